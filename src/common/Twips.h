@@ -1,0 +1,16 @@
+#pragma once
+
+// Positions and sizes are given in twips (1/1440 inch). Conversions use the
+// primary screen's logical DPI in the matching direction (15 twips per pixel
+// at 96 DPI).
+namespace Twips {
+
+double twipsPerPixelX();
+double twipsPerPixelY();
+
+int toPixelsX(double twips);
+int toPixelsY(double twips);
+int fromPixelsX(int pixels);
+int fromPixelsY(int pixels);
+
+} // namespace Twips

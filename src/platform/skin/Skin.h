@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The skinning component of a window: LoadSkin reads a skin file (a Qt
+// style sheet), ApplySkin puts it on a window. A window without a loaded
+// skin keeps the desktop's look.
+class Skin
+{
+public:
+    bool LoadSkin(const QString &path);
+    bool ApplySkin(QWidget *window) const;
+    bool isLoaded() const { return !m_styleSheet.isEmpty(); }
+
+private:
+    QString m_styleSheet;
+};

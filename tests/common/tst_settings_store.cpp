@@ -1,0 +1,124 @@
+#include "mdlRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+using namespace mdlRegistry;
+
+namespace {
+const QString kSpeed = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Speed");
+const QString kWeb = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\QBT\\Tonwelt\\1.4\\desktop\\Web");
+
+void writeRaw(const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(storeFilePath()).absolutePath());
+    QFile file(storeFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QFile::remove(storeFilePath());
+        QDir(QFileInfo(storeFilePath()).absolutePath()).removeRecursively();
+    }
+
+    void storeLivesInPrivateConfigHome()
+    {
+        // The harness gives every test its own XDG_CONFIG_HOME.
+        QVERIFY(storeFilePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+        QVERIFY(storeFilePath().endsWith(QStringLiteral("/Vorlesa/registry.ini")));
+    }
+
+    void defaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("missing value") << QByteArray("[HKEY_CURRENT_USER]\nSOFTWARE\\Vorlesa\\Voice=2\n");
+        QTest::newRow("empty value") << QByteArray("[HKEY_CURRENT_USER]\nSOFTWARE\\Vorlesa\\Speed=\n");
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[=\x01\n\x00", 12);
+    }
+    void defaults()
+    {
+        QFETCH(QByteArray, content);
+        if (!content.isNull())
+            writeRaw(content);
+        QCOMPARE(ReadRegValue(kSpeed, QStringLiteral("-1")), QStringLiteral("-1"));
+    }
+
+    void unreadableStoreReadsDefaultsAndSurvivesWrites()
+    {
+        // A folder where the file should be cannot be read by anyone, root included.
+        QDir().mkpath(storeFilePath());
+        QCOMPARE(ReadRegValue(kSpeed, QStringLiteral("d")), QStringLiteral("d"));
+        WriteRegString(kSpeed, QStringLiteral("3"));
+        QVERIFY(QFileInfo(storeFilePath()).isDir());
+    }
+
+    void stringAndDwordRoundTrip()
+    {
+        WriteRegString(kSpeed, QStringLiteral("-4"));
+        WriteRegDword(kWeb, 1);
+        QCOMPARE(ReadRegValue(kSpeed, QStringLiteral("x")), QStringLiteral("-4"));
+        QCOMPARE(ReadRegValue(kWeb, QStringLiteral("0")), QStringLiteral("1"));
+        WriteRegDword(kWeb, 0);
+        QCOMPARE(ReadRegValue(kWeb, QStringLiteral("x")), QStringLiteral("0"));
+    }
+
+    void otherProgramsMayWriteTheRequestByHand()
+    {
+        writeRaw("[HKEY_CURRENT_USER]\nSOFTWARE\\QBT\\Tonwelt\\1.4\\desktop\\Web=1\n");
+        QCOMPARE(ReadRegValue(kWeb, QStringLiteral("0")), QStringLiteral("1"));
+    }
+
+    void writeKeepsOtherValues()
+    {
+        WriteRegString(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Voice"), QStringLiteral("2"));
+        WriteRegString(kSpeed, QStringLiteral("5"));
+        WriteRegDword(kWeb, 1);
+        QCOMPARE(ReadRegValue(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Voice"), {}), QStringLiteral("2"));
+        QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("5"));
+    }
+
+    void twoProcessesWritingLoseNothing()
+    {
+        // Each child writes its own 1,000 values through the store.
+        const QString self = QCoreApplication::applicationFilePath();
+        QProcess a, b;
+        a.start(self, {QStringLiteral("--writer"), QStringLiteral("A")});
+        b.start(self, {QStringLiteral("--writer"), QStringLiteral("B")});
+        QVERIFY(a.waitForFinished(120000));
+        QVERIFY(b.waitForFinished(120000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        for (int i = 0; i < 1000; ++i) {
+            QCOMPARE(ReadRegValue(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\A%1").arg(i), {}), QString::number(i));
+            QCOMPARE(ReadRegValue(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\B%1").arg(i), {}), QString::number(i));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--writer") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString prefix = QString::fromLatin1(argv[2]);
+        for (int i = 0; i < 1000; ++i)
+            WriteRegString(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\") + prefix + QString::number(i), QString::number(i));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestSettingsStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings_store.moc"
