@@ -1,0 +1,253 @@
+#include "RichTextBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+// Frame boundaries of tables and similar structures separate blocks too.
+constexpr char16_t BeginningOfFrame = 0xfdd0;
+constexpr char16_t EndOfFrame = 0xfdd1;
+}
+
+RichTextBox::RichTextBox(QWidget *parent)
+    : QTextEdit(parent)
+{
+    // The right button belongs to the owner's MouseUp handler, not to a
+    // built-in menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    attachDocument();
+    connect(this, &QTextEdit::textChanged, this, &RichTextBox::Change);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::onCursorMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::onCursorMoved);
+    applySelectionPalette();
+}
+
+void RichTextBox::attachDocument()
+{
+    if (m_trackedDocument)
+        disconnect(m_trackedDocument, nullptr, this, nullptr);
+    m_trackedDocument = document();
+    connect(m_trackedDocument, &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
+    m_breaks.rebuild(*m_trackedDocument);
+}
+
+void RichTextBox::onContentsChange(int from, int removed, int added)
+{
+    if (sender() != document())
+        return;
+    m_breaks.update(*document(), from, removed, added);
+}
+
+const LineBreakTable &RichTextBox::breaks() const
+{
+    // A replaced document, or a change the document did not report (it
+    // reports none while it is inside another change), reads afresh.
+    if (m_trackedDocument != document())
+        const_cast<RichTextBox *>(this)->attachDocument();
+    else if (!m_breaks.matches(*document()))
+        m_breaks.rebuild(*document());
+    return m_breaks;
+}
+
+int RichTextBox::offsetFromPosition(int position) const
+{
+    return breaks().offsetFromPosition(position);
+}
+
+int RichTextBox::positionFromOffset(int offset, LineBreakTable::Rounding rounding) const
+{
+    return breaks().positionFromOffset(offset, rounding);
+}
+
+QString RichTextBox::toCrLf(const QString &raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (const QChar c : raw) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case BeginningOfFrame:
+        case EndOfFrame:
+        case u'\n':
+            out += QLatin1String("\r\n");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+int RichTextBox::SelStart() const
+{
+    return offsetFromPosition(textCursor().selectionStart());
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    const LineBreakTable &table = breaks();
+    return table.offsetFromPosition(cursor.selectionEnd())
+         - table.offsetFromPosition(cursor.selectionStart());
+}
+
+void RichTextBox::select(int anchor, int position)
+{
+    QTextCursor cursor = textCursor();
+    if (cursor.anchor() == anchor && cursor.position() == position)
+        return;
+    cursor.setPosition(anchor);
+    if (position != anchor)
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    // QTextEdit scrolls only when the caret is out of view, so a highlight
+    // that is already visible does not move the view.
+    setTextCursor(cursor);
+}
+
+bool RichTextBox::setSelStart(int offset)
+{
+    const LineBreakTable &table = breaks();
+    if (offset < 0 || offset > table.textLength())
+        return false;
+    const int position = table.positionFromOffset(offset);
+    select(position, position);
+    return true;
+}
+
+bool RichTextBox::setSelLength(int length)
+{
+    const LineBreakTable &table = breaks();
+    const int startPosition = textCursor().selectionStart();
+    const qint64 start = table.offsetFromPosition(startPosition);
+    if (length < 0 || start + length > table.textLength())
+        return false;
+    const int end = table.positionFromOffset(int(start + length), LineBreakTable::Rounding::Up);
+    select(startPosition, end);
+    return true;
+}
+
+QString RichTextBox::SelText() const
+{
+    return toCrLf(textCursor().selectedText());
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+}
+
+QString RichTextBox::Text() const
+{
+    return toCrLf(document()->toRawText());
+}
+
+void RichTextBox::setText(const QString &text)
+{
+    setPlainText(text);
+}
+
+int RichTextBox::TextLength() const
+{
+    return breaks().textLength();
+}
+
+int RichTextBox::GetLineFromChar(int offset) const
+{
+    const LineBreakTable &table = breaks();
+    if (offset < 0 || offset > table.textLength())
+        return -1;
+    return table.lineFromPosition(table.positionFromOffset(offset));
+}
+
+void RichTextBox::setRightMargin(int pixels)
+{
+    if (pixels < 0)
+        return;
+    if (pixels == 0) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+    } else {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(pixels);
+    }
+}
+
+int RichTextBox::RightMargin() const
+{
+    return lineWrapMode() == QTextEdit::FixedPixelWidth ? lineWrapColumnOrWidth() : 0;
+}
+
+void RichTextBox::setHideSelection(bool hide)
+{
+    m_hideSelection = hide;
+    applySelectionPalette();
+}
+
+void RichTextBox::applySelectionPalette()
+{
+    // QTextEdit paints the selection with the inactive colours while it lacks
+    // the focus; making them the active ones keeps the highlight as seen.
+    QPalette pal = palette();
+    if (m_hideSelection) {
+        pal.setBrush(QPalette::Inactive, QPalette::Highlight, pal.brush(QPalette::Inactive, QPalette::Base));
+        pal.setBrush(QPalette::Inactive, QPalette::HighlightedText, pal.brush(QPalette::Inactive, QPalette::Text));
+    } else {
+        pal.setBrush(QPalette::Inactive, QPalette::Highlight, pal.brush(QPalette::Active, QPalette::Highlight));
+        pal.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     pal.brush(QPalette::Active, QPalette::HighlightedText));
+    }
+    if (pal == palette())
+        return;
+    m_applyingPalette = true;
+    setPalette(pal);
+    m_applyingPalette = false;
+}
+
+void RichTextBox::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // A skin or style change brings its own palette; keep the selection rule.
+    if (!m_applyingPalette
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        applySelectionPalette();
+}
+
+void RichTextBox::onCursorMoved()
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.anchor() == m_lastAnchor && cursor.position() == m_lastPosition)
+        return;
+    m_lastAnchor = cursor.anchor();
+    m_lastPosition = cursor.position();
+    emit SelChange();
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    const QPoint pos = viewport()->mapTo(this, event->position().toPoint());
+    emit MouseUp(event->button(), event->modifiers(), pos);
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    // The box's text knows one kind of line break: Shift+Enter makes the
+    // same paragraph break as Enter instead of a soft line break.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::ShiftModifier) {
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertBlock();
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
