@@ -16,11 +16,16 @@ void LineBreakTable::rebuild(const QTextDocument &doc)
 
 void LineBreakTable::update(const QTextDocument &doc, int from, int removed, int added)
 {
-    if (from < 0 || removed < 0 || added < 0) {
+    const int delta = added - removed;
+    // Replacing the whole text (setPlainText, clear) is reported with the
+    // final separator counted in or out; reading the new text is the same
+    // work as scanning the change.
+    if (from < 0 || removed < 0 || added < 0
+        || (from == 0 && removed >= m_charCount - 1)
+        || m_charCount + delta != doc.characterCount()) {
         rebuild(doc);
         return;
     }
-    const int delta = added - removed;
     auto shift = [&](std::vector<int> &v, const std::vector<int> &fresh) {
         auto lo = std::lower_bound(v.begin(), v.end(), from);
         auto hi = std::lower_bound(lo, v.end(), from + removed);
@@ -34,7 +39,7 @@ void LineBreakTable::update(const QTextDocument &doc, int from, int removed, int
     scan(doc, from, from + added, breaks, soft);
     shift(m_breaks, breaks);
     shift(m_soft, soft);
-    m_charCount += delta;
+    m_charCount = doc.characterCount();
     m_blockCount = doc.blockCount();
     if (!consistent(doc))
         rebuild(doc);

@@ -227,6 +227,15 @@ void RichTextBox::onCursorMoved()
     emit SelChange();
 }
 
+void RichTextBox::mousePressEvent(QMouseEvent *event)
+{
+    QTextEdit::mousePressEvent(event);
+    // Keep the press of the right button here so its release comes back to
+    // this box as MouseUp.
+    if (event->button() == Qt::RightButton)
+        event->accept();
+}
+
 void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QTextEdit::mouseReleaseEvent(event);

@@ -57,6 +57,7 @@ signals:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -1,0 +1,345 @@
+#include "RichTextBox.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <climits>
+
+namespace {
+// Box offset of every document position, counted the slow way.
+QVector<int> offsetsByWalking(const QTextDocument &doc)
+{
+    const QString raw = doc.toRawText();
+    QVector<int> offsets;
+    int offset = 0;
+    for (const QChar c : raw) {
+        offsets.append(offset);
+        const bool lineBreak = c == QChar::ParagraphSeparator || c == QChar::LineSeparator
+                            || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1;
+        offset += lineBreak ? 2 : 1;
+    }
+    offsets.append(offset);
+    return offsets;
+}
+
+void verifyTable(const RichTextBox &box)
+{
+    const QVector<int> expected = offsetsByWalking(*box.document());
+    QCOMPARE(box.TextLength(), expected.last());
+    QCOMPARE(box.Text().size(), expected.last());
+    for (int pos = 0; pos < expected.size(); ++pos) {
+        QCOMPARE(box.offsetFromPosition(pos), expected[pos]);
+        QCOMPARE(box.positionFromOffset(expected[pos]), pos);
+    }
+}
+
+const QString Sample = QStringLiteral("Zeile eins\nÄpfel und Öl\n\nStraße \U0001F642 Ende");
+}
+
+class TestRichTextBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void offsets_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("line");
+        QTest::newRow("first word") << 0 << 5 << "Zeile" << 0;
+        QTest::newRow("umlaut after a break") << 12 << 5 << "Äpfel" << 1;
+        QTest::newRow("word ending a line") << 22 << 2 << "Öl" << 1;
+        QTest::newRow("after an empty line") << 28 << 6 << "Straße" << 3;
+        QTest::newRow("emoji is two units") << 35 << 2 << "\U0001F642" << 3;
+        QTest::newRow("word after the emoji") << 38 << 4 << "Ende" << 3;
+        QTest::newRow("across a break") << 6 << 8 << "eins\r\nÄp" << 0;
+        QTest::newRow("the break itself") << 10 << 2 << "\r\n" << 0;
+        QTest::newRow("half a break takes it whole") << 10 << 1 << "\r\n" << 0;
+        QTest::newRow("from inside a break") << 11 << 3 << "\r\nÄ" << 0;
+        QTest::newRow("caret at the end") << 42 << 0 << "" << 3;
+        QTest::newRow("everything") << 0 << 42 << QString(Sample).replace("\n", "\r\n") << 0;
+    }
+
+    void offsets()
+    {
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, selected);
+        QFETCH(int, line);
+        RichTextBox box;
+        box.setText(Sample);
+        QCOMPARE(box.TextLength(), 42);
+        QVERIFY(box.setSelStart(start));
+        QVERIFY(box.setSelLength(length));
+        QCOMPARE(box.SelText(), selected);
+        QCOMPARE(box.SelLength(), selected.size());
+        QCOMPARE(box.GetLineFromChar(start), line);
+        // The selection covers exactly those characters of the document.
+        const QString plain = box.Text();
+        QCOMPARE(plain.mid(box.SelStart(), box.SelLength()), selected);
+    }
+
+    void textUsesCrLf()
+    {
+        RichTextBox box;
+        box.setText(QStringLiteral("eins\r\nzwei\ndrei"));
+        QCOMPARE(box.Text(), QStringLiteral("eins\r\nzwei\r\ndrei"));
+        QCOMPARE(box.TextLength(), 16);
+        QCOMPARE(box.document()->blockCount(), 3);
+
+        QVERIFY(box.setSelStart(4));
+        QVERIFY(box.setSelLength(6));
+        QCOMPARE(box.SelText(), QStringLiteral("\r\nzwei"));
+        box.setSelText(QStringLiteral(" und\r\nvier"));
+        QCOMPARE(box.Text(), QStringLiteral("eins und\r\nvier\r\ndrei"));
+        QCOMPARE(box.SelStart(), 14);
+        QCOMPARE(box.SelLength(), 0);
+        verifyTable(box);
+    }
+
+    // Part of a reading: a selection at 10 holding "zu da" is highlighted
+    // word by word at the words' own characters.
+    void highlightsWordsOfASelection()
+    {
+        RichTextBox box;
+        box.setText(QStringLiteral("Ein Satz\r\nzu da\r\nRest"));
+        QVERIFY(box.setSelStart(10));
+        QVERIFY(box.setSelLength(5));
+        QCOMPARE(box.SelText(), QStringLiteral("zu da"));
+        const int position = box.SelStart();
+
+        const QList<QPair<int, int>> words = {{0, 2}, {3, 2}};
+        const QStringList expected = {QStringLiteral("zu"), QStringLiteral("da")};
+        for (int i = 0; i < words.size(); ++i) {
+            QVERIFY(box.setSelStart(position + words[i].first));
+            QVERIFY(box.setSelLength(words[i].second));
+            QCOMPARE(box.SelStart(), i == 0 ? 10 : 13);
+            QCOMPARE(box.SelLength(), 2);
+            QCOMPARE(box.SelText(), expected[i]);
+        }
+    }
+
+    void outOfRangeIsRefused()
+    {
+        RichTextBox box;
+        box.setText(QStringLiteral("ab\ncd"));   // length 6
+        QVERIFY(box.setSelStart(4));
+        QVERIFY(box.setSelLength(2));
+        QVERIFY(!box.setSelStart(-1));
+        QVERIFY(!box.setSelStart(7));
+        QVERIFY(!box.setSelStart(INT_MAX));
+        QVERIFY(!box.setSelLength(-1));
+        QVERIFY(!box.setSelLength(3));
+        QVERIFY(!box.setSelLength(INT_MAX));
+        QCOMPARE(box.SelText(), QStringLiteral("cd"));
+        QCOMPARE(box.SelStart(), 4);
+        QCOMPARE(box.SelLength(), 2);
+        QCOMPARE(box.GetLineFromChar(-1), -1);
+        QCOMPARE(box.GetLineFromChar(7), -1);
+        QCOMPARE(box.GetLineFromChar(6), 1);
+        QVERIFY(box.setSelStart(6));   // the end is a valid caret
+        QVERIFY(box.setSelLength(0));
+
+        RichTextBox empty;
+        QCOMPARE(empty.TextLength(), 0);
+        QCOMPARE(empty.Text(), QString());
+        QVERIFY(empty.setSelStart(0));
+        QVERIFY(!empty.setSelStart(1));
+        QVERIFY(!empty.setSelLength(1));
+        QCOMPARE(empty.GetLineFromChar(0), 0);
+    }
+
+    // The break table is kept up to date edit by edit; every kind of edit
+    // must leave it equal to a fresh count.
+    void tableFollowsEdits()
+    {
+        RichTextBox box;
+        box.setText(QStringLiteral("eins\nzwei\ndrei\nvier"));
+        verifyTable(box);
+
+        QTextCursor cursor(box.document());
+        cursor.setPosition(6);
+        cursor.insertText(QStringLiteral("x\ny"));          // a break inside a line
+        verifyTable(box);
+        cursor.setPosition(3);
+        cursor.setPosition(12, QTextCursor::KeepAnchor);  // across two breaks
+        cursor.removeSelectedText();
+        verifyTable(box);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\n"));          // at the very end
+        verifyTable(box);
+        cursor.deletePreviousChar();
+        verifyTable(box);
+        box.document()->undo();
+        verifyTable(box);
+        box.document()->undo();
+        verifyTable(box);
+        box.document()->redo();
+        verifyTable(box);
+
+        cursor.setPosition(2);
+        cursor.insertHtml(QStringLiteral("<b>fett</b><br>neu<p>absatz</p>"));  // line separator
+        verifyTable(box);
+        QVERIFY(box.Text().contains(QStringLiteral("fett\r\nneu")));
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.mergeCharFormat(bold);                     // format only
+        verifyTable(box);
+
+        box.selectAll();
+        box.setSelText(QStringLiteral("a\r\nb\r\n"));
+        verifyTable(box);
+        box.clear();
+        verifyTable(box);
+        box.setHtml(QStringLiteral("<table><tr><td>a</td><td>b</td></tr></table>c"));
+        verifyTable(box);
+    }
+
+    void typedKeysKeepTheTable()
+    {
+        RichTextBox box;
+        box.setText(QStringLiteral("Hallo Welt"));
+        box.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&box, QStringLiteral("ab"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(&box, QStringLiteral("cd"));
+        QTest::keyClick(&box, Qt::Key_Left);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QCOMPARE(box.Text(), QStringLiteral("Hallo Weltab\r\nd"));
+        QCOMPARE(box.SelStart(), 14);
+        verifyTable(box);
+    }
+
+    void selectionStaysVisibleWithoutFocus()
+    {
+        RichTextBox box;
+        QVERIFY(!box.HideSelection());
+        auto same = [&box] {
+            const QPalette p = box.palette();
+            return p.color(QPalette::Inactive, QPalette::Highlight) == p.color(QPalette::Active, QPalette::Highlight)
+                && p.color(QPalette::Inactive, QPalette::HighlightedText)
+                       == p.color(QPalette::Active, QPalette::HighlightedText);
+        };
+        QVERIFY(same());
+
+        // A new palette, as a skin brings one, keeps the rule.
+        QPalette skin = box.palette();
+        skin.setColor(QPalette::Active, QPalette::Highlight, Qt::red);
+        skin.setColor(QPalette::Inactive, QPalette::Highlight, Qt::gray);
+        box.setPalette(skin);
+        QCOMPARE(box.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::red));
+        box.setStyleSheet(QStringLiteral("QTextEdit { selection-background-color: green; }"));
+        box.ensurePolished();
+        QVERIFY(same());
+
+        box.setHideSelection(true);
+        QCOMPARE(box.palette().color(QPalette::Inactive, QPalette::Highlight),
+                 box.palette().color(QPalette::Inactive, QPalette::Base));
+        box.setHideSelection(false);
+        QVERIFY(same());
+    }
+
+    void changeAndSelChange()
+    {
+        RichTextBox box;
+        QSignalSpy change(&box, &RichTextBox::Change);
+        QSignalSpy selChange(&box, &RichTextBox::SelChange);
+        box.setText(QStringLiteral("eins zwei drei"));
+        QVERIFY(change.count() >= 1);
+        change.clear();
+        selChange.clear();
+
+        QVERIFY(box.setSelStart(5));
+        QCOMPARE(selChange.count(), 1);
+        QVERIFY(box.setSelLength(4));
+        QCOMPARE(selChange.count(), 2);
+        QVERIFY(box.setSelStart(5));   // the start again: the selection collapses
+        QCOMPARE(selChange.count(), 3);
+        QVERIFY(box.setSelStart(5));   // nothing moves, nothing is reported
+        QCOMPARE(selChange.count(), 3);
+        QCOMPARE(change.count(), 0);
+
+        box.setSelText(QStringLiteral("und "));
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(box.Text(), QStringLiteral("eins und zwei drei"));
+    }
+
+    void mouseUpReportsButtonAndModifiers()
+    {
+        RichTextBox box;
+        box.resize(300, 200);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QSignalSpy mouseUp(&box, &RichTextBox::MouseUp);
+        QTest::mouseClick(box.viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(20, 30));
+        QCOMPARE(mouseUp.count(), 1);
+        QCOMPARE(mouseUp.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(mouseUp.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+        QCOMPARE(mouseUp.at(0).at(2).toPoint(), box.viewport()->mapTo(&box, QPoint(20, 30)));
+        QCOMPARE(box.contextMenuPolicy(), Qt::PreventContextMenu);
+    }
+
+    void highlightScrollsOnlyWhenHidden()
+    {
+        RichTextBox box;
+        box.resize(300, 150);
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("Zeile %1 mit einigen Wörtern").arg(i, 3, 10, QChar('0'));
+        box.setText(lines.join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QScrollBar *bar = box.verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+
+        auto visible = [&box] {
+            return box.viewport()->rect().contains(box.cursorRect());
+        };
+        // Line 150 is far below: the view follows.
+        const QString plain = box.Text();
+        const int far = plain.indexOf(QStringLiteral("Zeile 150"));
+        QVERIFY(box.setSelStart(far));
+        QVERIFY(box.setSelLength(5));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(visible());
+        QCOMPARE(box.SelText(), QStringLiteral("Zeile"));
+
+        // The next words of the same line are in view: no movement.
+        const int scrolled = bar->value();
+        QVERIFY(box.setSelStart(far + 6));
+        QVERIFY(box.setSelLength(3));
+        QCOMPARE(box.SelText(), QStringLiteral("150"));
+        QCOMPARE(bar->value(), scrolled);
+        // A word already visible higher up does not move the view either.
+        const int above = plain.indexOf(QStringLiteral("Zeile 149"));
+        QVERIFY(box.setSelStart(above));
+        QVERIFY(box.setSelLength(5));
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(visible());
+    }
+
+    void rightMargin()
+    {
+        RichTextBox box;
+        box.setRightMargin(300);
+        QCOMPARE(box.lineWrapMode(), QTextEdit::FixedPixelWidth);
+        QCOMPARE(box.lineWrapColumnOrWidth(), 300);
+        QCOMPARE(box.RightMargin(), 300);
+        box.setRightMargin(-5);
+        QCOMPARE(box.RightMargin(), 300);
+        box.setRightMargin(0);
+        QCOMPARE(box.lineWrapMode(), QTextEdit::WidgetWidth);
+        QCOMPARE(box.RightMargin(), 0);
+    }
+};
+
+QTEST_MAIN(TestRichTextBox)
+#include "tst_rich_text_box.moc"
