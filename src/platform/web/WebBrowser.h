@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineDownloadRequest;
+class QWebEngineView;
+
+// The document window's web browser control over QtWebEngine. The engine's
+// view is made only when the browser is first really needed (a navigation,
+// or the browser becoming visible), so a window that never shows the web
+// view costs nothing of the engine. Operations that need a page do nothing
+// before that.
+class WebBrowser : public QWidget
+{
+    Q_OBJECT
+public:
+    // The command numbers of ExecWB.
+    enum Command {
+        OLECMDID_SAVE = 3,
+        OLECMDID_SAVEAS = 4,
+        OLECMDID_PRINT = 6,
+        OLECMDID_COPY = 12,
+        OLECMDID_SELECTALL = 17,
+    };
+    enum CommandOption { OLECMDEXECOPT_DODEFAULT = 0 };
+
+    explicit WebBrowser(QWidget *parent = nullptr);
+    ~WebBrowser() override;
+
+    // An address as the user types it: a host name with or without a path
+    // and scheme, a full URL or a local file path.
+    void Navigate(const QString &address);
+    void GoBack();
+    void GoForward();
+    void Stop();
+    void Refresh();
+    void GoSearch();
+
+    // The address of the page shown; empty before the first navigation.
+    QString LocationURL() const;
+
+    // Runs one of the commands above; false when the command is unknown or
+    // there is no page yet. done, if given, runs once the command's effect
+    // is in place (for copy: the clipboard holds the text), which may be
+    // before ExecWB returns or later; it is dropped if the browser goes
+    // away first. The engine's own copy does nothing while its window is
+    // not active, so copy takes the text from the engine and puts it on
+    // the clipboard itself.
+    bool ExecWB(int command, int option = OLECMDEXECOPT_DODEFAULT,
+                const std::function<void()> &done = {});
+
+    // The text selected on the page; empty without a page.
+    QString selectedText() const;
+
+    // Writes the page shown (a web page with its resources, any other
+    // document as it is) to path; the result arrives as saveFinished.
+    bool savePage(const QString &path);
+
+    // The engine's view, null until it has been created.
+    QWebEngineView *engineView() const { return m_view; }
+    bool isEngineCreated() const { return m_view != nullptr; }
+
+    static QUrl urlFromAddress(const QString &address);
+
+signals:
+    // A navigation of the page has completed; url is LocationURL().
+    void NavigateComplete2(const QString &url);
+    void saveFinished(const QString &path, bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWebEngineView *ensureView();
+    void copyToClipboard(const std::function<void()> &done);
+    void selectAll();
+    void saveAs();
+    void print();
+    void handleDownload(QWebEngineDownloadRequest *request);
+    void reportSaveFailure(const QString &path);
+    QString suggestedFileName() const;
+
+    QWebEngineView *m_view = nullptr;
+    // Set by select-all until the engine reports the new selection, so a
+    // copy right after it still takes the whole page.
+    bool m_wholePageSelected = false;
+    QString m_pendingSavePath;
+};

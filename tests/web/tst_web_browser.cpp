@@ -1,0 +1,196 @@
+#include "WebBrowser.h"
+#include "WebEngineEnvironment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+namespace {
+
+constexpr int LoadTimeout = 60000;
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+const QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Probe</title></head>"
+                        "<body><p id=\"a\">Erster Absatz über Bäume.</p>"
+                        "<p id=\"b\">Zweiter Absatz.</p></body></html>";
+
+} // namespace
+
+class TestWebBrowser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_window.reset(new QWidget);
+        m_window->resize(800, 600);
+        m_browser = new WebBrowser(m_window.get());
+        m_browser->resize(780, 580);
+    }
+
+    void engineIsMadeOnlyWhenNeeded()
+    {
+        m_browser->hide();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // Nothing that needs a page makes one.
+        QVERIFY(!m_browser->ExecWB(WebBrowser::OLECMDID_COPY));
+        QVERIFY(!m_browser->ExecWB(WebBrowser::OLECMDID_SELECTALL));
+        m_browser->GoBack();
+        m_browser->Refresh();
+        m_browser->setFocus();
+        QCOMPARE(m_browser->LocationURL(), QString());
+        QCOMPARE(m_browser->selectedText(), QString());
+        QVERIFY(!m_browser->isEngineCreated());
+        QVERIFY(!m_window->findChild<QWebEngineView *>());
+
+        m_browser->show();
+        QVERIFY(m_browser->isEngineCreated());
+        QCOMPARE(m_window->findChildren<QWebEngineView *>().size(), 1);
+    }
+
+    void navigateCreatesTheEngineAndReportsCompletion()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("seite.html"), page);
+        QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
+        QVERIFY(!m_browser->isEngineCreated());
+        m_browser->Navigate(path);   // a plain path, as typed into the address box
+        QVERIFY(m_browser->isEngineCreated());
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), LoadTimeout);
+
+        const QString expected = QUrl::fromLocalFile(path).toString();
+        QCOMPARE(completed.first().first().toString(), expected);
+        QCOMPARE(m_browser->LocationURL(), expected);
+        // The closing step tells local files by these slashes.
+        QVERIFY(m_browser->LocationURL().contains(QLatin1String("///")));
+    }
+
+    void addressesAsTyped_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("host without scheme") << "www.cnn.com" << "http://www.cnn.com";
+        QTest::newRow("host with path") << "www.voanews.com/deutsch" << "http://www.voanews.com/deutsch";
+        QTest::newRow("full address") << "https://www.bbc.co.uk/" << "https://www.bbc.co.uk/";
+        QTest::newRow("local file") << "/tmp/x y.pdf" << "file:///tmp/x y.pdf";
+        QTest::newRow("empty") << "" << "";
+    }
+    void addressesAsTyped()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, url);
+        QCOMPARE(WebBrowser::urlFromAddress(address).toString(), url);
+    }
+
+    void selectAllThenCopyPutsThePageTextOnTheClipboard()
+    {
+        QTemporaryDir dir;
+        loadPage(dir);
+        QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+
+        // Nothing selected: copy leaves the clipboard alone.
+        bool copied = false;
+        QVERIFY(m_browser->ExecWB(WebBrowser::OLECMDID_COPY, WebBrowser::OLECMDEXECOPT_DODEFAULT,
+                                  [&copied] { copied = true; }));
+        QTRY_VERIFY(copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+
+        copied = false;
+        QVERIFY(m_browser->ExecWB(WebBrowser::OLECMDID_SELECTALL));
+        QVERIFY(m_browser->ExecWB(WebBrowser::OLECMDID_COPY, WebBrowser::OLECMDEXECOPT_DODEFAULT,
+                                  [&copied] { copied = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(copied, 10000);
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.contains(QStringLiteral("Erster Absatz über Bäume.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Zweiter Absatz.")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("<p")));
+    }
+
+    void copyTakesTheSelection()
+    {
+        QTemporaryDir dir;
+        loadPage(dir);
+        selectParagraph("b");
+        QVERIFY(m_browser->ExecWB(WebBrowser::OLECMDID_COPY));
+        QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("Zweiter Absatz."));
+    }
+
+    void pdfIsShownByTheEngine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bericht.pdf"));
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(200, 200), QStringLiteral("Ein Bericht"));
+        }
+        QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
+        m_browser->Navigate(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), LoadTimeout);
+        // Had the engine offered it as a download, the page would not have
+        // moved to the file.
+        QCOMPARE(m_browser->LocationURL(), QUrl::fromLocalFile(path).toString());
+    }
+
+    void savePageWritesTheFile()
+    {
+        QTemporaryDir dir;
+        loadPage(dir);
+        const QString target = dir.filePath(QStringLiteral("kopie.html"));
+        QSignalSpy saved(m_browser, &WebBrowser::saveFinished);
+        QVERIFY(m_browser->savePage(target));
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), LoadTimeout);
+        QCOMPARE(saved.first().at(0).toString(), target);
+        QVERIFY(saved.first().at(1).toBool());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Zweiter Absatz.")));
+    }
+
+private:
+    void loadPage(const QTemporaryDir &dir)
+    {
+        QVERIFY(dir.isValid());
+        const QString path = writeFile(dir, QStringLiteral("seite.html"), page);
+        m_window->show();
+        QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
+        m_browser->Navigate(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), LoadTimeout);
+    }
+
+    void selectParagraph(const char *id)
+    {
+        m_browser->engineView()->page()->runJavaScript(
+            QStringLiteral("window.getSelection().selectAllChildren(document.getElementById('%1'));")
+                .arg(QLatin1String(id)));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_browser->selectedText().isEmpty(), 10000);
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    WebBrowser *m_browser = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    WebEngineEnvironment::prepare();
+    QApplication app(argc, argv);
+    TestWebBrowser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_browser.moc"
