@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The system clipboard as the program uses it: its plain text, replacing
+// and emptying it, and a notification when its content changes.
+class Clipboard : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Clipboard() override = default;
+
+    // The plain text; empty when the clipboard holds no text.
+    virtual QString text() const = 0;
+    // Replaces the whole content with plain text alone.
+    virtual void setText(const QString &text) = 0;
+    virtual void clear() = 0;
+    virtual bool hasText() const = 0;
+    // True while this process provides the clipboard's content.
+    virtual bool ownsClipboard() const = 0;
+
+signals:
+    // The content changed, by another program or by this one.
+    void changed();
+};

@@ -1,0 +1,174 @@
+#include "ClipboardReader.h"
+
+#include "Clipboard.h"
+#include "RegistryPaths.h"
+#include "mdlRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kTickInterval = 2;
+
+// Identifies one version of the store file. QSettings replaces the file on
+// every write, so any write by any process changes the inode or the
+// modification time.
+struct StoreStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    static StoreStamp of(const QString &file)
+    {
+        StoreStamp stamp;
+        struct stat info;
+        if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+            return stamp;
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+        return stamp;
+    }
+
+    bool operator==(const StoreStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode
+            && size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+};
+
+int readRequestFlag()
+{
+    return mdlRegistry::ReadRegValue(RegistryPaths::web(), QStringLiteral("0")).trimmed().toInt();
+}
+
+} // namespace
+
+ClipboardReader::ClipboardReader(Clipboard *clipboard, QTimer *timer, AutoReadValue autoRead,
+                                 ReadCommand readClipboard, QObject *parent)
+    : QObject(parent)
+    , m_clipboard(clipboard)
+    , m_timer(timer)
+    , m_autoRead(std::move(autoRead))
+    , m_readClipboard(std::move(readClipboard))
+{
+    if (m_timer->objectName().isEmpty())
+        m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(kTickInterval);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ClipboardReader::tick);
+}
+
+ClipboardReader::~ClipboardReader() = default;
+
+void ClipboardReader::initialise()
+{
+    const QString text = m_clipboard->text();
+    m_lastClipboardText = text.isEmpty() ? QString() : text + QLatin1Char(' ');
+
+    connect(m_clipboard, &Clipboard::changed, this, &ClipboardReader::onClipboardChanged,
+            Qt::UniqueConnection);
+    if (!m_storeWatch) {
+        m_storeWatch = new QFileSystemWatcher(this);
+        connect(m_storeWatch, &QFileSystemWatcher::fileChanged, this, &ClipboardReader::onStoreChanged);
+        connect(m_storeWatch, &QFileSystemWatcher::directoryChanged, this, &ClipboardReader::onStoreChanged);
+    }
+    watchStore();
+    wake();
+}
+
+void ClipboardReader::wake()
+{
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void ClipboardReader::onClipboardChanged()
+{
+    // The mark and the emptying that the tick itself does change nothing
+    // the next tick would act on. Any other change, a copy inside this
+    // program included, is served like a copy elsewhere.
+    if (m_marking)
+        return;
+    wake();
+}
+
+void ClipboardReader::onStoreChanged()
+{
+    watchStore();
+    wake();
+}
+
+// Watches the store file and its folder; QSettings writes a new file and
+// renames it over the old one, which only the folder's watch sees. While
+// the folder does not exist yet, its nearest existing parent is watched so
+// that the first write is seen too.
+void ClipboardReader::watchStore()
+{
+    const QString file = mdlRegistry::storeFilePath();
+    QStringList wanted;
+    QDir folder = QFileInfo(file).absoluteDir();
+    if (QFileInfo(file).exists())
+        wanted << file;
+    while (!folder.exists() && !folder.isRoot())
+        folder.setPath(QFileInfo(folder.absolutePath()).absolutePath());
+    wanted << folder.absolutePath();
+
+    const QStringList watched = m_storeWatch->files() + m_storeWatch->directories();
+    if (!watched.isEmpty())
+        m_storeWatch->removePaths(watched);
+    m_storeWatch->addPaths(wanted);
+}
+
+void ClipboardReader::tick()
+{
+    const QString storeFile = mdlRegistry::storeFilePath();
+    const StoreStamp readStamp = StoreStamp::of(storeFile);
+    const bool request = readRequestFlag() == 1;
+
+    if (!request && m_autoRead() != 1)
+        return;
+
+    const QString text = m_clipboard->text();
+    if (!text.isEmpty() && text != m_lastClipboardText) {
+        m_readClipboard();
+        m_marking = true;
+        m_clipboard->setText(text + QLatin1Char(' '));
+        m_marking = false;
+        m_lastClipboardText = m_clipboard->text();
+    }
+    if (request) {
+        m_marking = true;
+        m_clipboard->clear();
+        m_marking = false;
+        resetRequest(StoreStamp::of(storeFile) == readStamp);
+    }
+}
+
+// "Web" goes back to 0 only after a tick that saw it set, and only while
+// the store is still the version that tick read. When another process
+// wrote the store in between (a new request perhaps), the flag is left as
+// it is now and the next tick serves it again: a request is served twice
+// rather than lost.
+void ClipboardReader::resetRequest(bool storeUnchangedSinceRead)
+{
+    if (storeUnchangedSinceRead) {
+        mdlRegistry::WriteRegDword(RegistryPaths::web(), 0);
+        return;
+    }
+    if (readRequestFlag() == 1)
+        wake();
+}

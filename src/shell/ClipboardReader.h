@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Clipboard;
+class QFileSystemWatcher;
+class QTimer;
+
+// Reads aloud what the user copies: while the active document window's
+// "Read Clipboard Automatically" box is checked every new clipboard text,
+// and on the request flag "Web" that a start with 300 leaves, the
+// clipboard's text once.
+//
+// A text is new when it is not empty and differs from LastClipboardText:
+// after reading, the text goes back onto the clipboard with one space
+// appended and that marked text is remembered, so one copy is read once
+// and copying the same text again reads it again.
+//
+// The tick of Timer1 runs only when something may have changed: the
+// clipboard's change notification, a change of the settings store file
+// (where "Web" lives), or wake() from the main window when the active
+// window or its box changes. A change is served at the next tick, 2 ms
+// later, as if the timer ran all the time; an idle reader costs nothing.
+class ClipboardReader : public QObject
+{
+    Q_OBJECT
+public:
+    // The active document window's Check1: 1 checked; 0 unchecked or no
+    // active window.
+    using AutoReadValue = std::function<int()>;
+    // Calls "ReadClipbdBtn_Click" on the active document window; does
+    // nothing when there is none.
+    using ReadCommand = std::function<void()>;
+
+    // timer is the main window's Timer1; the reader sets it to a 2 ms
+    // single shot and starts it whenever there is something to do.
+    ClipboardReader(Clipboard *clipboard, QTimer *timer, AutoReadValue autoRead,
+                    ReadCommand readClipboard, QObject *parent = nullptr);
+    ~ClipboardReader() override;
+
+    // Load: LastClipboardText from the clipboard's text (plus the space
+    // mark), then watch for changes. Text already on the clipboard counts
+    // as new, so the first tick follows at once.
+    void initialise();
+
+    const QString &LastClipboardText() const { return m_lastClipboardText; }
+
+public slots:
+    // Something the tick looks at may have changed (the active document
+    // window, its Check1): run a tick soon.
+    void wake();
+    // The tick of Timer1.
+    void tick();
+
+private:
+    void onClipboardChanged();
+    void onStoreChanged();
+    void watchStore();
+    void resetRequest(bool storeUnchangedSinceRead);
+
+    Clipboard *m_clipboard;
+    QTimer *m_timer;
+    AutoReadValue m_autoRead;
+    ReadCommand m_readClipboard;
+    QFileSystemWatcher *m_storeWatch = nullptr;
+    QString m_lastClipboardText;
+    bool m_marking = false;
+};
