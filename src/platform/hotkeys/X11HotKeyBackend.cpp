@@ -1,0 +1,198 @@
+#include "X11HotKeyBackend.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+
+#include <cstdlib>
+
+namespace {
+
+constexpr xcb_keysym_t kNumLockSym = 0xff7f;
+constexpr xcb_keysym_t kF1Sym = 0xffbe;
+// The keyboard modifiers of an event's state; the rest are pointer buttons
+// and the keyboard group.
+constexpr quint16 kKeyboardModifiers = 0xff;
+
+xcb_connection_t *applicationConnection()
+{
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_keysym_t keysymOf(Qt::Key key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return kF1Sym + (key - Qt::Key_F1);
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return QChar(char16_t(key)).toLower().unicode();
+    return 0;
+}
+
+quint16 modifierMask(Qt::KeyboardModifiers modifiers)
+{
+    quint16 mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Qt::AltModifier)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & Qt::MetaModifier)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+} // namespace
+
+bool X11HotKeyBackend::available()
+{
+    return applicationConnection() != nullptr;
+}
+
+X11HotKeyBackend::X11HotKeyBackend(QObject *parent)
+    : HotKeyBackend(parent)
+    , m_connection(applicationConnection())
+{
+    if (!m_connection)
+        return;
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
+        m_roots << it.data->root;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11HotKeyBackend::~X11HotKeyBackend()
+{
+    if (!m_connection)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    for (const Grab &grab : std::as_const(m_grabs))
+        ungrab(grab);
+    m_grabs.clear();
+    xcb_flush(m_connection);
+    xcb_key_symbols_free(m_symbols);
+}
+
+// NumLock is whichever modifier the Num_Lock key is mapped to; it is not
+// the same bit on every server.
+quint16 X11HotKeyBackend::numLockMask() const
+{
+    xcb_keycode_t *numLockCodes = xcb_key_symbols_get_keycode(m_symbols, kNumLockSym);
+    if (!numLockCodes)
+        return 0;
+    quint16 mask = 0;
+    xcb_get_modifier_mapping_reply_t *reply =
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    if (reply) {
+        const xcb_keycode_t *map = xcb_get_modifier_mapping_keycodes(reply);
+        const int perModifier = reply->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
+            for (int i = 0; i < perModifier && !mask; ++i) {
+                const xcb_keycode_t code = map[modifier * perModifier + i];
+                for (const xcb_keycode_t *n = numLockCodes; code && *n != XCB_NO_SYMBOL; ++n) {
+                    if (*n == code)
+                        mask = quint16(1u << modifier);
+                }
+            }
+        }
+        std::free(reply);
+    }
+    std::free(numLockCodes);
+    return mask;
+}
+
+bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key)
+{
+    if (!m_connection || m_grabs.contains(id))
+        return false;
+    const xcb_keysym_t keysym = keysymOf(key);
+    if (!keysym)
+        return false;
+
+    Grab grab;
+    grab.modifiers = modifierMask(modifiers);
+    grab.numLock = numLockMask();
+    if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
+        for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
+            grab.keycodes << *code;
+        std::free(codes);
+    }
+    if (grab.keycodes.isEmpty())
+        return false;
+
+    const quint16 locks[] = {0, grab.numLock, XCB_MOD_MASK_LOCK, quint16(grab.numLock | XCB_MOD_MASK_LOCK)};
+    QVector<xcb_void_cookie_t> cookies;
+    for (xcb_window_t root : std::as_const(m_roots)) {
+        for (xcb_keycode_t code : std::as_const(grab.keycodes)) {
+            for (quint16 lock : locks) {
+                // owner_events false: the key comes to the grab even while
+                // one of this program's own windows has the focus.
+                cookies << xcb_grab_key_checked(m_connection, 0, root, grab.modifiers | lock, code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            }
+        }
+    }
+    bool granted = true;
+    for (const xcb_void_cookie_t &cookie : std::as_const(cookies)) {
+        // BadAccess: another client holds this combination.
+        if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+            granted = false;
+            std::free(error);
+        }
+    }
+    if (!granted) {
+        // Ungrabbing touches only this client's grabs, never the other's.
+        ungrab(grab);
+        xcb_flush(m_connection);
+        return false;
+    }
+    m_grabs.insert(id, grab);
+    return true;
+}
+
+void X11HotKeyBackend::release(int id)
+{
+    const auto it = m_grabs.constFind(id);
+    if (it == m_grabs.cend())
+        return;
+    ungrab(*it);
+    m_grabs.erase(it);
+    xcb_flush(m_connection);
+}
+
+void X11HotKeyBackend::ungrab(const Grab &grab)
+{
+    const quint16 locks[] = {0, grab.numLock, XCB_MOD_MASK_LOCK, quint16(grab.numLock | XCB_MOD_MASK_LOCK)};
+    for (xcb_window_t root : std::as_const(m_roots)) {
+        for (xcb_keycode_t code : grab.keycodes) {
+            for (quint16 lock : locks)
+                xcb_ungrab_key(m_connection, code, root, grab.modifiers | lock);
+        }
+    }
+}
+
+bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+        return false;
+    const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
+    if (!m_roots.contains(press->event))
+        return false;
+    for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it) {
+        const Grab &grab = it.value();
+        const quint16 state = press->state & kKeyboardModifiers & ~(grab.numLock | XCB_MOD_MASK_LOCK);
+        if (state == grab.modifiers && grab.keycodes.contains(press->detail)) {
+            // The command may run a nested event loop; not from in here.
+            const int id = it.key();
+            QMetaObject::invokeMethod(this, [this, id] { emit activated(id); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "HotKeyBackend.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QVector>
+
+#include <xcb/xcb.h>
+
+#include <xcb/xcb_keysyms.h>
+
+// Hot keys as passive key grabs on the root windows of the X11 display the
+// application runs on. Each combination is grabbed four times, with and
+// without NumLock and CapsLock, so that the lock keys do not matter; a grab
+// that another client holds already fails the whole registration.
+class X11HotKeyBackend : public HotKeyBackend, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    // True when the application runs on an X11 display.
+    static bool available();
+
+    explicit X11HotKeyBackend(QObject *parent = nullptr);
+    ~X11HotKeyBackend() override;
+
+    bool grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key) override;
+    void release(int id) override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    struct Grab
+    {
+        QVector<xcb_keycode_t> keycodes;
+        quint16 modifiers = 0;
+        quint16 numLock = 0;
+    };
+
+    quint16 numLockMask() const;
+    void ungrab(const Grab &grab);
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_key_symbols_t *m_symbols = nullptr;
+    QVector<xcb_window_t> m_roots;
+    QHash<int, Grab> m_grabs;
+};

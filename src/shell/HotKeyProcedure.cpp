@@ -1,0 +1,46 @@
+#include "HotKeyProcedure.h"
+
+#include "CommandsByName.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+HotKeyProcedure::HotKeyProcedure(WindowProcedureChain &window, ActiveDocument activeDocument,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_activeDocument(std::move(activeDocument))
+{
+}
+
+void HotKeyProcedure::install()
+{
+    // The chain may outlive this object during the main window's teardown;
+    // a message arriving then goes straight to the saved procedure.
+    auto saved = std::make_shared<WindowProc>();
+    QPointer<HotKeyProcedure> self(this);
+    WindowProcedureChain *chain = &m_window;
+    *saved = m_window.SetWindowProc(
+        [self, saved, chain](QWidget *window, quint32 message, quintptr wParam, qintptr lParam) -> qintptr {
+            if (self)
+                return self->HotKeyWindowProc(window, message, wParam, lParam);
+            return chain->CallWindowProc(*saved, message, wParam, lParam);
+        });
+    m_saved = *saved;
+}
+
+qintptr HotKeyProcedure::HotKeyWindowProc(QWidget *, quint32 message, quintptr wParam, qintptr lParam)
+{
+    if (message == WindowMessages::WM_HOTKEY) {
+        DispatchHotKey(static_cast<quint8>(wParam));
+        return 1;
+    }
+    return m_window.CallWindowProc(m_saved, message, wParam, lParam);
+}
+
+void HotKeyProcedure::DispatchHotKey(quint8 id)
+{
+    QCoreApplication::processEvents();
+    const char *command = id == 0 ? "ReadClipbdBtn_Click" : id == 1 ? "StopBtn_Click" : "PauseBtn_Click";
+    CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, command);
+}

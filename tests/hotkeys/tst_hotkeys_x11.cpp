@@ -1,0 +1,301 @@
+#include "GlobalHotKeys.h"
+#include "HotKeyProcedure.h"
+#include "WindowProcedureChain.h"
+
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr xcb_keysym_t kControlL = 0xffe3;
+constexpr xcb_keysym_t kShiftL = 0xffe1;
+constexpr xcb_keysym_t kNumLock = 0xff7f;
+constexpr xcb_keysym_t kCapsLock = 0xffe5;
+constexpr xcb_keysym_t kF5 = 0xffc2;
+
+// Another client of the same display: it types through XTEST and grabs keys
+// of its own.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+    ~OtherClient()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    xcb_keycode_t code(xcb_keysym_t sym) const
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
+        const xcb_keycode_t first = codes ? codes[0] : 0;
+        std::free(codes);
+        return first;
+    }
+
+    void key(xcb_keysym_t sym, bool press)
+    {
+        xcb_test_fake_input(m_connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code(sym),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    void tap(xcb_keysym_t sym)
+    {
+        key(sym, true);
+        key(sym, false);
+    }
+    // Ctrl (and Shift) held around one key.
+    void chord(xcb_keysym_t sym, bool control = true, bool shift = false)
+    {
+        if (control)
+            key(kControlL, true);
+        if (shift)
+            key(kShiftL, true);
+        tap(sym);
+        if (shift)
+            key(kShiftL, false);
+        if (control)
+            key(kControlL, false);
+    }
+
+    bool grab(xcb_keysym_t sym, quint16 modifiers)
+    {
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, modifiers, code(sym),
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return !error;
+    }
+
+    quint16 modifierState()
+    {
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+        const quint16 mask = reply ? reply->mask : 0;
+        std::free(reply);
+        return mask;
+    }
+
+private:
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    xcb_key_symbols_t *m_symbols = nullptr;
+};
+
+// The main window's side: its procedure chain, recording the hot-key
+// messages that reach the end of it.
+struct Window
+{
+    QList<quintptr> hotKeys;
+    WindowProcedureChain chain{nullptr};
+    std::unique_ptr<GlobalHotKeys> keys;
+
+    Window()
+    {
+        chain.SetWindowProc([this](QWidget *, quint32 message, quintptr wParam, qintptr) -> qintptr {
+            if (message == WindowMessages::WM_HOTKEY)
+                hotKeys << wParam;
+            return 0;
+        });
+        keys = std::make_unique<GlobalHotKeys>(chain);
+    }
+    // Load: ids 0, 1, 2 = Ctrl+F5, Ctrl+F6, Ctrl+F7.
+    QList<bool> registerAll()
+    {
+        QList<bool> registered;
+        for (int id = 0; id < 3; ++id)
+            registered << keys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
+        return registered;
+    }
+};
+
+class RecordingDocument : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList log;
+public slots:
+    void ReadClipbdBtn_Click() { log << QStringLiteral("ReadClipbdBtn_Click"); }
+    void StopBtn_Click() { log << QStringLiteral("StopBtn_Click"); }
+    void PauseBtn_Click() { log << QStringLiteral("PauseBtn_Click"); }
+};
+
+} // namespace
+
+class TestHotKeysX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    // A failed case must not leave a lock key on for the next one.
+    void cleanup()
+    {
+        OtherClient typist;
+        const quint16 state = typist.modifierState();
+        if (state & XCB_MOD_MASK_LOCK)
+            typist.tap(kCapsLock);
+        if (state & XCB_MOD_MASK_2)
+            typist.tap(kNumLock);
+    }
+
+    void keyPressArrivesWithItsId_data()
+    {
+        QTest::addColumn<int>("offset"); // from F5
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("numLock");
+        QTest::addColumn<bool>("capsLock");
+        QTest::addColumn<int>("id"); // -1: nothing arrives
+        for (int key = 0; key < 3; ++key) {
+            QTest::addRow("Ctrl+F%d", 5 + key) << key << false << false << false << key;
+            QTest::addRow("Ctrl+F%d with NumLock", 5 + key) << key << false << true << false << key;
+            QTest::addRow("Ctrl+F%d with CapsLock", 5 + key) << key << false << false << true << key;
+            QTest::addRow("Ctrl+F%d with both locks", 5 + key) << key << false << true << true << key;
+        }
+        QTest::newRow("Ctrl+Shift+F5") << 0 << true << false << false << -1;
+    }
+    void keyPressArrivesWithItsId()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, shift);
+        QFETCH(bool, numLock);
+        QFETCH(bool, capsLock);
+        QFETCH(int, id);
+
+        Window window;
+        QCOMPARE(window.keys->backendName(), QStringLiteral("x11"));
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+
+        OtherClient typist;
+        const quint16 before = typist.modifierState();
+        if (numLock)
+            typist.tap(kNumLock);
+        if (capsLock)
+            typist.tap(kCapsLock);
+        if (numLock || capsLock)
+            QVERIFY(typist.modifierState() != before);
+        typist.chord(kF5 + offset, true, shift);
+        if (id >= 0) {
+            QTRY_COMPARE(window.hotKeys, QList<quintptr>{quintptr(id)});
+        } else {
+            QTest::qWait(200);
+            QVERIFY(window.hotKeys.isEmpty());
+        }
+        if (numLock)
+            typist.tap(kNumLock);
+        if (capsLock)
+            typist.tap(kCapsLock);
+        QCOMPARE(typist.modifierState(), before);
+    }
+
+    void hotKeyReachesTheActiveDocument()
+    {
+        Window window;
+        RecordingDocument document;
+        HotKeyProcedure procedure(window.chain, [&] { return &document; });
+        procedure.install();
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+
+        OtherClient typist;
+        typist.chord(kF5);
+        QTRY_COMPARE(document.log.size(), 1);
+        typist.chord(kF5 + 1);
+        QTRY_COMPARE(document.log.size(), 2);
+        typist.chord(kF5 + 2);
+        QTRY_COMPARE(document.log.size(), 3);
+        QCOMPARE(document.log, (QStringList{QStringLiteral("ReadClipbdBtn_Click"), QStringLiteral("StopBtn_Click"),
+                                            QStringLiteral("PauseBtn_Click")}));
+        QVERIFY(window.hotKeys.isEmpty()); // consumed by the hot-key procedure
+    }
+
+    // Another client holds Ctrl+F6 (in every lock state, or only with
+    // NumLock): id 1 is not registered, the others are, and neither the
+    // other client's grab nor a half-made grab of ours is left behind.
+    void keyHeldByAnotherClient_data()
+    {
+        QTest::addColumn<bool>("onlyWithNumLock");
+        QTest::newRow("plain Ctrl+F6") << false;
+        QTest::newRow("only Ctrl+NumLock+F6") << true;
+    }
+    void keyHeldByAnotherClient()
+    {
+        QFETCH(bool, onlyWithNumLock);
+        auto holder = std::make_unique<OtherClient>();
+        const quint16 numLock = XCB_MOD_MASK_2; // Xvfb's default map
+        QVERIFY(holder->grab(kF5 + 1, XCB_MOD_MASK_CONTROL | (onlyWithNumLock ? numLock : 0)));
+
+        Window window;
+        QCOMPARE(window.registerAll(), (QList<bool>{true, false, true}));
+        QVERIFY(!window.keys->isRegistered(1));
+
+        OtherClient typist;
+        if (onlyWithNumLock)
+            typist.tap(kNumLock);
+        typist.chord(kF5 + 1);
+        typist.chord(kF5 + 2);
+        QTRY_COMPARE(window.hotKeys, QList<quintptr>{2});
+        if (onlyWithNumLock)
+            typist.tap(kNumLock);
+
+        OtherClient third;
+        if (onlyWithNumLock)
+            QVERIFY2(third.grab(kF5 + 1, XCB_MOD_MASK_CONTROL), "our partial grab was not undone");
+
+        window.keys.reset(); // shutdown
+        OtherClient fourth;
+        QVERIFY(!fourth.grab(kF5 + 1, XCB_MOD_MASK_CONTROL | (onlyWithNumLock ? numLock : 0)));
+        holder.reset();
+    }
+
+    void keysAreReleasedAtShutdown()
+    {
+        {
+            Window window;
+            QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+            OtherClient rival;
+            QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL));
+            QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK));
+        }
+        OtherClient rival;
+        for (int key = 0; key < 3; ++key) {
+            for (int lock : {0, int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK), XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK})
+                QVERIFY(rival.grab(kF5 + key, quint16(XCB_MOD_MASK_CONTROL | lock)));
+        }
+    }
+
+    void unregisterLetsTheKeyGo()
+    {
+        Window window;
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+        QVERIFY(window.keys->UnregisterHotKey(0));
+        QVERIFY(!window.keys->UnregisterHotKey(0));
+        OtherClient typist;
+        typist.chord(kF5);
+        typist.chord(kF5 + 2);
+        QTRY_COMPARE(window.hotKeys, QList<quintptr>{2});
+        QVERIFY(typist.grab(kF5, XCB_MOD_MASK_CONTROL));
+    }
+};
+
+QTEST_MAIN(TestHotKeysX11)
+#include "tst_hotkeys_x11.moc"
