@@ -1,0 +1,155 @@
+#include "AudioPlayback.h"
+
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+AudioPlayback::AudioPlayback(QObject *parent) : QObject(parent) {}
+
+AudioPlayback::~AudioPlayback()
+{
+    close();
+}
+
+void AudioPlayback::setDevice(const QAudioDevice &device)
+{
+    const bool isDefault = device.isNull();
+    if (isDefault == m_defaultDevice && (isDefault || device == m_device))
+        return;
+    m_device = device;
+    m_defaultDevice = isDefault;
+    m_reopen = true;
+}
+
+void AudioPlayback::setFormat(const SpeechPcmFormat &format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    m_reopen = true;
+}
+
+bool AudioPlayback::isOpen() const
+{
+    return m_sink && m_io;
+}
+
+bool AudioPlayback::open()
+{
+    if (m_reopen && m_handed <= heardFrames() && m_pending.size() == m_pendingStart)
+        close();
+    if (isOpen())
+        return true;
+    const QAudioDevice device = m_defaultDevice ? QMediaDevices::defaultAudioOutput() : m_device;
+    if (device.isNull())
+        return false;
+    QAudioFormat format;
+    format.setSampleRate(m_format.sampleRate);
+    format.setChannelCount(m_format.channels);
+    format.setSampleFormat(m_format.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    m_sink = std::make_unique<QAudioSink>(device, format);
+    // Small enough that a purge or pause is heard at once, big enough for
+    // the 10 ms feeding interval.
+    m_sink->setBufferSize(m_format.bytesPerFrame() * m_format.sampleRate / 5);
+    m_io = m_sink->start();
+    if (!m_io) {
+        m_sink.reset();
+        return false;
+    }
+    m_reopen = false;
+    m_written = m_handed = 0;
+    m_idle = true;
+    updateSuspension();
+    return true;
+}
+
+void AudioPlayback::close()
+{
+    if (m_sink) {
+        m_sink->stop();
+        m_sink.reset();
+    }
+    m_io = nullptr;
+    m_pending.clear();
+    m_pendingStart = 0;
+    m_written = m_handed = 0;
+}
+
+void AudioPlayback::write(const QByteArray &pcm)
+{
+    if (!isOpen() || pcm.isEmpty())
+        return;
+    if (m_pendingStart > 0 && m_pendingStart == m_pending.size()) {
+        m_pending.clear();
+        m_pendingStart = 0;
+    }
+    m_pending.append(pcm);
+    m_written += pcm.size() / m_format.bytesPerFrame();
+    if (m_idle) {
+        m_idle = false;
+        updateSuspension();
+    }
+    feed();
+}
+
+void AudioPlayback::feed()
+{
+    if (!isOpen() || m_pendingStart >= m_pending.size())
+        return;
+    const qsizetype bpf = m_format.bytesPerFrame();
+    qsizetype free = m_sink->bytesFree();
+    qsizetype n = qMin(free, m_pending.size() - m_pendingStart);
+    n -= n % bpf;
+    if (n <= 0)
+        return;
+    const qint64 done = m_io->write(m_pending.constData() + m_pendingStart, n);
+    if (done > 0) {
+        m_pendingStart += done;
+        m_handed += done / bpf;
+    }
+    if (m_pendingStart > (1 << 20) && m_pendingStart * 2 > m_pending.size()) {
+        m_pending.remove(0, m_pendingStart);
+        m_pendingStart = 0;
+    }
+}
+
+qint64 AudioPlayback::heardFrames() const
+{
+    if (!isOpen())
+        return 0;
+    const qint64 played = (m_sink->processedUSecs() * m_format.sampleRate + 500000) / 1000000;
+    // The clock counts in microseconds: within a millisecond of the end is the end.
+    if (played + m_format.sampleRate / 1000 >= m_handed)
+        return m_handed;
+    return played;
+}
+
+void AudioPlayback::setPaused(bool paused)
+{
+    m_paused = paused;
+    updateSuspension();
+}
+
+void AudioPlayback::purge()
+{
+    close();
+}
+
+void AudioPlayback::idle()
+{
+    if (m_idle)
+        return;
+    m_idle = true;
+    updateSuspension();
+}
+
+void AudioPlayback::updateSuspension()
+{
+    if (!m_sink)
+        return;
+    const bool hold = m_paused || m_idle;
+    if (hold && m_sink->state() != QAudio::SuspendedState && m_sink->state() != QAudio::StoppedState)
+        m_sink->suspend();
+    else if (!hold && m_sink->state() == QAudio::SuspendedState)
+        m_sink->resume();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SpeechPcmFormat.h"
+
+#include <QAudioDevice>
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+class QAudioSink;
+class QIODevice;
+
+// One voice's playback on a system audio device through a QAudioSink in
+// push mode. It buffers what the sink cannot take yet and reports the
+// frames heard from the sink's played position, which stops while paused.
+// The sink is kept suspended between streams so a new stream starts on a
+// running connection; a purge discards it with everything unplayed.
+class AudioPlayback : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AudioPlayback(QObject *parent = nullptr);
+    ~AudioPlayback() override;
+
+    // A null device is the system's default output. Takes effect when the
+    // playback is next idle.
+    void setDevice(const QAudioDevice &device);
+    void setFormat(const SpeechPcmFormat &format);
+    SpeechPcmFormat format() const { return m_format; }
+
+    bool open();
+    bool isOpen() const;
+    void write(const QByteArray &pcm);
+    qint64 writtenFrames() const { return m_written; }
+    qint64 heardFrames() const;
+    void setPaused(bool paused);
+    void purge();
+    void idle();
+
+    // Moves buffered audio into the sink as far as it takes it.
+    void feed();
+
+private:
+    void close();
+    void updateSuspension();
+
+    QAudioDevice m_device;
+    bool m_defaultDevice = true;
+    SpeechPcmFormat m_format;
+    bool m_reopen = false;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice *m_io = nullptr;
+    QByteArray m_pending;
+    qsizetype m_pendingStart = 0;
+    qint64 m_written = 0;      // frames accepted from the voice this session
+    qint64 m_handed = 0;       // frames handed to the sink
+    bool m_paused = false;
+    bool m_idle = true;
+};

@@ -1,0 +1,58 @@
+#include "PlainTextSource.h"
+
+#include "SpeechPieceBuilder.h"
+
+PlainTextSource::PlainTextSource(QString text, qint32 begin, qint32 end, bool ssml)
+    : m_text(std::move(text)), m_pos(begin), m_end(qMin<qint32>(end, m_text.size())), m_ssml(ssml)
+{
+}
+
+qint32 PlainTextSource::pieceEnd() const
+{
+    const QChar *s = m_text.constData();
+    const qint32 limit = qMin(m_end, m_pos + MaxPiece);
+    if (limit >= m_end && m_end - m_pos <= MaxPiece) {
+        // Short rest: still cut at a sentence end so the first sound of a
+        // stream never waits for more than one sentence.
+    }
+    qint32 lastBlank = -1;
+    for (qint32 i = m_pos; i < limit; ++i) {
+        const char16_t c = s[i].unicode();
+        const bool blankAfter = i + 1 >= m_end || s[i + 1].isSpace();
+        if (c == '\n' && i + 1 - m_pos >= 1) {
+            qint32 e = i + 1;
+            while (e < m_end && s[e].isSpace())
+                ++e;
+            return e;
+        }
+        if ((c == '.' || c == '!' || c == '?' || c == ';' || c == ':') && blankAfter && i + 1 - m_pos >= MinPiece) {
+            qint32 e = i + 1;
+            while (e < m_end && s[e].isSpace() && s[e] != QLatin1Char('\n'))
+                ++e;
+            return e;
+        }
+        if (s[i].isSpace())
+            lastBlank = i + 1;
+    }
+    if (limit >= m_end)
+        return m_end;
+    qint32 e = lastBlank > m_pos ? lastBlank : limit;
+    if (e < m_end && e > m_pos + 1 && s[e - 1].isHighSurrogate())
+        --e;   // never split a surrogate pair
+    return e;
+}
+
+SpeechPiece PlainTextSource::next()
+{
+    const qint32 e = pieceEnd();
+    SpeechPieceBuilder builder(m_ssml);
+    builder.appendText(QStringView(m_text).mid(m_pos, e - m_pos), m_pos);
+    SpeechPiece piece = builder.take(e);
+    piece.start = m_pos;
+    qint32 trimmed = e;
+    while (trimmed > m_pos && m_text.at(trimmed - 1).isSpace())
+        --trimmed;
+    piece.length = trimmed - m_pos;
+    m_pos = e;
+    return piece;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SpeechOutput.h"
+#include "SpeechVoice.h"
+
+#include <QString>
+
+#include <memory>
+
+// A WAV file the voice speaks into, in the format Format.Type names at
+// Open: 8-bit unsigned or 16-bit PCM, mono or stereo.
+class SpFileStream : public SpeechStream, public SpeechOutput
+{
+    Q_OBJECT
+public:
+    // Open modes (SpeechStreamFileMode).
+    enum { SSFMOpenForRead = 0, SSFMOpenReadWrite = 1, SSFMCreate = 2, SSFMCreateForWrite = 3 };
+
+    explicit SpFileStream(QObject *parent = nullptr);
+    ~SpFileStream() override;
+
+    // Creates (or replaces) the file for writing; only SSFMCreateForWrite
+    // and SSFMCreate are supported. events is accepted for the callers'
+    // form: the voice reports events whatever it writes to.
+    bool Open(const QString &path, int mode, bool events);
+    void Close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    SpeechPcmFormat pcmFormat() const override;
+    bool prepare() override { return isOpen(); }
+    bool write(const QByteArray &pcm) override;
+    qint64 writtenFrames() const override { return m_frames; }
+    qint64 heardFrames() const override { return m_frames; }
+    bool isRealTime() const override { return false; }
+
+private:
+    struct File;
+    std::unique_ptr<File> m_file;
+    SpeechPcmFormat m_format;
+    QString m_path;
+    QString m_error;
+    qint64 m_frames = 0;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "SpeechScheduledEvent.h"
+#include "SpeechVoice.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+class SpeechEngine;
+class SpeechOutput;
+class SpMMAudioOut;
+class SynthesisChannel;
+struct SpeechJob;
+struct SynthesisChunk;
+
+// The engine's voice over espeak-ng. Speak queues a stream and returns at
+// once; the shared synthesis worker renders it piece by piece, a little
+// ahead of playback, and every event fires when its audio is heard on the
+// output (for a file stream: when it is written).
+class SpVoice : public SpeechVoice
+{
+    Q_OBJECT
+public:
+    explicit SpVoice(QObject *parent = nullptr);
+    ~SpVoice() override;
+
+    SpObjectTokens GetVoices(const QString &requiredAttributes = {}, const QString &optionalAttributes = {}) const override;
+    SpObjectTokens GetAudioOutputs(const QString &requiredAttributes = {}, const QString &optionalAttributes = {}) const override;
+
+    SpObjectToken Voice() const override { return m_voice; }
+    bool setVoice(const SpObjectToken &voice) override;
+    SpObjectToken AudioOutput() const override { return m_audioOutputToken; }
+    bool setAudioOutput(const SpObjectToken &output) override;
+    SpeechStream *AudioOutputStream() const override;
+    bool setAudioOutputStream(SpeechStream *stream) override;
+    void setAllowAudioOutputFormatChangesOnNextSet(bool allow) override { m_allowFormatChanges = allow; }
+    bool AllowAudioOutputFormatChangesOnNextSet() const { return m_allowFormatChanges; }
+
+    int Rate() const override { return m_rate; }
+    bool setRate(int rate) override;
+    int Volume() const override { return m_volume; }
+    bool setVolume(int volume) override;
+
+    int Speak(const QString &text, qint32 flags) override;
+    bool Pause() override;
+    bool Resume() override;
+    int Skip(const QString &type, int count) override;
+    bool WaitUntilDone(int msTimeout) override;
+
+    bool isPaused() const { return m_paused; }
+    // True while speech is queued, playing or has events still to fire.
+    bool isBusy() const;
+
+    // The synthesizer's words per minute and the time-stretch that together
+    // give a rate of -10..10 (10: three times the default speed, -10: a third).
+    static void rateToSpeed(int rate, int *wordsPerMinute, double *stretch);
+
+public slots:
+    void pump();
+
+private:
+    SpeechOutput *outputOf(SpeechStream *stream) const;
+    void purge();
+    void feed();
+    bool startJob(SpeechJob *job);
+    void finishJob(SpeechJob *job);
+    void submitPiece(SpeechJob *job);
+    void feedWave(SpeechJob *job);
+    void processChunk(SynthesisChunk &chunk);
+    void writeAudio(SpeechJob *job, const QByteArray &pcm);
+    void schedule(SpeechJob *job, SpeechScheduledEvent event, qint64 inputFrame);
+    void fireDueEvents();
+    void emitEvent(const SpeechScheduledEvent &event);
+    void updateTimer();
+    SpObjectToken tokenForVoiceName(const QString &name) const;
+
+    std::shared_ptr<SpeechEngine> m_engine;
+    std::shared_ptr<SynthesisChannel> m_channel;
+    SpMMAudioOut *m_audioOut;
+    QPointer<SpeechStream> m_output;
+    SpObjectToken m_voice;
+    SpObjectToken m_audioOutputToken;
+    bool m_allowFormatChanges = true;
+    int m_rate = 0;
+    int m_volume = 100;
+    bool m_paused = false;
+    bool m_waiting = false;
+    qint32 m_nextStream = 1;
+    int m_nextPiece = 1;
+
+    std::deque<std::unique_ptr<SpeechJob>> m_jobs;   // front is rendering
+    struct Pending
+    {
+        SpeechScheduledEvent event;
+        QPointer<SpeechStream> target;
+        bool realTime = false;
+    };
+    std::deque<Pending> m_events;
+    QTimer m_timer;
+};

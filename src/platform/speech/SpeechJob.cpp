@@ -1,0 +1,7 @@
+#include "SpeechJob.h"
+
+#include "SpeechSampleConverter.h"
+#include "WaveFileReader.h"
+
+SpeechJob::SpeechJob() = default;
+SpeechJob::~SpeechJob() = default;

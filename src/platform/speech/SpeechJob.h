@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SpeechPiece.h"
+#include "SpeechPieceSource.h"
+#include "SpeechTypes.h"
+#include "SpeechVoice.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class SpeechSampleConverter;
+class WaveFileReader;
+
+// One Speak call on its way through the voice: the pieces of its text (or
+// the wave file it plays), the settings captured when it was queued, and
+// where its audio stands in the output session.
+struct SpeechJob
+{
+    SpeechJob();
+    ~SpeechJob();
+
+    qint32 stream = 0;
+    QPointer<SpeechStream> target;               // where its audio goes
+    QString text;                                // as given to Speak
+    std::unique_ptr<SpeechPieceSource> source;   // text
+    std::unique_ptr<WaveFileReader> wave;        // or a wave file
+    QString voiceName;
+    SpObjectToken voiceToken;
+    int wordsPerMinute = 175;
+    double speed = 1.0;        // time-stretch beyond the synthesizer's range
+    double gain = 1.0;
+    bool speakPunctuation = false;
+
+    bool started = false;
+    std::unique_ptr<SpeechSampleConverter> converter;
+    int bytesPerFrame = 2;
+    qint64 baseFrame = 0;      // output frame where the stream began
+    qint64 inputFrames = 0;    // synthesizer frames received so far
+    qint64 pieceBase = 0;      // input frame where the current piece began
+    int currentPiece = -1;
+    int inFlight = 0;
+    QHash<int, SpeechPiece> pieces;   // submitted, not yet finished
+    QString lastVoiceName;     // the voice the last piece spoke with
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SpeechPcmFormat.h"
+
+#include <QByteArray>
+#include <QVector>
+
+struct sonicStreamStruct;
+struct soxr;
+
+// Turns the synthesizer's (or a wave file's) 16-bit samples into the bytes
+// of an output format: time-stretching for rates beyond the synthesizer's
+// range, volume scaling, channel mapping, resampling and 8-bit packing.
+// One converter serves one stream; flush() hands out what the stretcher
+// and resampler still hold at its end.
+class SpeechSampleConverter
+{
+public:
+    SpeechSampleConverter(int inputRate, int inputChannels, const SpeechPcmFormat &output, double speed, double gain);
+    ~SpeechSampleConverter();
+    SpeechSampleConverter(const SpeechSampleConverter &) = delete;
+    SpeechSampleConverter &operator=(const SpeechSampleConverter &) = delete;
+
+    // frames of interleaved input samples
+    QByteArray convert(const qint16 *samples, int frames);
+    QByteArray flush();
+    void setGain(double gain) { m_gain = gain; }
+
+    // Output frames per input frame.
+    double ratio() const { return double(m_output.sampleRate) / m_inputRate / m_speed; }
+    const SpeechPcmFormat &outputFormat() const { return m_output; }
+
+private:
+    QByteArray process(const qint16 *samples, int frames, bool last);
+    void stretch(const qint16 *samples, int frames, bool last, QVector<qint16> &out);
+    void resample(const qint16 *samples, int frames, bool last, QVector<qint16> &out);
+    QByteArray pack(const QVector<qint16> &samples) const;
+
+    int m_inputRate;
+    int m_inputChannels;
+    int m_workChannels;
+    SpeechPcmFormat m_output;
+    double m_speed;
+    double m_gain;
+    sonicStreamStruct *m_sonic = nullptr;
+    soxr *m_soxr = nullptr;
+    QVector<qint16> m_a, m_b;
+};

@@ -1,0 +1,54 @@
+#include "SynthesisChannel.h"
+
+#include <QMetaObject>
+
+#include <chrono>
+
+SynthesisChannel::SynthesisChannel(QObject *receiver) : m_receiver(receiver) {}
+
+quint64 SynthesisChannel::purge()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_chunks.clear();
+    return ++m_generation;
+}
+
+void SynthesisChannel::push(SynthesisChunk chunk)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (chunk.generation != m_generation.load())
+            return;
+        m_chunks.push_back(std::move(chunk));
+        // Posted under the lock: detach() cannot pass while the receiver
+        // is being notified, and a posted event dies with its receiver.
+        if (!m_notified && m_receiver) {
+            m_notified = true;
+            QMetaObject::invokeMethod(m_receiver, "pump", Qt::QueuedConnection);
+        }
+    }
+    m_ready.notify_all();
+}
+
+std::deque<SynthesisChunk> SynthesisChannel::takeAll()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::deque<SynthesisChunk> out;
+    out.swap(m_chunks);
+    m_notified = false;
+    return out;
+}
+
+bool SynthesisChannel::waitForChunk(int msTimeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_ready.wait_for(lock, std::chrono::milliseconds(msTimeout), [this] { return !m_chunks.empty(); });
+}
+
+void SynthesisChannel::detach()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_receiver = nullptr;
+    m_chunks.clear();
+    ++m_generation;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class SynthesisChannel;
+
+// One piece of text for the synthesis worker, with the settings of the
+// voice that asked for it (the worker serves all voices in turn).
+struct SynthesisRequest
+{
+    std::shared_ptr<SynthesisChannel> channel;
+    quint64 generation = 0;
+    int pieceId = 0;
+    QByteArray voiceName;      // espeak-ng voice name, e.g. "de+Annie"
+    int wordsPerMinute = 175;
+    int pitch = 50;
+    QByteArray text;           // UTF-8, no NUL inside
+    bool ssml = false;
+    bool speakPunctuation = false;
+};
