@@ -1,0 +1,273 @@
+#include "ReadingController.h"
+
+#include "DocumentHost.h"
+#include "PanelStatusBar.h"
+#include "ReadingButtons.h"
+#include "RichTextBox.h"
+#include "SpeechVoice.h"
+#include "VoiceSettingsPanel.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <limits>
+
+ReadingController::ReadingController(ReadingButtons *buttons, VoiceSettingsPanel *settings,
+                                     QAbstractButton *readClipbdBtn, RichTextBox *text, DocumentHost *host,
+                                     QObject *parent)
+    : QObject(parent), m_buttons(buttons), m_settings(settings), m_readClipbdBtn(readClipbdBtn), m_text(text),
+      m_host(host)
+{
+    connect(m_buttons->SpeakBtn(), &QPushButton::clicked, this, &ReadingController::SpeakBtn_Click);
+    connect(m_buttons->StopBtn(), &QPushButton::clicked, this, &ReadingController::StopBtn_Click);
+    connect(m_buttons->PauseBtn(), &QPushButton::clicked, this, &ReadingController::PauseBtn_Click);
+    connect(m_buttons->PauseBtn1(), &QPushButton::clicked, this, &ReadingController::PauseBtn1_Click);
+    connect(m_buttons->SkipBtn(), &QPushButton::clicked, this, &ReadingController::SkipBtn_Click);
+    if (m_readClipbdBtn)
+        connect(m_readClipbdBtn, &QAbstractButton::clicked, this, &ReadingController::ReadClipbdBtn_Click);
+    connect(m_settings, &VoiceSettingsPanel::resetClicked, this, &ReadingController::ResetBtn_Click);
+    connect(m_settings->flagBoxes(), &SpeakFlagBoxes::boxToggled, this, &ReadingController::flagBoxToggled);
+}
+
+void ReadingController::setVoice(SpeechVoice *voice)
+{
+    if (m_voice)
+        disconnect(m_voice, nullptr, this, nullptr);
+    m_voice = voice;
+    if (!m_voice)
+        return;
+    connect(m_voice, &SpeechVoice::StartStream, this, &ReadingController::Voice_StartStream);
+    connect(m_voice, &SpeechVoice::EndStream, this, &ReadingController::Voice_EndStream);
+    connect(m_voice, &SpeechVoice::Word, this, &ReadingController::Voice_Word);
+    connect(m_voice, &SpeechVoice::Sentence, this, &ReadingController::Voice_Sentence);
+    connect(m_voice, &SpeechVoice::VoiceChange, this, &ReadingController::Voice_VoiceChange);
+    connect(m_voice, &SpeechVoice::Bookmark, this, &ReadingController::Voice_Bookmark);
+    connect(m_voice, &SpeechVoice::Phoneme, this, &ReadingController::Voice_Phoneme);
+    connect(m_voice, &SpeechVoice::Viseme, this, &ReadingController::Voice_Viseme);
+    connect(m_voice, &SpeechVoice::AudioLevel, this, &ReadingController::Voice_AudioLevel);
+    connect(m_voice, &SpeechVoice::EnginePrivate, this, &ReadingController::Voice_EnginePrivate);
+}
+
+void ReadingController::loadFlags()
+{
+    SpeakFlagBoxes *boxes = m_settings->flagBoxes();
+    speakFlags = LoadFlags;
+    boxes->setChecked(SpeakFlagBoxes::FlagsAsync, true);
+    boxes->setChecked(SpeakFlagBoxes::PurgeBeforeSpeak, true);
+    boxes->setChecked(SpeakFlagBoxes::IsXML, true);
+}
+
+qint32 ReadingController::SetFlagBit(int checked, qint32 flags, qint32 mask)
+{
+    return checked != 0 ? (flags | mask) : (flags & ~mask);
+}
+
+void ReadingController::flagBoxToggled(SpeakFlagBoxes::Box which, bool checked)
+{
+    speakFlags = SpeakFlagBoxes::flagsAfter(speakFlags, which, checked);
+}
+
+QString ReadingController::clipboardText() const
+{
+    if (m_clipboardText)
+        return m_clipboardText();
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+bool ReadingController::speak(const QString &text)
+{
+    return m_voice && m_voice->Speak(text, speakFlags) >= 0;
+}
+
+void ReadingController::setStatusText(const QString &text)
+{
+    if (m_host && m_host->statusPanels())
+        m_host->statusPanels()->setStatusText(text);
+}
+
+void ReadingController::SpeakBtn_Click()
+{
+    // One sequence: the first failing step ends it and the buttons return
+    // to not speaking.
+    const auto sequence = [this]() -> bool {
+        isReadClipbd = 1;
+        if (!m_text || !m_settings->ApplySelectedVoice() || !m_voice->setRate(m_settings->cpvSlider1()->value())
+            || !m_voice->setVolume(m_settings->cpvSlider2()->value()))
+            return false;
+        position = m_text->SelStart();
+        // A paused reading resumes instead of starting again.
+        if (!(isPaused && isSpeaking)) {
+            if (view_status == 2) {
+                if (!m_webText || !m_webText([this](const QString &text) { speak(text); }))
+                    return false;
+            } else if (view_status == 1) {
+                // An empty document is not read, and nothing shows that it was tried.
+                if (m_text->TextLength() == 0)
+                    return true;
+                if (!speakDocument())
+                    return false;
+            }
+        }
+        setStatusText(QStringLiteral("Sprechen... "));
+        if (isPaused && !m_voice->Resume())
+            return false;
+        m_settings->flagBoxes()->setChecked(SpeakFlagBoxes::IsFilename, false);
+        UpdateReadingButtons(true, false);
+        return true;
+    };
+    if (!sequence())
+        UpdateReadingButtons(false, isPaused);
+}
+
+bool ReadingController::speakDocument()
+{
+    position = m_text->SelStart();
+    if (m_text->SelLength() == 0) {
+        // The rest of the document stays selected until the first word is highlighted.
+        if (!m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
+            return false;
+    }
+    return speak(m_text->SelText());
+}
+
+void ReadingController::ReadClipbdBtn_Click()
+{
+    // Every step on its own.
+    isReadClipbd = 0;
+    // Without a selected voice the engine's current voice reads.
+    m_settings->ApplySelectedVoice();
+    if (m_voice)
+        m_voice->setRate(m_settings->cpvSlider1()->value());
+    if (m_text)
+        position = m_text->SelStart();
+    m_buttons->SpeakBtn()->setEnabled(false);
+    if (!(isPaused && isSpeaking))
+        speak(clipboardText());
+    setStatusText(QStringLiteral("Zwischenablage vorlesen... "));
+    if (isPaused && m_voice)
+        m_voice->Resume();
+    m_settings->flagBoxes()->setChecked(SpeakFlagBoxes::IsFilename, false);
+    UpdateReadingButtons(true, false);
+    m_buttons->SpeakBtn()->setEnabled(false);
+}
+
+void ReadingController::setSpeakButtonsBySource()
+{
+    // Only the button of the paused reading's own source resumes it.
+    const bool fromDocument = isReadClipbd == 1;
+    m_buttons->SpeakBtn()->setEnabled(fromDocument);
+    if (m_readClipbdBtn)
+        m_readClipbdBtn->setEnabled(!fromDocument);
+}
+
+void ReadingController::PauseBtn_Click()
+{
+    if (m_voice)
+        m_voice->Pause();
+    UpdateReadingButtons(isSpeaking, true);
+    setSpeakButtonsBySource();
+}
+
+void ReadingController::PauseBtn1_Click()
+{
+    if (m_voice)
+        m_voice->Resume();
+    UpdateReadingButtons(isSpeaking, false);
+    setSpeakButtonsBySource();
+}
+
+void ReadingController::StopBtn_Click()
+{
+    // Purging with no text drops the current and all queued speech.
+    if (!m_voice || m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) < 0)
+        return;
+    if (isPaused && !m_voice->Resume())
+        return;
+    UpdateReadingButtons(false, false);
+    m_buttons->SpeakBtn()->setEnabled(true);
+    if (m_readClipbdBtn)
+        m_readClipbdBtn->setEnabled(true);
+}
+
+void ReadingController::SkipBtn_Click()
+{
+    bool ok = false;
+    const short count = m_buttons->SkipTxtBox()->text().trimmed().toShort(&ok);
+    if (ok && m_voice)
+        m_voice->Skip(QStringLiteral("Sentence"), count);
+}
+
+void ReadingController::ResetBtn_Click()
+{
+    m_settings->resetControls();
+    SpeakFlagBoxes *boxes = m_settings->flagBoxes();
+    speakFlags = LoadFlags;
+    boxes->setChecked(SpeakFlagBoxes::FlagsAsync, true);
+    boxes->setChecked(SpeakFlagBoxes::PurgeBeforeSpeak, true);
+    boxes->setChecked(SpeakFlagBoxes::IsXML, true);
+    boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
+    boxes->setChecked(SpeakFlagBoxes::NLPSpeakPunc, false);
+    boxes->setChecked(SpeakFlagBoxes::PersistXML, false);
+    m_buttons->SkipTxtBox()->setText(QStringLiteral("0"));
+    if (isPaused && m_voice)
+        m_voice->Resume();
+    // A running reading goes on; only the buttons show idle.
+    UpdateReadingButtons(false, false);
+}
+
+void ReadingController::UpdateReadingButtons(bool speaking, bool paused)
+{
+    m_buttons->showState(speaking, paused);
+    if (m_host)
+        m_host->showReadingState(speaking, paused);
+    isSpeaking = speaking;
+    isPaused = paused;
+}
+
+void ReadingController::HighlightWord(qint32 start, qint32 length)
+{
+    if (!m_text || m_settings->flagBoxes()->isChecked(SpeakFlagBoxes::IsFilename))
+        return;
+    if (!m_text->setSelStart(start) || !m_text->setSelLength(length))
+        return;
+    m_text->ensureCursorVisible();
+}
+
+void ReadingController::Voice_StartStream(qint32, qint64)
+{
+    UpdateReadingButtons(true, isPaused);
+}
+
+void ReadingController::Voice_EndStream(qint32, qint64)
+{
+    UpdateReadingButtons(false, isPaused);
+}
+
+void ReadingController::Voice_Word(qint32, qint64, qint32 Pos, qint32 Length)
+{
+    if (isReadClipbd != 1)
+        return;
+    const qint64 start = qint64(position) + Pos;
+    if (start > std::numeric_limits<qint32>::max() || start < std::numeric_limits<qint32>::min())
+        return;
+    HighlightWord(qint32(start), Length);
+}
+
+void ReadingController::Voice_VoiceChange(qint32, qint64, const SpObjectToken &Token)
+{
+    // A voice the list leaves out changes nothing.
+    m_settings->selectVoiceByDescription(Token.GetDescription(0));
+}
+
+// The remaining events are received and change nothing.
+void ReadingController::Voice_Sentence(qint32, qint64, qint32, qint32) {}
+void ReadingController::Voice_Bookmark(qint32, qint64, const QString &, qint32) {}
+void ReadingController::Voice_Phoneme(qint32, qint64, qint32, qint16, qint32, qint16) {}
+void ReadingController::Voice_Viseme(qint32, qint64, qint32, qint32, qint32, qint32) {}
+void ReadingController::Voice_AudioLevel(qint32, qint64, qint32) {}
+void ReadingController::Voice_EnginePrivate(qint32, qint64, const QVariant &) {}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "SpeakFlagBoxes.h"
+#include "SpeechTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class DocumentHost;
+class QAbstractButton;
+class ReadingButtons;
+class RichTextBox;
+class SpeechVoice;
+class VoiceSettingsPanel;
+
+// The reading state of a document window and the commands that change it:
+// speak the document or the clipboard, pause, resume, stop, skip; the
+// voice's events with the highlighting of the spoken word. The state is
+// shown on the window's buttons and, through the host, on the main window's
+// menus, the tray menu and the control bar.
+class ReadingController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint32 LoadFlags = SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML;   // 11
+
+    ReadingController(ReadingButtons *buttons, VoiceSettingsPanel *settings, QAbstractButton *readClipbdBtn,
+                      RichTextBox *text, DocumentHost *host, QObject *parent = nullptr);
+
+    // The voice whose events this controller follows; null after release.
+    void setVoice(SpeechVoice *voice);
+    SpeechVoice *voice() const { return m_voice; }
+
+    // Where the clipboard's text comes from (the system clipboard unless set).
+    void setClipboardReader(std::function<QString()> reader) { m_clipboardText = std::move(reader); }
+    // The web view's part of the Speak command: it gathers the page's text
+    // and hands it to speakText, at once or once the page has answered;
+    // false when it cannot. Without a source the web view reads nothing.
+    using TextSink = std::function<void(const QString &text)>;
+    using WebTextSource = std::function<bool(const TextSink &speakText)>;
+    void setWebTextSource(WebTextSource source) { m_webText = std::move(source); }
+
+    // Window state.
+    qint32 speakFlags = 0;
+    bool isSpeaking = false;
+    bool isPaused = false;
+    qint32 position = 0;
+    qint16 isReadClipbd = 1;
+    qint16 view_status = 1;
+
+    // The window's load steps that concern the reading state: the flags and
+    // their boxes, then the idle buttons.
+    void loadFlags();
+    // Activation: highlighting on again.
+    void activate() { isReadClipbd = 1; }
+
+    void SpeakBtn_Click();
+    void ReadClipbdBtn_Click();
+    void PauseBtn_Click();
+    void PauseBtn1_Click();
+    void StopBtn_Click();
+    void SkipBtn_Click();
+    void ResetBtn_Click();
+
+    void UpdateReadingButtons(bool speaking, bool paused);
+    static qint32 SetFlagBit(int checked, qint32 flags, qint32 mask);
+
+    void HighlightWord(qint32 start, qint32 length);
+
+    // The voice's events.
+    void Voice_StartStream(qint32 StreamNum, qint64 StreamPos);
+    void Voice_EndStream(qint32 StreamNum, qint64 StreamPos);
+    void Voice_Word(qint32 StreamNum, qint64 StreamPos, qint32 Pos, qint32 Length);
+    void Voice_VoiceChange(qint32 StreamNum, qint64 StreamPos, const SpObjectToken &Token);
+    void Voice_Sentence(qint32 StreamNum, qint64 StreamPos, qint32 Pos, qint32 Length);
+    void Voice_Bookmark(qint32 StreamNumber, qint64 StreamPosition, const QString &Bookmark, qint32 BookmarkId);
+    void Voice_Phoneme(qint32 StreamNumber, qint64 StreamPosition, qint32 Duration, qint16 NextPhoneId,
+                       qint32 Feature, qint16 CurrentPhoneId);
+    void Voice_Viseme(qint32 StreamNum, qint64 StreamPos, qint32 Duration, qint32 VisemeType, qint32 Feature,
+                      qint32 VisemeId);
+    void Voice_AudioLevel(qint32 StreamNumber, qint64 StreamPosition, qint32 AudioLevel);
+    void Voice_EnginePrivate(qint32 StreamNumber, qint64 StreamPosition, const QVariant &lParam);
+
+private:
+    bool speakDocument();
+    bool speak(const QString &text);
+    QString clipboardText() const;
+    void setStatusText(const QString &text);
+    void flagBoxToggled(SpeakFlagBoxes::Box which, bool checked);
+    void setSpeakButtonsBySource();
+
+    ReadingButtons *m_buttons;
+    VoiceSettingsPanel *m_settings;
+    QAbstractButton *m_readClipbdBtn;
+    RichTextBox *m_text;
+    DocumentHost *m_host;
+    SpeechVoice *m_voice = nullptr;
+    std::function<QString()> m_clipboardText;
+    WebTextSource m_webText;
+};

@@ -1,0 +1,64 @@
+#include "SpeakFlagBoxes.h"
+
+#include "ReadingController.h"
+#include "SpeechTypes.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+
+SpeakFlagBoxes::SpeakFlagBoxes(QWidget *parent)
+    : QGroupBox(QStringLiteral("Speak Flags"), parent)
+{
+    setObjectName(QStringLiteral("SpeakFlags"));
+    setAccessibleName(title());
+    static const char *const names[BoxCount] = {
+        "chkSpFlagAync", "chkSpFlagPurgeBeforeSpeak", "chkSpFlagIsFilename",
+        "chkSpFlagIsXML", "chkSpFlagPersistXML", "chkSpFlagNLPSpeakPunc"};
+    static const char *const captions[BoxCount] = {
+        "FlagsAsync", "PurgeBeforeSpeak", "IsFilename", "IsXML", "PersistXML", "NLPSpeakPunc"};
+    for (int i = 0; i < BoxCount; ++i) {
+        auto *box = new QCheckBox(QString::fromLatin1(captions[i]), this);
+        box->setObjectName(QString::fromLatin1(names[i]));
+        box->setAccessibleName(box->text());
+        box->setGeometry(Twips::toPixelsX(120), Twips::toPixelsY(240 + 270 * i),
+                         Twips::toPixelsX(2200), Twips::toPixelsY(255));
+        connect(box, &QCheckBox::toggled, this,
+                [this, i](bool checked) { emit boxToggled(static_cast<Box>(i), checked); });
+        m_boxes[i] = box;
+    }
+}
+
+bool SpeakFlagBoxes::isChecked(Box which) const
+{
+    return m_boxes[which]->isChecked();
+}
+
+void SpeakFlagBoxes::setChecked(Box which, bool checked)
+{
+    m_boxes[which]->setChecked(checked);
+}
+
+qint32 SpeakFlagBoxes::flagsAfter(qint32 flags, Box which, bool checked)
+{
+    using RC = ReadingController;
+    switch (which) {
+    case FlagsAsync:
+        return RC::SetFlagBit(checked, flags, SVSFlagsAsync);
+    case PurgeBeforeSpeak:
+        return RC::SetFlagBit(checked, flags, SVSFPurgeBeforeSpeak);
+    case IsFilename:
+        return RC::SetFlagBit(checked, flags, SVSFIsFilename);
+    case IsXML:
+        // XML and not-XML exclude each other: the box picks one of the two.
+        if (checked)
+            return (flags & ~SVSFIsNotXML) | SVSFIsXML;
+        return (flags & ~SVSFIsXML) | SVSFIsNotXML;
+    case PersistXML:
+        return RC::SetFlagBit(checked, flags, SVSFPersistXML);
+    case NLPSpeakPunc:
+        return RC::SetFlagBit(checked, flags, SVSFNLPSpeakPunc);
+    case BoxCount:
+        break;
+    }
+    return flags;
+}

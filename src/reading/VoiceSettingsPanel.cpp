@@ -1,0 +1,369 @@
+#include "VoiceSettingsPanel.h"
+
+#include "DocumentHost.h"
+#include "PanelStatusBar.h"
+#include "RegistryPaths.h"
+#include "SpeakFlagBoxes.h"
+#include "SpeechVoice.h"
+#include "Twips.h"
+#include "mdlRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace {
+
+constexpr int Left = 120;
+constexpr int Width = 2535;
+const char *const DefaultFormat = "48kHz 16Bit Stereo";
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
+                   Twips::toPixelsY(height));
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, QWidget *buddy, int top)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    place(label, Left, top, Width, 240);
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(caption);
+    return button;
+}
+
+// A stored 16-bit number; false when the text is none.
+bool toInt16(const QString &text, int *value)
+{
+    bool ok = false;
+    const short n = text.trimmed().toShort(&ok);
+    if (ok)
+        *value = n;
+    return ok;
+}
+
+} // namespace
+
+VoiceSettingsPanel::VoiceSettingsPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picboxsetting"));
+    setAccessibleName(tr("Stimmeinstellungen"));
+    setFixedSize(Twips::toPixelsX(2775), Twips::toPixelsY(3735));
+    createControls();
+
+    connect(m_voiceList, &QComboBox::currentIndexChanged, this, [this] { VoiceCB_Click(); });
+    connect(m_formatList, &QComboBox::currentIndexChanged, this, [this] { FormatCB_Click(); });
+    connect(m_outputList, &QComboBox::currentIndexChanged, this, [this] { AudioOutputCB_Click(); });
+    // Only dragging the thumb reaches the voice; clicks on the track and
+    // values set by the program wait for the next reading.
+    connect(m_rate, &QSlider::sliderMoved, this, &VoiceSettingsPanel::cpvSlider1_Scroll);
+    connect(m_volume, &QSlider::sliderMoved, this, &VoiceSettingsPanel::cpvSlider2_Scroll);
+    connect(m_autoRead, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    connect(m_reset, &QPushButton::clicked, this, &VoiceSettingsPanel::resetClicked);
+}
+
+void VoiceSettingsPanel::createControls()
+{
+    m_voiceList = new QComboBox(this);
+    m_voiceList->setObjectName(QStringLiteral("VoiceCB"));
+    m_voiceList->setToolTip(QStringLiteral("Stimme auswählen"));
+    makeLabel(this, QStringLiteral("Sprecher"), m_voiceList, 60);
+    place(m_voiceList, Left, 300, Width, 315);
+
+    m_formatList = new QComboBox(this);
+    m_formatList->setObjectName(QStringLiteral("FormatCB"));
+    m_formatList->setToolTip(QStringLiteral("Stimmformat auswählen"));
+    makeLabel(this, QStringLiteral("Format"), m_formatList, 690);
+    place(m_formatList, Left, 930, Width, 315);
+
+    m_rate = new QSlider(Qt::Horizontal, this);
+    m_rate->setObjectName(QStringLiteral("cpvSlider1"));
+    m_rate->setRange(-10, 10);
+    m_rate->setPageStep(6);
+    makeLabel(this, QStringLiteral("Geschwindigkeit:"), m_rate, 1320);
+    place(m_rate, Left, 1560, Width, 300);
+
+    m_volume = new QSlider(Qt::Horizontal, this);
+    m_volume->setObjectName(QStringLiteral("cpvSlider2"));
+    m_volume->setRange(0, 100);
+    m_volume->setPageStep(30);
+    m_volume->setValue(100);
+    makeLabel(this, QStringLiteral("Lautstärke:"), m_volume, 1920);
+    place(m_volume, Left, 2160, Width, 300);
+
+    m_autoRead = new QCheckBox(QStringLiteral("Read Clipboard Automatically"), this);
+    m_autoRead->setObjectName(QStringLiteral("Check1"));
+    m_autoRead->setToolTip(QStringLiteral("Check to read the text in clipboard automatically"));
+    m_autoRead->setAccessibleName(m_autoRead->text());
+    m_autoRead->setChecked(true);
+    place(m_autoRead, Left, 2520, Width, 300);
+
+    m_reset = makeButton(this, "ResetBtn", QStringLiteral("Zurücksetzen"));
+    m_reset->setToolTip(QStringLiteral("Reset setting into default value"));
+    place(m_reset, Left, 2880, 1215, 375);
+
+    m_sample = makeButton(this, "hearsamles", QStringLiteral("Klarstimme anhören"));
+    place(m_sample, Left + 1320, 2880, 1215, 375);
+
+    m_outputList = new QComboBox(this);
+    m_outputList->setObjectName(QStringLiteral("AudioOutputCB"));
+    m_outputList->setAccessibleName(tr("Audioausgabe"));
+    place(m_outputList, Left, 3330, Width, 315);
+
+    // Controls that are kept but never offered to the user.
+    m_command1 = makeButton(this, "Command1", QStringLiteral("Advanced Features  >>"));
+    m_command2 = makeButton(this, "Command2", QStringLiteral("Advanced Features  <<"));
+    place(m_command1, Left, 3330, Width, 315);
+    place(m_command2, Left, 3330, Width, 315);
+    m_upDown = new QSpinBox(this);
+    m_upDown->setObjectName(QStringLiteral("UpDown1"));
+    m_upDown->setAccessibleName(QStringLiteral("UpDown1"));
+    m_skinLabel = new QLabel(this);
+    m_skinLabel->setObjectName(QStringLiteral("SkinLabel2"));
+    m_skinLabel->setAccessibleName(QStringLiteral("SkinLabel2"));
+    m_flags = new SpeakFlagBoxes(this);
+    place(m_flags, 0, 0, 2775, 1980);
+
+    for (QWidget *hidden : {static_cast<QWidget *>(m_outputList), static_cast<QWidget *>(m_command1),
+                            static_cast<QWidget *>(m_command2), static_cast<QWidget *>(m_upDown),
+                            static_cast<QWidget *>(m_skinLabel), static_cast<QWidget *>(m_flags)})
+        hidden->hide();
+}
+
+bool VoiceSettingsPanel::isListed(const QString &description)
+{
+    return !description.contains(QLatin1String("QBT"), Qt::CaseSensitive);
+}
+
+void VoiceSettingsPanel::fillVoiceList()
+{
+    if (!m_voice)
+        return;
+    const QSignalBlocker block(m_voiceList);
+    const SpObjectTokens voices = m_voice->GetVoices();
+    for (int i = 0; i < voices.Count(); ++i) {
+        const QString description = voices.Item(i).GetDescription(0);
+        if (isListed(description))
+            m_voiceList->addItem(description);
+    }
+    // The list starts without a selection; the stored index picks one.
+    m_voiceList->setCurrentIndex(-1);
+}
+
+bool VoiceSettingsPanel::selectVoiceIndex(const QString &stored)
+{
+    int index = -1;
+    if (!toInt16(stored, &index) || index < 0 || index >= m_voiceList->count())
+        return false;
+    m_voiceList->setCurrentIndex(index);
+    return true;
+}
+
+void VoiceSettingsPanel::AddFormat(const QString &text, int number)
+{
+    m_formatList->addItem(text, number);
+}
+
+void VoiceSettingsPanel::FillFormatList()
+{
+    static const char *const rates[] = {"8", "11", "12", "16", "22", "24", "32", "44", "48"};
+    static const char *const kinds[] = {"8Bit Mono", "8Bit Stereo", "16Bit Mono", "16Bit Stereo"};
+    const QSignalBlocker block(m_formatList);
+    int number = 4;   // SAFT8kHz8BitMono; the numbers follow the list order
+    for (const char *rate : rates)
+        for (const char *kind : kinds)
+            AddFormat(QStringLiteral("%1kHz %2").arg(QLatin1String(rate), QLatin1String(kind)), number++);
+    m_formatList->setCurrentIndex(-1);
+}
+
+void VoiceSettingsPanel::takeVoiceLevels()
+{
+    if (!m_voice)
+        return;
+    m_voice->setVolume(100);
+    m_rate->setValue(m_voice->Rate());
+    m_volume->setValue(m_voice->Volume());
+}
+
+bool VoiceSettingsPanel::selectFormatText(const QString &text)
+{
+    const int index = m_formatList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    m_formatList->setCurrentIndex(index);
+    return true;
+}
+
+void VoiceSettingsPanel::fillOutputList()
+{
+    {
+        const QSignalBlocker block(m_outputList);
+        const SpObjectTokens outputs = m_voice ? m_voice->GetAudioOutputs() : SpObjectTokens();
+        if (outputs.Count() < 1) {
+            m_outputList->addItem(QStringLiteral("No audio ouput object available"));
+            m_outputList->setEnabled(false);
+        } else {
+            for (int i = 0; i < outputs.Count(); ++i)
+                m_outputList->addItem(outputs.Item(i).GetDescription(0));
+        }
+        m_outputList->setCurrentIndex(-1);
+    }
+    // Selecting it applies the output and the selected format.
+    m_outputList->setCurrentIndex(0);
+}
+
+bool VoiceSettingsPanel::setRateFromStore(const QString &stored)
+{
+    int rate = 0;
+    if (!toInt16(stored, &rate) || rate < m_rate->minimum() || rate > m_rate->maximum())
+        return false;
+    m_rate->setValue(rate);
+    return true;
+}
+
+void VoiceSettingsPanel::showVoiceAndRate()
+{
+    setPanelText(2, QStringLiteral("Sprecher: ") + m_voiceList->currentText());
+    setPanelText(3, QStringLiteral("Sprachgeschwindigkeit: ") + QString::number(m_rate->value()));
+}
+
+bool VoiceSettingsPanel::ApplySelectedVoice()
+{
+    const int entry = m_voiceList->currentIndex();
+    if (!m_voice || entry < 0)
+        return false;
+    // The list leaves some voices out, so its index counts listed voices only.
+    const SpObjectTokens voices = m_voice->GetVoices();
+    int listed = -1;
+    for (int i = 0; i < voices.Count(); ++i) {
+        const SpObjectToken token = voices.Item(i);
+        if (isListed(token.GetDescription(0)) && ++listed == entry)
+            return m_voice->setVoice(token);
+    }
+    return false;
+}
+
+bool VoiceSettingsPanel::selectVoiceByDescription(const QString &description)
+{
+    for (int i = 0; i < m_voiceList->count(); ++i) {
+        if (m_voiceList->itemText(i) == description) {
+            m_voiceList->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VoiceSettingsPanel::resetControls()
+{
+    if (m_outputList->count() > 0)
+        m_outputList->setCurrentIndex(0);
+    if (m_voice)
+        m_voice->setAudioOutput(SpObjectToken());   // the system's default output
+    m_autoRead->setChecked(true);
+    if (m_voiceList->count() > 0)
+        m_voiceList->setCurrentIndex(0);
+    selectFormatText(QString::fromLatin1(DefaultFormat));
+    m_volume->setValue(100);
+    cpvSlider2_Scroll(m_volume->value());
+    m_rate->setValue(0);
+    cpvSlider1_Scroll(m_rate->value());
+}
+
+void VoiceSettingsPanel::writeSettings() const
+{
+    using mdlRegistry::WriteRegString;
+    WriteRegString(RegistryPaths::setting(QStringLiteral("Speed")), QString::number(m_rate->value()));
+    WriteRegString(RegistryPaths::setting(QStringLiteral("Voice")), QString::number(m_voiceList->currentIndex()));
+    WriteRegString(RegistryPaths::setting(QStringLiteral("VoiceFormat")), m_formatList->currentText());
+    WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")),
+                   QString::number(autoReadClipboardValue()));
+}
+
+bool VoiceSettingsPanel::restoreAutoReadClipboard()
+{
+    int value = 0;
+    const QString stored =
+        mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("1"));
+    if (!toInt16(stored, &value) || (value != 0 && value != 1))
+        return false;
+    m_autoRead->setChecked(value == 1);
+    return true;
+}
+
+int VoiceSettingsPanel::autoReadClipboardValue() const
+{
+    return m_autoRead->isChecked() ? 1 : 0;
+}
+
+void VoiceSettingsPanel::VoiceCB_Click()
+{
+    ApplySelectedVoice();
+    setPanelText(2, QStringLiteral("Sprecher: ") + m_voiceList->currentText());
+}
+
+void VoiceSettingsPanel::cpvSlider1_Scroll(int value)
+{
+    if (m_voice)
+        m_voice->setRate(value);
+    setPanelText(3, QStringLiteral("Sprachgeschwindigkeit: ") + QString::number(value));
+}
+
+void VoiceSettingsPanel::cpvSlider2_Scroll(int value)
+{
+    if (m_voice)
+        m_voice->setVolume(value);
+}
+
+void VoiceSettingsPanel::FormatCB_Click()
+{
+    if (!m_voice)
+        return;
+    m_voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    SpeechStream *stream = m_voice->AudioOutputStream();
+    if (!stream)
+        return;
+    const QVariant number = m_formatList->currentData();
+    if (number.isValid())
+        stream->Format.Type = number.toInt();
+    // Setting the stream again makes the format take effect.
+    m_voice->setAudioOutputStream(stream);
+}
+
+bool VoiceSettingsPanel::AudioOutputCB_Click()
+{
+    if (!m_voice)
+        return false;
+    // A null token would mean the default output; an entry with no output
+    // behind it is a failed step instead.
+    const SpObjectToken output = m_voice->GetAudioOutputs().Item(m_outputList->currentIndex());
+    if (output.isNull() || !m_voice->setAudioOutput(output))
+        return false;
+    FormatCB_Click();
+    return true;
+}
+
+void VoiceSettingsPanel::Check1_Click()
+{
+    if (m_host)
+        m_host->showAutoReadClipboard(m_autoRead->isChecked());
+}
+
+void VoiceSettingsPanel::setPanelText(int panel, const QString &text)
+{
+    if (m_host && m_host->statusPanels())
+        m_host->statusPanels()->setPanelText(panel, text);
+}

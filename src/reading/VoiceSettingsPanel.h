@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QWidget>
+
+class DocumentHost;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class SpeakFlagBoxes;
+class SpeechVoice;
+
+// The voice settings panel of a document window (container Picboxsetting):
+// voice, format and output lists, rate and volume sliders, the automatic
+// clipboard box, reset, and the hidden speak flag boxes. It applies the
+// user's choices to the window's voice at once and keeps them in the
+// settings store between runs.
+class VoiceSettingsPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int FormatCount = 36;
+
+    explicit VoiceSettingsPanel(QWidget *parent = nullptr);
+
+    void setVoice(SpeechVoice *voice) { m_voice = voice; }
+    void setHost(DocumentHost *host) { m_host = host; }
+
+    QComboBox *VoiceCB() const { return m_voiceList; }
+    QComboBox *FormatCB() const { return m_formatList; }
+    QSlider *cpvSlider1() const { return m_rate; }
+    QSlider *cpvSlider2() const { return m_volume; }
+    QCheckBox *Check1() const { return m_autoRead; }
+    QPushButton *ResetBtn() const { return m_reset; }
+    QComboBox *AudioOutputCB() const { return m_outputList; }
+    QPushButton *hearsamles() const { return m_sample; }
+    SpeakFlagBoxes *flagBoxes() const { return m_flags; }
+
+    // Load steps, in the order the window runs them.
+    void fillVoiceList();
+    bool selectVoiceIndex(const QString &stored);
+    void FillFormatList();
+    void AddFormat(const QString &text, int number);
+    void takeVoiceLevels();
+    bool selectFormatText(const QString &text);
+    void fillOutputList();
+    bool setRateFromStore(const QString &stored);
+    void showVoiceAndRate();
+
+    // The engine's voice becomes the one the selected entry shows; false
+    // with no entry selected or when the engine refuses it.
+    bool ApplySelectedVoice();
+    // Selects the entry showing that description (runs the list's handler);
+    // false when no entry shows it.
+    bool selectVoiceByDescription(const QString &description);
+    // Whether the voice list admits a voice of the engine.
+    static bool isListed(const QString &description);
+
+    // Reset steps of the panel's own controls (outputs, box, voice, format,
+    // sliders).
+    void resetControls();
+
+    // The stored settings: all four written when the window is asked to
+    // close; the box restored on every activation.
+    void writeSettings() const;
+    bool restoreAutoReadClipboard();
+    int autoReadClipboardValue() const;
+
+    // Handlers (public so the reset and tests can run them as the user would).
+    void VoiceCB_Click();
+    void cpvSlider1_Scroll(int value);
+    void cpvSlider2_Scroll(int value);
+    void FormatCB_Click();
+    bool AudioOutputCB_Click();
+    void Check1_Click();
+
+signals:
+    void resetClicked();
+
+private:
+    void createControls();
+    void setPanelText(int panel, const QString &text);
+
+    SpeechVoice *m_voice = nullptr;
+    DocumentHost *m_host = nullptr;
+
+    QComboBox *m_voiceList = nullptr;
+    QComboBox *m_formatList = nullptr;
+    QSlider *m_rate = nullptr;
+    QSlider *m_volume = nullptr;
+    QCheckBox *m_autoRead = nullptr;
+    QPushButton *m_reset = nullptr;
+    QComboBox *m_outputList = nullptr;
+    QPushButton *m_sample = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QSpinBox *m_upDown = nullptr;
+    QLabel *m_skinLabel = nullptr;
+    SpeakFlagBoxes *m_flags = nullptr;
+};
