@@ -15,6 +15,13 @@ QRect place(int left, int top, int width, int height)
     return QRect(left, top, std::max(0, width), std::max(0, height));
 }
 
+// What the container leaves of the tab strip below it.
+QRect tabBand(const QRect &strip, const QRect &container)
+{
+    const int top = container.y() + container.height();
+    return place(strip.x(), top, strip.width(), strip.y() + strip.height() - top);
+}
+
 } // namespace
 
 DocumentLayout::DocumentLayout(int width, int height, int mainWidth)
@@ -49,6 +56,7 @@ DocumentLayout::Regions DocumentLayout::textLayout() const
     r.textBox = place(0, 0, r.textContainer->width() - 15, r.textContainer->height() - 5);
     // The container covers the strip but for the band of 300 with the tabs.
     r.tabStrip = place(ContentLeft, 500, m_width - ContentLeft, m_height - 500);
+    r.tabBand = tabBand(r.tabStrip, *r.textContainer);
     return r;
 }
 
@@ -61,6 +69,7 @@ DocumentLayout::Regions DocumentLayout::webLayout() const
     r.webContainer = place(ContentLeft, 1000, m_width - ContentLeft, m_height - 1300);
     r.browser = place(0, 0, r.webContainer->width(), r.webContainer->height());
     r.tabStrip = place(ContentLeft, 1000, m_width - ContentLeft, m_height - 1000);
+    r.tabBand = tabBand(r.tabStrip, *r.webContainer);
     r.addressBar = place(200, 0, m_width - 320, AddressBarHeight);
     r.addressBox = place(0, 50, m_width - 1000, ControlHeight);
     r.startButton = place(m_width - 950, 50, 600, ControlHeight);
@@ -90,6 +99,7 @@ DocumentLayout::Regions DocumentLayout::toPixels(const Regions &t)
     p.settingsPanel = toPixels(t.settingsPanel);
     p.buttonStrip = toPixels(t.buttonStrip);
     p.tabStrip = toPixels(t.tabStrip);
+    p.tabBand = toPixels(t.tabBand);
     p.textContainer = toPixels(t.textContainer);
     p.textBox = toPixels(t.textBox);
     p.webContainer = toPixels(t.webContainer);

@@ -17,6 +17,7 @@ public:
         QRect settingsPanel;                   // Picboxsetting
         QRect buttonStrip;                     // Picture3
         QRect tabStrip;                        // TabStrip1
+        QRect tabBand;                         // the strip's part below the container, where its tabs show
         std::optional<QRect> textContainer;    // PicBox
         std::optional<QRect> textBox;          // rtfText, in PicBox
         std::optional<QRect> webContainer;     // Picbox2

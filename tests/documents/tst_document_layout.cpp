@@ -15,6 +15,7 @@ std::optional<QRect> region(const Regions &r, const QString &name)
     if (name == QLatin1String("Picboxsetting")) return r.settingsPanel;
     if (name == QLatin1String("Picture3")) return r.buttonStrip;
     if (name == QLatin1String("TabStrip1")) return r.tabStrip;
+    if (name == QLatin1String("tabs")) return r.tabBand;
     if (name == QLatin1String("PicBox")) return r.textContainer;
     if (name == QLatin1String("rtfText")) return r.textBox;
     if (name == QLatin1String("Picbox2")) return r.webContainer;
@@ -26,7 +27,7 @@ std::optional<QRect> region(const Regions &r, const QString &name)
 }
 
 const QStringList allRegions = {
-    "Picture1", "Picboxsetting", "Picture3", "TabStrip1", "PicBox", "rtfText",
+    "Picture1", "Picboxsetting", "Picture3", "TabStrip1", "tabs", "PicBox", "rtfText",
     "Picbox2", "WebBrowser1", "CoolBar1", "Combo1", "Command3"};
 
 } // namespace
@@ -69,6 +70,7 @@ private slots:
             {"PicBox", QRect(2900, 500, 9100, 8200)},
             {"rtfText", QRect(0, 0, 9085, 8195)},
             {"TabStrip1", QRect(2900, 500, 9100, 8500)},
+            {"tabs", QRect(2900, 8700, 9100, 300)},
             {"Picbox2", QRect()}, {"WebBrowser1", QRect()}, {"CoolBar1", QRect()},
             {"Combo1", QRect()}, {"Command3", QRect()},
         };
@@ -79,6 +81,7 @@ private slots:
             {"Picbox2", QRect(2900, 1000, 9100, 7700)},
             {"WebBrowser1", QRect(0, 0, 9100, 7700)},
             {"TabStrip1", QRect(2900, 1000, 9100, 8000)},
+            {"tabs", QRect(2900, 8700, 9100, 300)},
             {"CoolBar1", QRect(200, 0, 11680, 420)},
             {"Combo1", QRect(0, 50, 11000, 330)},
             {"Command3", QRect(11050, 50, 600, 330)},
@@ -102,16 +105,6 @@ private slots:
         }
         QVERIFY(placed);
         QCOMPARE(*placed, expected);
-    }
-
-    void tabsShowBelowTheContainer()
-    {
-        // Both layouts leave a band of 300 of the tab strip uncovered.
-        const DocumentLayout layout(10000, 7000, 10000);
-        const Regions text = layout.textLayout();
-        QCOMPARE(text.tabStrip.y() + text.tabStrip.height() - (text.textContainer->y() + text.textContainer->height()), 300);
-        const Regions web = layout.webLayout();
-        QCOMPARE(web.tabStrip.y() + web.tabStrip.height() - (web.webContainer->y() + web.webContainer->height()), 300);
     }
 
     void smallWindowGivesEmptySizesNotNegativeOnes()
@@ -144,6 +137,7 @@ private slots:
         // Edges are converted, so the box still ends one pixel inside.
         QCOMPARE(*text.textBox, QRect(0, 0, 606, 546));
         QCOMPARE(text.tabStrip, QRect(193, 33, 607, 567));
+        QCOMPARE(text.tabBand, QRect(193, 580, 607, 20));
         QVERIFY(!text.webContainer);
 
         const Regions web = DocumentLayout::toPixels(layout.webLayout());
