@@ -254,22 +254,56 @@ private slots:
         QSignalSpy selChange(&box, &RichTextBox::SelChange);
         box.setText(QStringLiteral("eins zwei drei"));
         QVERIFY(change.count() >= 1);
+        QCoreApplication::processEvents();
         change.clear();
         selChange.clear();
 
+        // A highlight moves the selection once.
         QVERIFY(box.setSelStart(5));
-        QCOMPARE(selChange.count(), 1);
         QVERIFY(box.setSelLength(4));
+        QCOMPARE(selChange.count(), 1);
+        QCOMPARE(box.SelText(), QStringLiteral("zwei"));
+        // A start alone reads back at once and reaches the widget by the
+        // next event.
+        QVERIFY(box.setSelStart(10));
+        QCOMPARE(box.SelStart(), 10);
+        QCOMPARE(box.SelLength(), 0);
+        QCOMPARE(box.SelText(), QString());
+        QTRY_COMPARE(selChange.count(), 2);
+        QCOMPARE(box.QTextEdit::textCursor().position(), 10);
+        QVERIFY(!box.QTextEdit::textCursor().hasSelection());
+        QVERIFY(box.setSelStart(10));   // nothing moves, nothing is reported
+        QCoreApplication::processEvents();
         QCOMPARE(selChange.count(), 2);
-        QVERIFY(box.setSelStart(5));   // the start again: the selection collapses
-        QCOMPARE(selChange.count(), 3);
-        QVERIFY(box.setSelStart(5));   // nothing moves, nothing is reported
-        QCOMPARE(selChange.count(), 3);
         QCOMPARE(change.count(), 0);
 
         box.setSelText(QStringLiteral("und "));
         QCOMPARE(change.count(), 1);
-        QCOMPARE(box.Text(), QStringLiteral("eins und zwei drei"));
+        QCOMPARE(box.Text(), QStringLiteral("eins zwei und drei"));
+    }
+
+    // The caret a start leaves pending is in place for everything that
+    // follows it, and a cursor moved by other means wins over it.
+    void pendingStartNeverGoesStale()
+    {
+        RichTextBox box;
+        box.setText(QStringLiteral("eins zwei drei"));
+        QVERIFY(box.setSelStart(5));
+        QCOMPARE(box.textCursor().position(), 5);
+
+        QVERIFY(box.setSelStart(10));
+        box.setSelText(QStringLiteral("X"));
+        QCOMPARE(box.Text(), QStringLiteral("eins zwei Xdrei"));
+
+        QVERIFY(box.setSelStart(0));
+        box.selectAll();                 // QTextEdit's own command
+        QCoreApplication::processEvents();
+        QCOMPARE(box.SelLength(), 15);
+
+        QVERIFY(box.setSelStart(2));
+        QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(box.SelStart(), 2);
+        QCOMPARE(box.SelText(), QStringLiteral("n"));
     }
 
     void mouseUpReportsButtonAndModifiers()
@@ -324,6 +358,24 @@ private slots:
         QVERIFY(box.setSelLength(5));
         QCOMPARE(bar->value(), scrolled);
         QVERIFY(visible());
+    }
+
+    // Reading from the caret selects the rest of the text; the view stays at
+    // the caret instead of running to the end of the document.
+    void longSelectionKeepsTheView()
+    {
+        RichTextBox box;
+        box.resize(300, 150);
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("Zeile %1").arg(i);
+        box.setText(lines.join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.setSelStart(box.Text().indexOf(QStringLiteral("Zeile 2\r"))));
+        QVERIFY(box.setSelLength(box.TextLength() - box.SelStart()));
+        QCOMPARE(box.verticalScrollBar()->value(), 0);
+        QVERIFY(box.SelText().endsWith(QStringLiteral("Zeile 299")));
     }
 
     void rightMargin()

@@ -1,12 +1,17 @@
 #include "RichTextBox.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
+const QEvent::Type ApplyCaretEvent = QEvent::Type(QEvent::registerEventType());
 // Frame boundaries of tables and similar structures separate blocks too.
 constexpr char16_t BeginningOfFrame = 0xfdd0;
 constexpr char16_t EndOfFrame = 0xfdd1;
@@ -38,6 +43,9 @@ void RichTextBox::onContentsChange(int from, int removed, int added)
 {
     if (sender() != document())
         return;
+    // An edit made past this class's members outdates a caret not yet put
+    // down; the members themselves put it down first.
+    m_pendingCaret = -1;
     m_breaks.update(*document(), from, removed, added);
 }
 
@@ -84,28 +92,19 @@ QString RichTextBox::toCrLf(const QString &raw)
 
 int RichTextBox::SelStart() const
 {
-    return offsetFromPosition(textCursor().selectionStart());
+    if (m_pendingCaret >= 0)
+        return offsetFromPosition(m_pendingCaret);
+    return offsetFromPosition(QTextEdit::textCursor().selectionStart());
 }
 
 int RichTextBox::SelLength() const
 {
-    const QTextCursor cursor = textCursor();
+    if (m_pendingCaret >= 0)
+        return 0;
+    const QTextCursor cursor = QTextEdit::textCursor();
     const LineBreakTable &table = breaks();
     return table.offsetFromPosition(cursor.selectionEnd())
          - table.offsetFromPosition(cursor.selectionStart());
-}
-
-void RichTextBox::select(int anchor, int position)
-{
-    QTextCursor cursor = textCursor();
-    if (cursor.anchor() == anchor && cursor.position() == position)
-        return;
-    cursor.setPosition(anchor);
-    if (position != anchor)
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-    // QTextEdit scrolls only when the caret is out of view, so a highlight
-    // that is already visible does not move the view.
-    setTextCursor(cursor);
 }
 
 bool RichTextBox::setSelStart(int offset)
@@ -113,26 +112,124 @@ bool RichTextBox::setSelStart(int offset)
     const LineBreakTable &table = breaks();
     if (offset < 0 || offset > table.textLength())
         return false;
-    const int position = table.positionFromOffset(offset);
-    select(position, position);
+    // A highlight sets the start and then the length; the caret is put down
+    // with the length, or by the next event, so that QTextEdit moves its
+    // cursor once per word instead of twice.
+    m_pendingCaret = table.positionFromOffset(offset);
+    if (!m_applyPosted) {
+        m_applyPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(ApplyCaretEvent));
+    }
     return true;
 }
 
 bool RichTextBox::setSelLength(int length)
 {
     const LineBreakTable &table = breaks();
-    const int startPosition = textCursor().selectionStart();
+    const int startPosition = m_pendingCaret >= 0 ? m_pendingCaret
+                                                  : QTextEdit::textCursor().selectionStart();
     const qint64 start = table.offsetFromPosition(startPosition);
     if (length < 0 || start + length > table.textLength())
         return false;
     const int end = table.positionFromOffset(int(start + length), LineBreakTable::Rounding::Up);
+    m_pendingCaret = -1;
     select(startPosition, end);
     return true;
 }
 
+void RichTextBox::applyPendingCaret() const
+{
+    if (m_pendingCaret < 0)
+        return;
+    const int position = m_pendingCaret;
+    m_pendingCaret = -1;
+    const_cast<RichTextBox *>(this)->select(position, position);
+}
+
+QTextCursor RichTextBox::textCursor() const
+{
+    applyPendingCaret();
+    return QTextEdit::textCursor();
+}
+
+void RichTextBox::setTextCursor(const QTextCursor &cursor)
+{
+    m_pendingCaret = -1;
+    QTextEdit::setTextCursor(cursor);
+}
+
+void RichTextBox::select(int anchor, int position)
+{
+    const int last = document()->characterCount() - 1;
+    anchor = std::clamp(anchor, 0, last);
+    position = std::clamp(position, 0, last);
+    QTextCursor cursor = QTextEdit::textCursor();
+    if (cursor.anchor() == anchor && cursor.position() == position)
+        return;
+    cursor.setPosition(anchor);
+    if (position != anchor)
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+
+    // QTextEdit brings the end of a selection into view. For a selection
+    // that starts in view (a word, or the text from the caret to the end)
+    // the view stays; only a start out of view moves it.
+    QScrollBar *bar = verticalScrollBar();
+    const int before = bar->value();
+    m_selecting = true;
+    {
+        const QSignalBlocker quiet(bar);
+        QTextEdit::setTextCursor(cursor);
+        bar->setValue(before);
+    }
+    m_selecting = false;
+    revealStart(cursor);
+}
+
+void RichTextBox::revealStart(const QTextCursor &selection)
+{
+    const QRect view = viewport()->rect();
+    auto inView = [&view](const QRect &r) { return r.top() >= view.top() && r.bottom() <= view.bottom(); };
+    // A word starts and ends on one line: its end tells.
+    if (inView(cursorRect(selection)))
+        return;
+    QRect start = cursorRect(selection);
+    if (selection.hasSelection()) {
+        QTextCursor caret(document());
+        caret.setPosition(selection.selectionStart());
+        start = cursorRect(caret);
+        if (inView(start))
+            return;
+    }
+    // A start out of view brings its line to the top, one line down, rather
+    // than creeping line by line: a reading turns a page at a time, and a
+    // page turn repaints instead of moving the picture.
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + start.top() - start.height());
+}
+
+bool RichTextBox::event(QEvent *event)
+{
+    if (event->type() == ApplyCaretEvent) {
+        m_applyPosted = false;
+        applyPendingCaret();
+        return true;
+    }
+    // Whatever comes in (keys, focus, shortcuts) sees the caret in place.
+    applyPendingCaret();
+    return QTextEdit::event(event);
+}
+
+bool RichTextBox::viewportEvent(QEvent *event)
+{
+    applyPendingCaret();   // painting and the mouse
+    return QTextEdit::viewportEvent(event);
+}
+
 QString RichTextBox::SelText() const
 {
-    return toCrLf(textCursor().selectedText());
+    if (m_pendingCaret >= 0)
+        return QString();
+    return toCrLf(QTextEdit::textCursor().selectedText());
 }
 
 void RichTextBox::setSelText(const QString &text)
@@ -219,7 +316,10 @@ void RichTextBox::changeEvent(QEvent *event)
 
 void RichTextBox::onCursorMoved()
 {
-    const QTextCursor cursor = textCursor();
+    // A cursor moved past this class's members wins over a pending caret.
+    if (!m_selecting)
+        m_pendingCaret = -1;
+    const QTextCursor cursor = QTextEdit::textCursor();
     if (cursor.anchor() == m_lastAnchor && cursor.position() == m_lastPosition)
         return;
     m_lastAnchor = cursor.anchor();

@@ -51,12 +51,21 @@ public:
     // Plain text with the document's separators written as "\r\n".
     static QString toCrLf(const QString &raw);
 
+    // setSelStart leaves the caret to be put down by the following
+    // setSelLength or the next event. These two, like every member here,
+    // see it in place; code reaching QTextEdit's cursor through a QTextEdit
+    // pointer should use SelStart/SelLength instead.
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor &cursor);
+
 signals:
     void Change();
     void SelChange();
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -69,8 +78,13 @@ private:
     void onCursorMoved();
     void applySelectionPalette();
     void select(int anchor, int position);
+    void revealStart(const QTextCursor &selection);
+    void applyPendingCaret() const;
 
     mutable LineBreakTable m_breaks;
+    mutable int m_pendingCaret = -1;   // document position set by setSelStart
+    bool m_applyPosted = false;
+    bool m_selecting = false;
     mutable QTextDocument *m_trackedDocument = nullptr;
     bool m_hideSelection = false;
     bool m_applyingPalette = false;
