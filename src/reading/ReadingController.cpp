@@ -99,9 +99,12 @@ void ReadingController::SpeakBtn_Click()
         if (!m_text || !m_settings->ApplySelectedVoice() || !m_voice->setRate(m_settings->cpvSlider1()->value())
             || !m_voice->setVolume(m_settings->cpvSlider2()->value()))
             return false;
-        position = m_text->SelStart();
-        // A paused reading resumes instead of starting again.
-        if (!(isPaused && isSpeaking)) {
+        // A paused reading resumes instead of starting again. It keeps its
+        // position: the selection now marks the last highlighted word, and
+        // taking its start would shift every following highlight.
+        const bool resuming = isPaused && isSpeaking;
+        if (!resuming) {
+            position = m_text->SelStart();
             if (view_status == 2) {
                 if (!m_webText || !m_webText([this](const QString &text) { speak(text); }))
                     return false;
@@ -143,10 +146,12 @@ void ReadingController::ReadClipbdBtn_Click()
     m_settings->ApplySelectedVoice();
     if (m_voice)
         m_voice->setRate(m_settings->cpvSlider1()->value());
-    if (m_text)
+    // As for Lesen, resuming a paused reading keeps its position.
+    const bool resuming = isPaused && isSpeaking;
+    if (m_text && !resuming)
         position = m_text->SelStart();
     m_buttons->SpeakBtn()->setEnabled(false);
-    if (!(isPaused && isSpeaking))
+    if (!resuming)
         speak(clipboardText());
     setStatusText(QStringLiteral("Zwischenablage vorlesen... "));
     if (isPaused && m_voice)

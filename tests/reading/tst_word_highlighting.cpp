@@ -89,6 +89,27 @@ private slots:
         QCOMPARE(f.text()->SelText(), QStringLiteral("leise"));
     }
 
+    // Lesen on a paused reading resumes it; the highlights go on where the
+    // reading began, not at the last highlighted word.
+    void resumingWithLesenKeepsThePosition()
+    {
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        f.text()->setText("0123456789ab cd ef");
+        f.select(10, 8);
+        doc->SpeakBtn_Click();
+        emit f.voice.Word(1, 0, 3, 2);
+        QCOMPARE(f.text()->SelText(), QStringLiteral("cd"));
+        doc->PauseBtn_Click();
+        QVERIFY(f.buttons()->SpeakBtn()->isEnabled());
+        doc->SpeakBtn_Click();
+        QCOMPARE(f.voice.spoken.size(), 1);
+        QCOMPARE(f.reading()->position, 10);
+        emit f.voice.Word(1, 0, 6, 2);
+        QCOMPARE(f.text()->SelStart(), 16);
+        QCOMPARE(f.text()->SelText(), QStringLiteral("ef"));
+    }
+
     void clipboardReadingHighlightsOnlyAfterActivation()
     {
         QGuiApplication::clipboard()->setText("eins zwei drei");
