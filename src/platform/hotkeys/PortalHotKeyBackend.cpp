@@ -86,9 +86,8 @@ PortalHotKeyBackend::PortalHotKeyBackend(QObject *parent)
 {
     qDBusRegisterMetaType<portal::Shortcut>();
     qDBusRegisterMetaType<QList<portal::Shortcut>>();
-    QDBusConnection::sessionBus().connect(
-        portal::kService, portal::kPath, portal::kShortcuts, QStringLiteral("Activated"), this,
-        SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    QDBusConnection::sessionBus().connect(portal::kService, portal::kPath, portal::kShortcuts,
+                                          QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
 }
 
 PortalHotKeyBackend::~PortalHotKeyBackend()
@@ -198,11 +197,13 @@ void PortalHotKeyBackend::onShortcutsBound(uint, const QVariantMap &)
     // ever activated; nothing to do here.
 }
 
-void PortalHotKeyBackend::onActivated(const QDBusObjectPath &session, const QString &shortcutId, qulonglong,
-                                      const QVariantMap &)
+void PortalHotKeyBackend::onActivated(const QDBusMessage &signal)
 {
-    if (session.path() != m_session)
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QList<QVariant> args = signal.arguments();
+    if (args.size() < 2 || args.at(0).value<QDBusObjectPath>().path() != m_session)
         return;
+    const QString shortcutId = args.at(1).toString();
     for (auto it = m_triggers.cbegin(); it != m_triggers.cend(); ++it) {
         if (portal::shortcutId(it.key()) == shortcutId) {
             const int id = it.key();

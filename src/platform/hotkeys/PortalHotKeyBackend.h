@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
-class QDBusObjectPath;
+class QDBusMessage;
 
 // Hot keys as the desktop portal's global shortcuts
 // (org.freedesktop.portal.GlobalShortcuts), for Wayland sessions where no
@@ -30,8 +30,7 @@ public:
 private slots:
     void onSessionCreated(uint response, const QVariantMap &results);
     void onShortcutsBound(uint response, const QVariantMap &results);
-    void onActivated(const QDBusObjectPath &session, const QString &shortcutId, qulonglong timestamp,
-                     const QVariantMap &options);
+    void onActivated(const QDBusMessage &signal);
 
 private:
     bool requestSession();
