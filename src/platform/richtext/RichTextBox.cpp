@@ -348,7 +348,7 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
     // The box's text knows one kind of line break: Shift+Enter makes the
     // same paragraph break as Enter instead of a soft line break.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers() == Qt::ShiftModifier) {
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
         QTextCursor cursor = textCursor();
         cursor.beginEditBlock();
         cursor.removeSelectedText();
