@@ -65,15 +65,16 @@ X11HotKeyBackend::X11HotKeyBackend(QObject *parent)
 
 X11HotKeyBackend::~X11HotKeyBackend()
 {
-    if (!m_connection)
-        return;
-    if (QCoreApplication::instance())
+    // Without the application its display connection is gone, and the
+    // server has dropped the grabs with it.
+    if (m_connection && QCoreApplication::instance()) {
         QCoreApplication::instance()->removeNativeEventFilter(this);
-    for (const Grab &grab : std::as_const(m_grabs))
-        ungrab(grab);
-    m_grabs.clear();
-    xcb_flush(m_connection);
-    xcb_key_symbols_free(m_symbols);
+        for (const Grab &grab : std::as_const(m_grabs))
+            ungrab(grab);
+        xcb_flush(m_connection);
+    }
+    if (m_symbols)
+        xcb_key_symbols_free(m_symbols);
 }
 
 // NumLock is whichever modifier the Num_Lock key is mapped to; it is not
