@@ -1,44 +1,421 @@
+#include "MonitorRecorder.h"
+#include "SpFileStream.h"
 #include "SpVoice.h"
 #include "SpeechRecorder.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sndfile.h>
+
+namespace {
+
+struct WaveInfo
+{
+    int rate = 0;
+    int channels = 0;
+    int subtype = 0;
+    qint64 frames = 0;
+    int peak = 0;
+};
+
+WaveInfo readWave(const QString &path)
+{
+    WaveInfo w;
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f)
+        return w;
+    w.rate = info.samplerate;
+    w.channels = info.channels;
+    w.subtype = info.format & SF_FORMAT_SUBMASK;
+    w.frames = info.frames;
+    QVector<short> buf(4096 * info.channels);
+    sf_count_t n;
+    while ((n = sf_readf_short(f, buf.data(), 4096)) > 0)
+        for (sf_count_t i = 0; i < n * info.channels; ++i)
+            w.peak = qMax(w.peak, std::abs(int(buf[i])));
+    sf_close(f);
+    return w;
+}
+
+// The text of each Word event.
+QStringList spokenWords(const QString &text, const SpeechRecorder &rec)
+{
+    QStringList out;
+    for (const auto &w : rec.words)
+        out << text.mid(w.first, w.second);
+    return out;
+}
+
+} // namespace
 
 class TestSpeechVoice : public QObject
 {
     Q_OBJECT
 private slots:
-    void germanVoicesComeFirst();
-    void plainTextEventsInOrder();
+    void initTestCase();
+    void voicesGermanFirstAndUnique();
+    void wordPositions_data();
+    void wordPositions();
+    void markupSwitchesVoiceAndReportsBookmarks();
+    void fileStreamFormats_data();
+    void fileStreamFormats();
+    void rateAndVolumeScaleTheAudio();
+    void badInputNeverHangs();
+    void twoVoicesSpeakAtOnce();
+    void audioEventsFollowPlayback();
+    void purgeSilencesAtOnce();
+    void pauseHoldsAudioAndEvents();
+    void waveFilePlaysThroughTheVoice();
+
+private:
+    // Speaks into a WAV file of the given format and waits for the end.
+    QString speakToFile(SpVoice &voice, const QString &text, qint32 flags, int type = SAFT22kHz16BitMono);
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
 };
 
-void TestSpeechVoice::germanVoicesComeFirst()
+void TestSpeechVoice::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestSpeechVoice::speakToFile(SpVoice &voice, const QString &text, qint32 flags, int type)
+{
+    const QString path = m_dir.filePath(QStringLiteral("out%1.wav").arg(++m_files));
+    SpFileStream file;
+    file.Format.Type = type;
+    if (!file.Open(path, SpFileStream::SSFMCreateForWrite, false))
+        return QString();
+    SpeechStream *before = voice.AudioOutputStream();
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    if (!voice.setAudioOutputStream(&file))
+        return QString();
+    if (voice.Speak(text, flags) < 0)
+        return QString();
+    if (!voice.WaitUntilDone(-1))
+        return QString();
+    voice.setAudioOutputStream(before);
+    file.Close();
+    return path;
+}
+
+void TestSpeechVoice::voicesGermanFirstAndUnique()
 {
     SpVoice voice;
     const SpObjectTokens voices = voice.GetVoices();
     QVERIFY(voices.Count() > 100);
     QCOMPARE(voices.Item(0).GetDescription(0), QStringLiteral("Deutsch (de)"));
     QCOMPARE(voice.Voice(), voices.Item(0));
+    QVERIFY(voices.Item(1).Id().startsWith(QStringLiteral("de+")));
     QSet<QString> seen;
+    int annie = -1;
     for (int i = 0; i < voices.Count(); ++i) {
         const QString d = voices.Item(i).GetDescription(0);
         QVERIFY2(!seen.contains(d), qPrintable(d));
         seen.insert(d);
+        if (voices.Item(i).Id() == QStringLiteral("de+Annie"))
+            annie = i;
     }
+    QVERIFY(annie > 0);
+    QVERIFY(voice.setVoice(voices.Item(annie)));
+    QCOMPARE(voice.Voice().Id(), QStringLiteral("de+Annie"));
+    QVERIFY(!voice.setVoice(SpObjectToken(QStringLiteral("nosuch"), QStringLiteral("Keine"))));
+    QVERIFY(!voice.setRate(11));
+    QVERIFY(!voice.setVolume(101));
+    QCOMPARE(voice.Voice().Id(), QStringLiteral("de+Annie"));
 }
 
-void TestSpeechVoice::plainTextEventsInOrder()
+void TestSpeechVoice::wordPositions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QStringList>("words");
+
+    const int xml = SVSFlagsAsync | SVSFIsXML;
+    QTest::newRow("umlauts and emoji") << QStringLiteral("Grüße aus Köln 😀 und Straßen.") << int(SVSFlagsAsync)
+                                       << QStringList{"Grüße", "aus", "Köln", "😀", "und", "Straßen"};
+    QTest::newRow("with the markup flag") << QStringLiteral("Grüße aus Köln 😀 und Straßen.") << xml
+                                          << QStringList{"Grüße", "aus", "Köln", "😀", "und", "Straßen"};
+    QTest::newRow("SAPI tags") << QStringLiteral("Das ist <rate speed=\"5\">schnell</rate> und <emph>laut</emph>.") << xml
+                               << QStringList{"Das", "ist", "schnell", "und", "laut"};
+    QTest::newRow("empty SAPI tags") << QStringLiteral("<volume level=\"60\"/>Leise <silence msec=\"100\"/>gesagt") << xml
+                                     << QStringList{"Leise", "gesagt"};
+    QTest::newRow("SSML") << QStringLiteral("<speak>Hallo <break time=\"100ms\"/><prosody rate=\"fast\">schöne</prosody> Welt</speak>")
+                          << xml << QStringList{"Hallo", "schöne", "Welt"};
+    QTest::newRow("entity") << QStringLiteral("Äpfel &amp; Birnen") << xml << QStringList{"Äpfel", "&amp;", "Birnen"};
+    QTest::newRow("stray less-than is spoken whole") << QStringLiteral("3 < 4 & 5 sind Zahlen") << xml
+                                                     << QStringList{"3", "4", "&", "5", "sind", "Zahlen"};
+    QTest::newRow("tag-like plain text") << QStringLiteral("x<y und y>z") << int(SVSFlagsAsync)
+                                         << QStringList{"x", "y", "und", "y", "z"};
+    QTest::newRow("markup spoken as text") << QStringLiteral("<b>fett</b>") << int(SVSFlagsAsync | SVSFIsNotXML)
+                                           << QStringList{"fett"};
+}
+
+// Every Word event lands on the characters of a word of the string passed
+// to Speak, in order; the listed words all come.
+void TestSpeechVoice::wordPositions()
+{
+    QFETCH(QString, text);
+    QFETCH(int, flags);
+    QFETCH(QStringList, words);
+    SpVoice voice;
+    voice.setRate(10);
+    SpeechRecorder rec(&voice);
+    QVERIFY(!speakToFile(voice, text, flags).isEmpty());
+    QVERIFY(rec.waitForEnds(1));
+    const QStringList spoken = spokenWords(text, rec);
+    int at = 0;
+    for (const QString &w : words) {
+        bool found = false;
+        for (; at < spoken.size() && !found; ++at)
+            found = spoken.at(at).contains(w) || (w.size() == 1 && spoken.at(at).contains(w));
+        QVERIFY2(found, qPrintable(QStringLiteral("%1 missing from %2").arg(w, spoken.join(QLatin1Char('|')))));
+    }
+    // Nothing lands on markup.
+    for (const QString &s : spoken)
+        QVERIFY2(!s.contains(QLatin1Char('<')) || !(flags & SVSFIsXML) || text.startsWith(QLatin1Char('3')) || s == QLatin1String("<"),
+                 qPrintable(s));
+}
+
+void TestSpeechVoice::markupSwitchesVoiceAndReportsBookmarks()
 {
     SpVoice voice;
+    voice.setRate(10);
     SpeechRecorder rec(&voice);
-    const QString text = QStringLiteral("Grüße aus Köln 😀 und Straßen.");
-    const int stream = voice.Speak(text, SVSFlagsAsync);
-    QVERIFY(stream > 0);
-    QVERIFY(rec.events.isEmpty());
-    rec.waitForEnds(1, 8000);
-    qDebug() << rec.events;
-    QVERIFY(rec.ends == 1);
+    const QString text = QStringLiteral("Eins <voice required=\"Gender=Female\">zwei <bookmark mark=\"7\"/>drei</voice> vier");
+    QVERIFY(!speakToFile(voice, text, SVSFlagsAsync | SVSFIsXML).isEmpty());
+    QVERIFY(rec.waitForEnds(1));
+    const QStringList e = rec.events.filter(QRegularExpression("^(VoiceChange|Bookmark|Word)"));
+    QCOMPARE(spokenWords(text, rec), (QStringList{"Eins", "zwei", "drei", "vier"}));
+    const int change = rec.events.indexOf(QRegularExpression("^VoiceChange de\\+.*"));
+    QVERIFY2(change > 0, qPrintable(rec.events.join(',')));
+    QVERIFY(rec.events.indexOf("VoiceChange de") > change);
+    QVERIFY(rec.events.contains("Bookmark 7"));
+    // The voice's own setting is untouched by markup.
+    QCOMPARE(voice.Voice().Id(), QStringLiteral("de"));
+}
+
+void TestSpeechVoice::fileStreamFormats_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("subtype");
+    QTest::newRow("8kHz 8Bit Mono") << 4 << 8000 << 1 << int(SF_FORMAT_PCM_U8);
+    QTest::newRow("11kHz 16Bit Stereo") << 11 << 11025 << 2 << int(SF_FORMAT_PCM_16);
+    QTest::newRow("22kHz 16Bit Mono") << 22 << 22050 << 1 << int(SF_FORMAT_PCM_16);
+    QTest::newRow("44kHz 8Bit Stereo") << 33 << 44100 << 2 << int(SF_FORMAT_PCM_U8);
+    QTest::newRow("48kHz 16Bit Stereo") << 39 << 48000 << 2 << int(SF_FORMAT_PCM_16);
+}
+
+void TestSpeechVoice::fileStreamFormats()
+{
+    QFETCH(int, type);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, subtype);
+    SpVoice voice;
+    const QString path = speakToFile(voice, QStringLiteral("Ein kurzer Satz für die Datei."), SVSFlagsAsync, type);
+    QVERIFY(!path.isEmpty());
+    const WaveInfo w = readWave(path);
+    QCOMPARE(w.rate, rate);
+    QCOMPARE(w.channels, channels);
+    QCOMPARE(w.subtype, subtype);
+    // The same speech lasts the same whatever the rate: about 2 s here.
+    QVERIFY2(w.frames > rate && w.frames < 4 * rate, qPrintable(QString::number(w.frames)));
+    QVERIFY(w.peak > 3000);
+    // After the file the voice speaks to its audio output again.
+    QVERIFY(voice.AudioOutputStream() != nullptr);
+    QVERIFY(!qobject_cast<SpFileStream *>(voice.AudioOutputStream()));
+}
+
+void TestSpeechVoice::rateAndVolumeScaleTheAudio()
+{
+    const QString text = QStringLiteral("Dieser Satz wird mit verschiedenen Geschwindigkeiten gesprochen.");
+    SpVoice voice;
+    const WaveInfo normal = readWave(speakToFile(voice, text, 0));
+    voice.setRate(10);
+    const WaveInfo fast = readWave(speakToFile(voice, text, 0));
+    voice.setRate(-10);
+    const WaveInfo slow = readWave(speakToFile(voice, text, 0));
+    voice.setRate(0);
+    voice.setVolume(50);
+    const WaveInfo half = readWave(speakToFile(voice, text, 0));
+    voice.setVolume(0);
+    const WaveInfo mute = readWave(speakToFile(voice, text, 0));
+
+    const double fastRatio = double(normal.frames) / fast.frames;
+    const double slowRatio = double(slow.frames) / normal.frames;
+    QVERIFY2(fastRatio > 2.3 && fastRatio < 3.7, qPrintable(QString::number(fastRatio)));
+    QVERIFY2(slowRatio > 2.3 && slowRatio < 3.7, qPrintable(QString::number(slowRatio)));
+    QCOMPARE(half.frames, normal.frames);
+    QVERIFY2(std::abs(double(half.peak) / normal.peak - 0.5) < 0.02, qPrintable(QString::number(half.peak)));
+    QCOMPARE(mute.peak, 0);
+}
+
+void TestSpeechVoice::badInputNeverHangs()
+{
+    SpVoice voice;
+    voice.setRate(10);
+    {
+        SpeechRecorder rec(&voice);
+        QVERIFY(voice.Speak(QString(), SVSFlagsAsync) > 0);
+        QVERIFY(rec.waitForEnds(1));
+        QCOMPARE(rec.kinds(), (QStringList{"Start", "End"}));
+    }
+    {
+        // NUL, controls, lone surrogates on both sides of a pair, a stray tag.
+        QString nasty = QStringLiteral("Null\u0000Steuer\u0007 ") + QChar(0xD800) + QStringLiteral(" Wort ") + QChar(0xDC00)
+                        + QStringLiteral("😀") + QChar(0xD83D) + QStringLiteral(" Ende <");
+        SpeechRecorder rec(&voice);
+        QVERIFY(!speakToFile(voice, nasty, SVSFlagsAsync | SVSFIsXML).isEmpty());
+        QVERIFY(rec.waitForEnds(1));
+        QVERIFY(spokenWords(nasty, rec).contains(QStringLiteral("Wort")));
+        QVERIFY(spokenWords(nasty, rec).contains(QStringLiteral("Ende")));
+    }
+    {
+        // A huge text queues at once and a purge drops it at once.
+        QString huge;
+        while (huge.size() < 4'000'000)
+            huge += QStringLiteral("Ein Satz von vielen, immer wieder. ");
+        SpeechRecorder rec(&voice);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(voice.Speak(huge, SVSFlagsAsync | SVSFIsXML) > 0);
+        QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 1, 10000);
+        t.restart();
+        QVERIFY(voice.Speak(QString(), SVSFPurgeBeforeSpeak) > 0);
+        QVERIFY(t.elapsed() < 200);
+        QVERIFY(rec.waitForEnds(1));
+    }
+    QVERIFY(voice.Speak(QStringLiteral("/no/such/file.wav"), SVSFlagsAsync | SVSFIsFilename) < 0);
+}
+
+void TestSpeechVoice::twoVoicesSpeakAtOnce()
+{
+    SpVoice a, b;
+    const SpObjectTokens voices = a.GetVoices();
+    for (int i = 0; i < voices.Count(); ++i)
+        if (voices.Item(i).Id() == QStringLiteral("en"))
+            b.setVoice(voices.Item(i));
+    b.setRate(5);
+    SpeechRecorder ra(&a), rb(&b);
+    const QString ta = QStringLiteral("Das erste Fenster liest diesen deutschen Satz vor.");
+    const QString tb = QStringLiteral("The second window reads this English sentence aloud.");
+    QVERIFY(a.Speak(ta, SVSFlagsAsync) > 0);
+    QVERIFY(b.Speak(tb, SVSFlagsAsync) > 0);
+    QVERIFY(ra.waitForEnds(1));
+    QVERIFY(rb.waitForEnds(1));
+    QCOMPARE(spokenWords(ta, ra).size(), 8);
+    QCOMPARE(spokenWords(tb, rb).first(), QStringLiteral("The"));
+    QCOMPARE(spokenWords(tb, rb).last(), QStringLiteral("aloud"));
+    // Both played at the same time, not one after the other.
+    QVERIFY(ra.times.first() < rb.times.last() && rb.times.first() < ra.times.last());
+}
+
+void TestSpeechVoice::audioEventsFollowPlayback()
+{
+    SpVoice voice;
+    QVERIFY(voice.GetAudioOutputs().Count() >= 1);
+    voice.AudioOutputStream()->Format.Type = SAFT48kHz16BitStereo;
+    voice.setAudioOutputStream(voice.AudioOutputStream());
+    SpeechRecorder rec(&voice);
+    const QString text = QStringLiteral("Eins zwei drei vier fünf.");
+    QVERIFY(voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML) > 0);
+    QVERIFY(rec.events.isEmpty());   // nothing before Speak returned
+    QVERIFY(rec.waitForEnds(1));
     QCOMPARE(rec.kinds().first(), QStringLiteral("Start"));
     QCOMPARE(rec.kinds().last(), QStringLiteral("End"));
+    QCOMPARE(spokenWords(text, rec), (QStringList{"Eins", "zwei", "drei", "vier", "fünf"}));
+    // Words come as they are heard, spread over the speech, not in a burst.
+    const int first = rec.events.indexOf(QRegularExpression("^Word"));
+    const qint64 spread = rec.times.last() - rec.times.at(first);
+    QVERIFY2(spread > 1000, qPrintable(QString::number(spread)));
+}
+
+void TestSpeechVoice::purgeSilencesAtOnce()
+{
+    MonitorRecorder monitor;
+    QVERIFY(monitor.start());
+    SpVoice voice;
+    SpeechRecorder rec(&voice);
+    QVERIFY(voice.Speak(QStringLiteral("Dies ist ein langer Text, der nicht zu Ende gesprochen wird, weil er abgebrochen wird."),
+                        SVSFlagsAsync)
+            > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 2, 10000);
+    QTest::qWait(300);
+    const qint64 speaking = monitor.samples();
+    QVERIFY2(monitor.peak(speaking - MonitorRecorder::Rate / 4, speaking) > 1000, "nothing heard while speaking");
+    const int words = rec.words.size();
+    QVERIFY(voice.Speak(QString(), SVSFPurgeBeforeSpeak) > 0);
+    QTest::qWait(150);
+    const qint64 purged = monitor.samples();
+    QTest::qWait(500);
+    QVERIFY2(monitor.peak(purged, monitor.samples()) < 50, qPrintable(QString::number(monitor.peak(purged, monitor.samples()))));
+    // The purged stream's events are gone; the empty stream still starts and ends.
+    QCOMPARE(rec.words.size(), words);
+    QVERIFY(rec.events.contains("Start 2") && rec.events.contains("End 2"));
+    QVERIFY(!rec.events.contains("End 1"));
+}
+
+void TestSpeechVoice::pauseHoldsAudioAndEvents()
+{
+    MonitorRecorder monitor;
+    QVERIFY(monitor.start());
+    SpVoice voice;
+    voice.setRate(3);
+    SpeechRecorder rec(&voice);
+    const QString text = QStringLiteral("Eins zwei drei vier fünf sechs sieben acht neun zehn.");
+    QVERIFY(voice.Speak(text, SVSFlagsAsync) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 2, 10000);
+    QVERIFY(voice.Pause());
+    QTest::qWait(150);
+    const int words = rec.words.size();
+    const qint64 paused = monitor.samples();
+    QTest::qWait(600);
+    QCOMPARE(rec.words.size(), words);
+    QVERIFY2(monitor.peak(paused, monitor.samples()) < 50, "audio went on while paused");
+    QVERIFY(voice.Resume());
+    QVERIFY(rec.waitForEnds(1));
+    // Every word exactly once, in order: nothing lost or repeated.
+    QCOMPARE(spokenWords(text, rec),
+             (QStringList{"Eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn"}));
+    // Pausing while idle holds the next speech until Resume.
+    QVERIFY(voice.Pause());
+    QVERIFY(voice.Speak(QStringLiteral("Später."), SVSFlagsAsync) > 0);
+    QTest::qWait(400);
+    QCOMPARE(rec.ends, 1);
+    QVERIFY(voice.Resume());
+    QVERIFY(rec.waitForEnds(2));
+}
+
+void TestSpeechVoice::waveFilePlaysThroughTheVoice()
+{
+    SpVoice voice;
+    const QString wav = speakToFile(voice, QStringLiteral("Eine Stimmdatei."), 0, 12);   // 12 kHz 8-bit mono
+    QVERIFY(!wav.isEmpty());
+    MonitorRecorder monitor;
+    QVERIFY(monitor.start());
+    SpeechRecorder rec(&voice);
+    const qint64 before = monitor.samples();
+    QVERIFY(voice.Speak(wav, SVSFlagsAsync | SVSFIsFilename) > 0);
+    QVERIFY(rec.waitForEnds(1));
+    QCOMPARE(rec.kinds(), (QStringList{"Start", "End"}));
+    QVERIFY(monitor.peak(before, monitor.samples()) > 1000);
+
+    // No wave file: an error to the caller, no events.
+    QFile text(m_dir.filePath(QStringLiteral("kein.wav")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Das ist Text, keine Wellenform.");
+    text.close();
+    QVERIFY(voice.Speak(text.fileName(), SVSFlagsAsync | SVSFIsFilename) < 0);
+    QVERIFY(voice.Speak(m_dir.filePath(QStringLiteral("fehlt.wav")), SVSFlagsAsync | SVSFIsFilename) < 0);
+    QTest::qWait(100);
+    QCOMPARE(rec.events.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechVoice)

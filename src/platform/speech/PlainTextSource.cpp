@@ -2,22 +2,24 @@
 
 #include "SpeechPieceBuilder.h"
 
-PlainTextSource::PlainTextSource(QString text, qint32 begin, qint32 end, bool ssml)
-    : m_text(std::move(text)), m_pos(begin), m_end(qMin<qint32>(end, m_text.size())), m_ssml(ssml)
+PlainTextSource::PlainTextSource(QString text, qint32 begin, qint32 end, bool stopAtMarkup)
+    : m_text(std::move(text)), m_pos(begin), m_end(qMin<qint32>(end, m_text.size())), m_stopAtMarkup(stopAtMarkup)
 {
+    if (m_stopAtMarkup && m_pos < m_end && (m_text.at(m_pos) == QLatin1Char('<') || m_text.at(m_pos) == QLatin1Char('&')))
+        m_markupAt = m_pos;
 }
 
 qint32 PlainTextSource::pieceEnd() const
 {
     const QChar *s = m_text.constData();
     const qint32 limit = qMin(m_end, m_pos + MaxPiece);
-    if (limit >= m_end && m_end - m_pos <= MaxPiece) {
-        // Short rest: still cut at a sentence end so the first sound of a
-        // stream never waits for more than one sentence.
-    }
     qint32 lastBlank = -1;
     for (qint32 i = m_pos; i < limit; ++i) {
         const char16_t c = s[i].unicode();
+        if (m_stopAtMarkup && (c == '<' || c == '&')) {
+            m_markupAt = i;
+            return i;
+        }
         const bool blankAfter = i + 1 >= m_end || s[i + 1].isSpace();
         if (c == '\n' && i + 1 - m_pos >= 1) {
             qint32 e = i + 1;
@@ -45,7 +47,7 @@ qint32 PlainTextSource::pieceEnd() const
 SpeechPiece PlainTextSource::next()
 {
     const qint32 e = pieceEnd();
-    SpeechPieceBuilder builder(m_ssml);
+    SpeechPieceBuilder builder(false);
     builder.appendText(QStringView(m_text).mid(m_pos, e - m_pos), m_pos);
     SpeechPiece piece = builder.take(e);
     piece.start = m_pos;

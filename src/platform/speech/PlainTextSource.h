@@ -10,9 +10,12 @@ class PlainTextSource : public SpeechPieceSource
 {
 public:
     // The span [begin, end) of text is spoken; offsets stay those of text.
-    PlainTextSource(QString text, qint32 begin, qint32 end, bool ssml = false);
+    // With stopAtMarkup the source ends before the first "<" or "&", where
+    // markupAt() then points.
+    PlainTextSource(QString text, qint32 begin, qint32 end, bool stopAtMarkup = false);
 
-    bool atEnd() const override { return m_pos >= m_end; }
+    bool atEnd() const override { return m_pos >= m_end || m_pos == m_markupAt; }
+    qint32 markupAt() const { return m_markupAt; }
     SpeechPiece next() override;
 
     static constexpr int MinPiece = 60;
@@ -24,5 +27,6 @@ private:
     QString m_text;
     qint32 m_pos;
     qint32 m_end;
-    bool m_ssml;
+    bool m_stopAtMarkup;
+    mutable qint32 m_markupAt = -1;
 };

@@ -1,6 +1,6 @@
 #include "SpVoice.h"
 
-#include "PlainTextSource.h"
+#include "SpeechTextSource.h"
 #include "SpFileStream.h"
 #include "SpMMAudioOut.h"
 #include "SpeechEngine.h"
@@ -169,7 +169,7 @@ int SpVoice::Speak(const QString &text, qint32 flags)
         if (!job->wave->open(text))
             return -1;
     } else {
-        job->source = std::make_unique<PlainTextSource>(text, 0, text.size());
+        job->source = std::make_unique<SpeechTextSource>(text, flags, m_voice.Id(), m_rate, VoiceMatcher(m_engine->voices()));
     }
     job->text = text;
     job->stream = m_nextStream++;
@@ -326,6 +326,9 @@ void SpVoice::finishJob(SpeechJob *job)
     end.kind = SpeechScheduledEvent::EndStream;
     SpeechOutput *out = outputOf(job->target);
     end.frame = out ? out->writtenFrames() : 0;
+    // espeak-ng reports a last pause phoneme past the end of its audio.
+    for (auto it = m_events.rbegin(); it != m_events.rend() && it->event.stream == job->stream; ++it)
+        it->event.frame = qMin(it->event.frame, end.frame);
     Pending p{end, job->target, out && out->isRealTime()};
     p.event.stream = job->stream;
     p.event.streamPosition = (end.frame - job->baseFrame) * job->bytesPerFrame;
@@ -406,6 +409,14 @@ void SpVoice::processChunk(SynthesisChunk &chunk)
             ev.kind = SpeechScheduledEvent::Word;
             ev.position = piece.offsetOf(e.textPosition);
             ev.length = piece.offsetOf(e.textPosition + e.length) - ev.position;
+            if (piece.ssml) {
+                // espeak-ng stretches the last word of a run over the markup after it.
+                const qsizetype tag = QStringView(job->text).mid(ev.position, ev.length).indexOf(QLatin1Char('<'));
+                if (tag >= 0)
+                    ev.length = qint32(tag);
+                while (ev.length > 0 && job->text.at(ev.position + ev.length - 1).isSpace())
+                    --ev.length;
+            }
             if (ev.length <= 0 || isBlank(job->text, ev.position, ev.length))
                 continue;   // espeak-ng reports the blank after some symbols as a word
             break;

@@ -11,7 +11,7 @@ void SpeechPieceBuilder::appendText(QStringView text, qint32 originalOffset)
             cp = QChar::surrogateToUcs4(u, text[i + 1].unicode());
             ++i;
         } else if (QChar::isSurrogate(u)) {
-            cp = 0xFFFD;
+            cp = ' ';   // espeak-ng miscounts positions after U+FFFD
         } else if (u == '\n') {
             cp = '\n';
         } else if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xFFFE || u == 0xFFFF) {
@@ -30,6 +30,20 @@ void SpeechPieceBuilder::appendMarkup(const char *markup, qint32 originalOffset)
 {
     for (const char *p = markup; *p; ++p)
         appendCodePoint(char32_t(uchar(*p)), originalOffset);
+}
+
+void SpeechPieceBuilder::appendMarkup(QStringView markup, qint32 originalOffset)
+{
+    for (qsizetype i = 0; i < markup.size(); ++i) {
+        char32_t cp = markup[i].unicode();
+        if (markup[i].isHighSurrogate() && i + 1 < markup.size() && markup[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(markup[i], markup[i + 1]);
+            ++i;
+        } else if (markup[i].isSurrogate()) {
+            cp = 0xFFFD;
+        }
+        appendCodePoint(cp, originalOffset);
+    }
 }
 
 void SpeechPieceBuilder::appendCodePoint(char32_t cp, qint32 originalOffset)

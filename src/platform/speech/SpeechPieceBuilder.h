@@ -6,8 +6,8 @@
 
 // Builds a piece's UTF-8 text and its position map at once, so that the
 // code points the synthesizer counts always match the map. Characters it
-// cannot send (NUL and other controls, lone surrogates) are replaced one
-// for one, so nothing shifts.
+// cannot send (NUL and other controls, lone surrogates) become blanks,
+// one for one, so nothing shifts.
 class SpeechPieceBuilder
 {
 public:
@@ -18,6 +18,7 @@ public:
     void appendText(QStringView text, qint32 originalOffset);
     // Markup of our own (ASCII), standing at originalOffset of the caller's string.
     void appendMarkup(const char *markup, qint32 originalOffset);
+    void appendMarkup(QStringView markup, qint32 originalOffset);
 
     int codePoints() const { return m_piece.offsets.size(); }
     SpeechPiece &piece() { return m_piece; }
