@@ -2,8 +2,11 @@
 
 #include "AppFolder.h"
 #include "ButtonStrip.h"
+#include "DefaultStartPage.h"
 #include "DocumentChangeMarks.h"
 #include "DocumentHost.h"
+#include "DocumentLayout.h"
+#include "PanelStatusBar.h"
 #include "ReadingButtons.h"
 #include "ReadingController.h"
 #include "RegistryPaths.h"
@@ -13,14 +16,16 @@
 #include "SpVoice.h"
 #include "Twips.h"
 #include "VoiceSettingsPanel.h"
+#include "WebBrowser.h"
+#include "WebSpeechSource.h"
 #include "mdlRegistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
-
-#include <algorithm>
 
 namespace {
 
@@ -39,12 +44,21 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     createRegions();
     m_reading = new ReadingController(m_buttons, m_settings, m_strip->ReadClipbdBtn(), m_rtfText, m_host, this);
     connectTextBox();
+    connectWebView();
     Form_Load();
     resize(Twips::toPixelsX(11000), Twips::toPixelsY(7500));
-    placeTextView();
+    // The arrangement alone: the toolbars and the focus follow once the
+    // window is shown and current.
+    placeTextRegions();
 }
 
-frmDocument::~frmDocument() = default;
+frmDocument::~frmDocument()
+{
+    // The page may still answer a Speak command while it goes; with the
+    // voice released first that answer speaks nothing.
+    releaseVoice();
+    delete m_webBrowser;
+}
 
 void frmDocument::createRegions()
 {
@@ -73,7 +87,10 @@ void frmDocument::createRegions()
     m_picBox2 = new QWidget(this);
     m_picBox2->setObjectName(QStringLiteral("Picbox2"));
     m_picBox2->setAccessibleName(tr("Web"));
+    // Hidden until the web view is first shown: the browser makes its
+    // engine only then.
     m_picBox2->hide();
+    m_webBrowser = new WebBrowser(m_picBox2);
 
     m_coolBar = new QWidget(this);
     m_coolBar->setObjectName(QStringLiteral("CoolBar1"));
@@ -104,6 +121,25 @@ void frmDocument::connectTextBox()
     connect(m_rtfText, &RichTextBox::MouseUp, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         if (m_host && button == Qt::RightButton)
             m_host->popUpContextMenu(m_rtfText->mapToGlobal(pos));
+    });
+}
+
+void frmDocument::connectWebView()
+{
+    // A click on the tab that is already selected changes nothing in the
+    // strip but still switches the view (after a site entry has shown the
+    // web view, the strip still shows "Text").
+    connect(m_tabStrip, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == m_tabStrip->currentIndex())
+            TabStrip1_Click(index);
+    });
+    // Any other click, or the arrow keys, change the selected tab.
+    connect(m_tabStrip, &QTabBar::currentChanged, this, &frmDocument::TabStrip1_Click);
+    connect(m_webBrowser, &WebBrowser::NavigateComplete2, this, [this](const QString &url) {
+        m_combo1->setEditText(url);
+    });
+    m_reading->setWebTextSource([this](const ReadingController::TextSink &speakText) {
+        return WebSpeechSource::collect(m_webBrowser, m_combo1->currentText(), speakText);
     });
 }
 
@@ -168,6 +204,9 @@ void frmDocument::Form_Activate()
         m_host->changeMarks().setDocumentChanged(slot, false);
     m_reading->activate();
     m_settings->restoreAutoReadClipboard();
+    // The toolbars and menus follow the view of the window now active.
+    if (m_host)
+        m_host->showViewSurfaces(view_status() == 2 ? 2 : 1);
 }
 
 void frmDocument::applyBaseFont()
@@ -213,6 +252,7 @@ void frmDocument::closeEvent(QCloseEvent *event)
 {
     // The settings are written even when the close is then cancelled.
     m_settings->writeSettings();
+    storeWebsite();
     const bool goAhead = confirmClose();
     StopBtn_Click();
     if (!goAhead) {
@@ -240,29 +280,157 @@ void frmDocument::releaseVoice()
     m_ownsVoice = false;
 }
 
+void frmDocument::storeWebsite()
+{
+    // A local file shown in the browser is not offered again later.
+    const QString address = m_combo1->currentText();
+    if (address.isEmpty() || address.contains(QLatin1String("///")))
+        return;
+    mdlRegistry::WriteRegString(RegistryPaths::setting(QStringLiteral("website")), address);
+}
+
+// Every size change, also one of the main window: the wrap width follows
+// the main window, then the current view is laid out anew.
 void frmDocument::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeTextView();
+    const DocumentLayout layout = currentLayout();
+    m_rtfText->setRightMargin(layout.rightMarginPixels());
+    if (view_status() == 2)
+        control_pos2();
+    else
+        control_pos();
 }
 
-// The text view's arrangement: the reading column on the left, the button
-// strip above the text, the tabs in a band below it.
-void frmDocument::placeTextView()
+bool frmDocument::eventFilter(QObject *watched, QEvent *event)
 {
-    const int w = Twips::fromPixelsX(width());
-    const int h = Twips::fromPixelsY(height());
-    const auto px = [](int twips) { return Twips::toPixelsX(std::max(twips, 0)); };
-    const auto py = [](int twips) { return Twips::toPixelsY(std::max(twips, 0)); };
+    // A document window that is not maximised keeps its size when the main
+    // window changes; its wrap width follows all the same.
+    if (watched == m_mainInside && event->type() == QEvent::Resize)
+        m_rtfText->setRightMargin(currentLayout().rightMarginPixels());
+    return QWidget::eventFilter(watched, event);
+}
 
-    m_strip->move(px(2900), 0);
-    m_buttons->move(0, 0);
-    m_settings->move(0, py(2600));
-    m_picBox->setGeometry(px(2900), py(500), px(w - 2900), py(h - 800));
-    m_rtfText->setGeometry(0, 0, std::max(m_picBox->width() - px(15), 0), std::max(m_picBox->height() - py(5), 0));
-    m_tabStrip->setGeometry(px(2900), py(h - 300), px(w - 2900), py(300));
+// The main window's inner width: its client area that holds the document
+// windows, or the window itself when it stands alone.
+int frmDocument::mainInsideWidth()
+{
+    const auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    QWidget *inside = area ? area->viewport() : nullptr;
+    if (inside != m_mainInside) {
+        if (m_mainInside)
+            m_mainInside->removeEventFilter(this);
+        m_mainInside = inside;
+        if (inside)
+            inside->installEventFilter(this);
+    }
+    return inside ? inside->width() : contentsRect().width();
+}
+
+DocumentLayout frmDocument::currentLayout()
+{
+    return DocumentLayout::fromPixels(contentsRect().size(), mainInsideWidth());
+}
+
+// Only the current document window may take the focus and set the main
+// window's toolbars: a window behind it that is resized with the main
+// window must not pull itself to the front.
+bool frmDocument::isCurrentDocument() const
+{
+    const auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    return !area || area->currentSubWindow() == frame;
+}
+
+void frmDocument::control_pos()
+{
+    const bool current = isCurrentDocument();
+    if (m_host && current)
+        m_host->showViewSurfaces(1);
+    placeTextRegions();
+    if (!current)
+        return;
+    m_rtfText->setFocus();
+    if (m_host)
+        m_host->ShowLineNumber();
+}
+
+void frmDocument::control_pos2()
+{
+    const bool current = isCurrentDocument();
+    if (m_host && current)
+        m_host->showViewSurfaces(2);
+    placeWebRegions();
+    if (current)
+        m_webBrowser->setFocus();
+}
+
+// The reading column on the left, the button strip above the text, the
+// tabs in the band the text leaves free below it.
+void frmDocument::placeTextRegions()
+{
+    const DocumentLayout::Regions r = DocumentLayout::toPixels(currentLayout().textLayout());
+    m_strip->setGeometry(r.buttonStrip);
+    m_buttons->setGeometry(r.readingButtons);
+    m_settings->setGeometry(r.settingsPanel);
+    m_picBox->setGeometry(*r.textContainer);
+    m_rtfText->setGeometry(*r.textBox);
+    m_tabStrip->setGeometry(r.tabBand);
     m_picBox->show();
     m_rtfText->show();
     m_picBox2->hide();
     m_coolBar->hide();
+}
+
+// The address bar on top, the reading column and the button strip moved
+// down below it, the page in place of the text.
+void frmDocument::placeWebRegions()
+{
+    const DocumentLayout::Regions r = DocumentLayout::toPixels(currentLayout().webLayout());
+    m_buttons->setGeometry(r.readingButtons);
+    m_strip->setGeometry(r.buttonStrip);
+    m_settings->setGeometry(r.settingsPanel);
+    m_picBox2->setGeometry(*r.webContainer);
+    m_webBrowser->setGeometry(*r.browser);
+    m_tabStrip->setGeometry(r.tabBand);
+    m_coolBar->setGeometry(*r.addressBar);
+    m_combo1->setGeometry(*r.addressBox);
+    m_command3->setGeometry(*r.startButton);
+    m_picBox->hide();
+    m_rtfText->hide();
+    m_picBox2->show();
+    m_webBrowser->show();
+    m_coolBar->show();
+}
+
+void frmDocument::TabStrip1_Click(int index)
+{
+    if (index < 0)
+        return;
+    if (m_tabStrip->tabData(index).toString() == QLatin1String("text")) {
+        setView_status(1);
+        control_pos();
+        return;
+    }
+    setView_status(2);
+    showWebsite();
+    control_pos2();
+}
+
+// The Web tab goes to the remembered address; one without a "." cannot be
+// a page, so the default start page is shown in its place.
+void frmDocument::showWebsite()
+{
+    const QString remembered = mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("website")),
+                                                         DefaultStartPage::address());
+    if (remembered.contains(QLatin1Char('.'))) {
+        m_combo1->setEditText(remembered);
+        m_webBrowser->Navigate(remembered);
+    } else {
+        m_combo1->setEditText(DefaultStartPage::address());
+        m_webBrowser->Navigate(m_combo1->currentText());
+    }
+    if (m_host && m_host->statusPanels())
+        m_host->statusPanels()->setStatusText(QStringLiteral("Website starten  ") + remembered);
 }

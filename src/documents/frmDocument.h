@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class ButtonStrip;
 class DocumentHost;
+class DocumentLayout;
 class QComboBox;
 class QPushButton;
 class QTabBar;
@@ -12,9 +14,11 @@ class ReadingController;
 class RichTextBox;
 class SpeechVoice;
 class VoiceSettingsPanel;
+class WebBrowser;
 
-// A document window: the MDI child that holds one document, its text box,
-// its own voice with the reading buttons and the voice settings panel.
+// A document window: the MDI child that holds one document, its text box
+// and its web view, its own voice with the reading buttons and the voice
+// settings panel.
 // The reading commands are public slots so the main window, the tray, the
 // hot keys and the control bar can call them by name.
 class frmDocument : public QWidget
@@ -32,6 +36,10 @@ public:
     void setTag(const QString &tag) { m_tag = tag; }
 
     RichTextBox *rtfText() const { return m_rtfText; }
+    // The web view; its engine is made only once the view is first needed.
+    WebBrowser *WebBrowser1() const { return m_webBrowser; }
+    // The address box above the web view.
+    QComboBox *Combo1() const { return m_combo1; }
     // Null once the window has really closed.
     SpeechVoice *Voice() const;
 
@@ -57,20 +65,35 @@ public slots:
     void PauseBtn1_Click();
     void ReadClipbdBtn_Click();
 
+    // The text view's, resp. the web view's arrangement, with the toolbars
+    // and menus of that view.
+    void control_pos();
+    void control_pos2();
+
 protected:
     // Writes the voice settings, stops the reading and, when the window
     // really closes, releases its voice.
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createRegions();
     void connectTextBox();
+    void connectWebView();
     void Form_Load();
-    void placeTextView();
     void applyBaseFont();
     bool confirmClose();
     void releaseVoice();
+
+    DocumentLayout currentLayout();
+    int mainInsideWidth();
+    void placeTextRegions();
+    void placeWebRegions();
+    bool isCurrentDocument() const;
+    void TabStrip1_Click(int index);
+    void showWebsite();
+    void storeWebsite();
 
     DocumentHost *m_host = nullptr;
     SpeechVoice *m_voice = nullptr;
@@ -83,9 +106,12 @@ private:
     QWidget *m_picBox = nullptr;
     RichTextBox *m_rtfText = nullptr;
     QWidget *m_picBox2 = nullptr;
+    WebBrowser *m_webBrowser = nullptr;
     QTabBar *m_tabStrip = nullptr;
     QWidget *m_coolBar = nullptr;
     QComboBox *m_combo1 = nullptr;
     QPushButton *m_command3 = nullptr;
     ReadingController *m_reading = nullptr;
+    // The main window's client area, watched for its width.
+    QPointer<QWidget> m_mainInside;
 };
