@@ -68,6 +68,7 @@ private slots:
     void purgeSilencesAtOnce();
     void pauseHoldsAudioAndEvents();
     void waveFilePlaysThroughTheVoice();
+    void skipJumpsToALaterSentence();
 
 private:
     // Speaks into a WAV file of the given format and waits for the end.
@@ -416,6 +417,25 @@ void TestSpeechVoice::waveFilePlaysThroughTheVoice()
     QVERIFY(voice.Speak(m_dir.filePath(QStringLiteral("fehlt.wav")), SVSFlagsAsync | SVSFIsFilename) < 0);
     QTest::qWait(100);
     QCOMPARE(rec.events.size(), 2);
+}
+
+void TestSpeechVoice::skipJumpsToALaterSentence()
+{
+    SpVoice voice;
+    voice.setRate(6);
+    SpeechRecorder rec(&voice);
+    const QString text = QStringLiteral("Der erste Satz ist lang genug, damit er nicht zu Ende gesprochen wird. "
+                                        "Der zweite Satz wird ebenfalls übersprungen, auch er ist lang genug. "
+                                        "Der dritte Satz wird ganz gesprochen.");
+    QVERIFY(voice.Speak(text, SVSFlagsAsync) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 1, 10000);
+    QCOMPARE(voice.Skip(QStringLiteral("Sentence"), 2), 2);
+    QVERIFY(rec.waitForEnds(1));
+    const QStringList words = spokenWords(text, rec);
+    QVERIFY2(words.size() <= 8 && words.endsWith(QStringLiteral("gesprochen")), qPrintable(words.join('|')));
+    QCOMPARE(rec.words.at(words.size() - 6).first, text.indexOf(QStringLiteral("Der dritte")));
+    QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
+    QCOMPARE(voice.Skip(QStringLiteral("Word"), 1), -1);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechVoice)

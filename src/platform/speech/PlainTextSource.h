@@ -16,6 +16,7 @@ public:
 
     bool atEnd() const override { return m_pos >= m_end || m_pos == m_markupAt; }
     qint32 markupAt() const { return m_markupAt; }
+    qint32 position() const { return m_pos; }
     SpeechPiece next() override;
 
     static constexpr int MinPiece = 60;

@@ -1,5 +1,6 @@
 #include "SpVoice.h"
 
+#include "PlainTextSource.h"
 #include "SpeechTextSource.h"
 #include "SpFileStream.h"
 #include "SpMMAudioOut.h"
@@ -179,6 +180,7 @@ int SpVoice::Speak(const QString &text, qint32 flags)
     rateToSpeed(m_rate, &job->wordsPerMinute, &job->speed);
     job->gain = m_volume / 100.0;
     job->speakPunctuation = flags & SVSFNLPSpeakPunc;
+    job->plainText = !job->wave && !SpeechTextSource::wantsMarkup(text, flags);
     const qint32 stream = job->stream;
     m_jobs.push_back(std::move(job));
 
@@ -219,7 +221,38 @@ int SpVoice::Skip(const QString &type, int count)
 {
     if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0 || count < 0)
         return -1;
-    return 0;
+    // Skipping restarts the synthesis of the stream being heard at a later
+    // sentence; that takes plain text on the audio output (markup would
+    // lose the state of its open elements).
+    if (m_jobs.empty())
+        return 0;
+    SpeechJob *job = m_jobs.front().get();
+    SpeechOutput *out = outputOf(job->target);
+    if (!job->started || !job->plainText || !out || !out->isRealTime() || m_heardStream != job->stream)
+        return 0;
+    PlainTextSource walk(job->text, m_heardSentence, job->text.size());
+    int skipped = 0;
+    while (skipped < count && !walk.atEnd()) {
+        walk.next();
+        ++skipped;
+    }
+    const qint32 from = walk.position();
+
+    m_channel->purge();
+    out->purge();
+    m_events.clear();
+    job->source = std::make_unique<PlainTextSource>(job->text, from, job->text.size());
+    job->pieces.clear();
+    job->inFlight = 0;
+    job->currentPiece = -1;
+    job->inputFrames = job->pieceBase = 0;
+    if (!out->prepare())
+        return -1;
+    job->converter = std::make_unique<SpeechSampleConverter>(m_engine->sampleRate(), 1, out->pcmFormat(), job->speed, job->gain);
+    job->baseFrame = out->writtenFrames();
+    feed();
+    updateTimer();
+    return skipped;
 }
 
 bool SpVoice::isBusy() const
@@ -485,6 +518,8 @@ void SpVoice::emitEvent(const SpeechScheduledEvent &e)
         emit Word(e.stream, e.streamPosition, e.position, e.length);
         break;
     case SpeechScheduledEvent::Sentence:
+        m_heardStream = e.stream;
+        m_heardSentence = e.position;
         emit Sentence(e.stream, e.streamPosition, e.position, e.length);
         break;
     case SpeechScheduledEvent::VoiceChange:

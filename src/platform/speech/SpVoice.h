@@ -99,5 +99,8 @@ private:
         bool realTime = false;
     };
     std::deque<Pending> m_events;
+    // The sentence heard last: where Skip counts from.
+    qint32 m_heardStream = 0;
+    qint32 m_heardSentence = 0;
     QTimer m_timer;
 };

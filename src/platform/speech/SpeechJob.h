@@ -33,6 +33,7 @@ struct SpeechJob
     double speed = 1.0;        // time-stretch beyond the synthesizer's range
     double gain = 1.0;
     bool speakPunctuation = false;
+    bool plainText = false;    // can restart at any sentence (Skip)
 
     bool started = false;
     std::unique_ptr<SpeechSampleConverter> converter;
