@@ -1,4 +1,4 @@
-#include "frmMain.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -29,8 +29,14 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     installGermanTranslations(app);
+    // The process lives while one of its windows is loaded, shown or not
+    // (a main window minimised to the tray is hidden).
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    frmMain window;
-    window.show();
+    Startup startup(Startup::commandLineOf(QCoreApplication::arguments()));
+    QObject::connect(&startup, &Startup::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    startup.Main();
+    if (!startup.hasWindows())
+        return 0;
     return app.exec();
 }

@@ -1,28 +1,572 @@
 #include "frmMain.h"
 
+#include "AboutBox.h" // before HelpCommands.h, whose inline accessor needs it
+#include "AppFolder.h"
+#include "CommandsByName.h"
+#include "DocumentFileLoader.h"
+#include "HelpCommands.h"
+#include "MainMenus.h"
+#include "MenuStateRule.h"
 #include "PanelStatusBar.h"
+#include "RegistryPaths.h"
+#include "RichTextBox.h"
+#include "SpeechVoice.h"
+#include "SystemClipboard.h"
 #include "Twips.h"
+#include "WindowArrangement.h"
+#include "frmDocument.h"
+#include "mdlRegistry.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
 
-frmMain::frmMain(QWidget *parent)
+namespace {
+
+// Document windows have no control box of their own: the user closes them
+// through File > Close.
+constexpr Qt::WindowFlags DocumentWindowFlags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent, Clipboard *clipboard, VoiceFactory voices)
     : QMainWindow(parent)
+    , m_clipboard(clipboard)
+    , m_voiceFactory(std::move(voices))
+    , m_windowProcedures(this)
+{
+    if (!m_clipboard)
+        m_clipboard = new SystemClipboard(this);
+    createWindow();
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    // The document windows go first, while the table they report to is
+    // still whole.
+    m_releasing = true;
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
+}
+
+void frmMain::createWindow()
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vorlesa"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlesa")));
+    setAccessibleName(QStringLiteral("Vorlesa"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlesa"), QIcon(AppFolder::file(QStringLiteral("\\vorlesa.svg")))));
+
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_mdiArea->setAccessibleName(tr("Dokumente"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdiArea);
-    createStatusBar();
-    resize(Twips::toPixelsX(11145), Twips::toPixelsY(8000));
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::onSubWindowActivated);
+
+    m_help = new HelpCommands(this, this);
+    m_menus = std::make_unique<MainMenus>(this, frmDocument::staticMetaObject);
+    connectMenus();
+    createToolBars();
+
+    m_statusBar = new PanelStatusBar(this);
+    m_statusBar->setAccessibleName(tr("Statusleiste"));
+    setStatusBar(m_statusBar);
+    createTimer();
 }
 
-frmMain::~frmMain() = default;
-
-void frmMain::createStatusBar()
+void frmMain::createToolBars()
 {
-    m_statusBar = new PanelStatusBar(this);
-    setStatusBar(m_statusBar);
+    // Their buttons come with the toolbar commands; an empty bar stays hidden.
+    m_tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
+    m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_tbToolBar->setAccessibleName(tr("Symbolleiste"));
+    m_toolbar2 = addToolBar(QStringLiteral("Toolbar2"));
+    m_toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    m_toolbar2->setAccessibleName(tr("Web-Symbolleiste"));
+    showToolBar(m_tbToolBar, true);
+    showToolBar(m_toolbar2, false);
+}
+
+void frmMain::createTimer()
+{
+    // The clipboard reader's timer; the reader starts it.
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(2);
+}
+
+void frmMain::connectByName(QAction *action, const char *operation)
+{
+    connect(action, &QAction::triggered, this, [this, operation] {
+        CommandsByName::invoke(activeDocument(), operation);
+    });
+}
+
+void frmMain::connectMenus()
+{
+    MainMenus &m = *m_menus;
+    for (const QString &name : m.entryNames())
+        if (const char *operation = MainMenus::operationFor(name))
+            connectByName(m.action(name), operation);
+
+    auto on = [this, &m](const char *name, auto handler) {
+        connect(m.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("mnuFileNew", [this] { mnuFileNew_Click(); });
+    on("mnuFileClose", [this] { mnuFileClose_Click(); });
+    on("mnuFileExit", [this] { mnuFileExit_Click(); });
+    on("mnuWindowNewWindow", [this] { mnuFileNew_Click(); });
+    on("mnuWindowCascade", [this] { m_mdiArea->cascadeSubWindows(); });
+    on("mnuWindowTileHorizontal", [this] { tileHorizontally(); });
+    on("mnuWindowTileVertical", [this] { tileVertically(); });
+    on("mnuWindowArrangeIcons", [this] { arrangeIcons(); });
+    on("mnuTrayShowSoftware", [this] {
+        CommandsByName::invoke(activeDocument(), "StopBtn_Click");
+        showNormalFromTray();
+    });
+    on("mnuTrayExit", [this] { mnuFileExit_Click(); });
+    on("mnuHelphelp", [this] { m_help->mnuHelphelp_Click(); });
+    on("mnuHelpEmail", [this] { m_help->mnuHelpEmail_Click(); });
+    on("mnuHelpWebsite", [this] { m_help->mnuHelpWebsite_Click(); });
+    on("mnuHelpAbout", [this] { m_help->mnuHelpAbout_Click(); });
+    on("mnuTrayHelp", [this] { m_help->mnuHelphelp_Click(); });
+    on("mnuTrayAbout", [this] { m_help->mnuHelpAbout_Click(); });
+    connect(m.menu(QStringLiteral("mnuWindow")), &QMenu::aboutToShow, this, &frmMain::updateWindowList);
+
+    // The reading state is idle until a document window says otherwise.
+    showReadingState(false, false);
+}
+
+// Load handling. Each step is attempted on its own; a failing step is
+// skipped and the next one runs.
+void frmMain::Form_Load()
+{
+    applySkin();
+
+    resize(Twips::toPixelsX(11145), Twips::toPixelsY(8000));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    createUndoEngine();
+
+    m_documents.NewDocumentSlot = 0;
+    m_documents.DocumentCount = 0;
+
+    LoadDocumentFile(AppFolder::file(QStringLiteral("\\first.txt")));
+
+    // Makes a window when the file gave none.
+    const int slot = ActiveDocumentIndex();
+    bindUndoEngine(document(slot));
+
+    if (frmDocument *first = document(ActiveDocumentIndex()))
+        first->rtfText()->setSelStart(0);
+
+    m_statusBar->setVisible(true);
+    m_statusBar->setEnabled(true);
+
+    m_menus->setVisible(QStringLiteral("Popmenu"), false);
+
+    AddTrayIcon();
+    initialiseLastClipboardText();
+    registerHotKeys();
+    installHotKeyWindowProc();
+
+    m_menus->setVisible(QStringLiteral("mnuInsert"), false);
+}
+
+void frmMain::applySkin()
+{
+    if (m_skin1.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
+        m_skin1.ApplySkin(this);
+}
+
+// The undo engine Undocls is not part of the program yet: these two steps
+// keep its place in the load order.
+void frmMain::createUndoEngine()
+{
+}
+
+void frmMain::bindUndoEngine(frmDocument *document)
+{
+    Q_UNUSED(document)
+}
+
+// Tray icon: adds the notification-area icon and installs TrayWindowProc
+// on windowProcedures(). Until the icon exists trayIconShown() is false.
+void frmMain::AddTrayIcon()
+{
+}
+
+// Clipboard reader: LastClipboardText from the clipboard's current text.
+void frmMain::initialiseLastClipboardText()
+{
+}
+
+// Global hot keys Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2), each outcome
+// kept in HotKeyRegistered.
+void frmMain::registerHotKeys()
+{
+}
+
+// HotKeyWindowProc in front of the tray's procedure on windowProcedures().
+void frmMain::installHotKeyWindowProc()
+{
+}
+
+bool frmMain::trayIconShown() const
+{
+    return false;
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // Every document window goes through its own closing first; one that
+    // stays open keeps the program open too.
+    for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot) {
+        frmDocument *doc = document(slot);
+        if (doc && !closeDocumentWindow(doc)) {
+            event->ignore();
+            return;
+        }
+    }
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
+    RemoveTrayIcon();
+    unregisterHotKeys();
+    unloadSecondaryWindows();
+}
+
+// Tray icon: removes the icon and reinstalls the window's own procedure,
+// which takes the hot-key procedure out as well.
+void frmMain::RemoveTrayIcon()
+{
+}
+
+// Global hot keys: unregisters each id whose HotKeyRegistered is true.
+void frmMain::unregisterHotKeys()
+{
+}
+
+// frmFind, AboutBox and frmDockDemo, in this order, where loaded. The
+// find dialog and the control bar are not part of the program yet.
+void frmMain::unloadSecondaryWindows()
+{
+    m_help->unloadAboutBox();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Hidden, the window has no task bar entry: only a shown tray icon
+    // brings it back, so without one it stays minimised.
+    if (trayIconShown())
+        QMetaObject::invokeMethod(this, [this] {
+            if (isMinimized() && trayIconShown())
+                hide();
+        }, Qt::QueuedConnection);
+}
+
+void frmMain::showNormalFromTray()
+{
+    showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+frmDocument *frmMain::activeDocument() const
+{
+    if (!m_mdiArea)
+        return nullptr;
+    QMdiSubWindow *current = m_mdiArea->currentSubWindow();
+    return current ? qobject_cast<frmDocument *>(current->widget()) : nullptr;
+}
+
+frmDocument *frmMain::document(int slot) const
+{
+    return qobject_cast<frmDocument *>(m_documents.Documents(slot));
+}
+
+int frmMain::ActiveDocumentIndex()
+{
+    if (!activeDocument()) {
+        m_documents.NewDocumentSlot = m_documents.FindFreeDocumentSlot();
+        if (m_documents.NewDocumentSlot != -1) {
+            createDocumentWindow(m_documents.NewDocumentSlot);
+            ++m_documents.DocumentCount;
+        }
+        setMenu();
+    }
+    const frmDocument *doc = activeDocument();
+    if (!doc)
+        return 0;
+    bool ok = false;
+    const int slot = doc->Tag().toInt(&ok);
+    return ok ? slot : 0;
+}
+
+frmDocument *frmMain::createDocumentWindow(int slot)
+{
+    SpeechVoice *voice = m_voiceFactory ? m_voiceFactory() : nullptr;
+    auto *doc = new frmDocument(this, nullptr, voice);
+    if (voice)
+        voice->setParent(doc);
+    doc->setTag(QString::number(slot));
+    doc->setWindowTitle(QStringLiteral("Document ") + QString::number(slot));
+    m_documents.setDocument(slot, doc);
+
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(doc, DocumentWindowFlags);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setSystemMenu(nullptr);
+    sub->setAccessibleName(doc->windowTitle());
+    connect(doc, &QWidget::windowTitleChanged, sub, &QWidget::setAccessibleName);
+    // Whatever way the window goes, its slot is given back once.
+    connect(doc, &QObject::destroyed, this, [this, slot] {
+        if (!m_releasing && m_documents.DocumentSlotUsed(slot) && !m_documents.Documents(slot))
+            documentWindowClosed(slot);
+    });
+    sub->showMaximized();
+    m_mdiArea->setActiveSubWindow(sub);
+    return doc;
+}
+
+QMdiSubWindow *frmMain::subWindowOf(const frmDocument *doc) const
+{
+    return doc ? qobject_cast<QMdiSubWindow *>(doc->parentWidget()) : nullptr;
+}
+
+bool frmMain::closeDocumentWindow(frmDocument *doc)
+{
+    const int slot = m_documents.slotOf(doc);
+    QMdiSubWindow *sub = subWindowOf(doc);
+    const bool closed = sub ? sub->close() : doc->close();
+    if (closed && slot)
+        documentWindowClosed(slot);
+    return closed;
+}
+
+void frmMain::documentWindowClosed(int slot)
+{
+    if (!m_documents.DocumentSlotUsed(slot))
+        return;
+    m_documents.releaseSlot(slot);
+    if (m_documents.DocumentCount > 0)
+        --m_documents.DocumentCount;
+    setMenu();
+}
+
+frmDocument *frmMain::mnuFileNew_Click()
+{
+    CommandsByName::invoke(activeDocument(), "StopBtn_Click");
+    m_documents.NewDocumentSlot = m_documents.FindFreeDocumentSlot();
+    if (m_documents.NewDocumentSlot == -1)
+        return nullptr;
+    frmDocument *doc = createDocumentWindow(m_documents.NewDocumentSlot);
+    CommandsByName::invoke(doc, "control_pos");
+    ++m_documents.DocumentCount;
+    setMenu();
+    // The text typed first has size 12.
+    doc->rtfText()->setFontPointSize(12);
+    bindUndoEngine(doc);
+    doc->rtfText()->setFocus();
+    return doc;
+}
+
+bool frmMain::LoadDocumentFile(const QString &path)
+{
+    if (DocumentFileLoader::kindOf(path) != DocumentFileLoader::Kind::PlainText)
+        return false; // Rich text and word-processor documents come with the Open command.
+    mnuFileNew_Click();
+    frmDocument *doc = activeDocument();
+    if (!doc || !DocumentFileLoader::loadPlainText(path, doc->rtfText()))
+        return false;
+    // A file just read holds no unsaved edits.
+    bool ok = false;
+    const int slot = doc->Tag().toInt(&ok);
+    if (ok)
+        m_changeMarks.setDocumentChanged(slot, false);
+    doc->setWindowTitle(path);
+    return true;
+}
+
+void frmMain::mnuFileClose_Click()
+{
+    if (frmDocument *doc = document(ActiveDocumentIndex()))
+        closeDocumentWindow(doc);
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+void frmMain::onSubWindowActivated(QMdiSubWindow *window)
+{
+    if (auto *doc = window ? qobject_cast<frmDocument *>(window->widget()) : nullptr) {
+        doc->Form_Activate();
+        setMenu();
+        ShowLineNumber();
+    } else {
+        setMenu();
+    }
+}
+
+void frmMain::setMenu()
+{
+    MenuStateRule::Input input;
+    input.documentCount = m_documents.DocumentCount;
+    if (const frmDocument *doc = activeDocument())
+        input.hasSelection = doc->rtfText()->SelLength() > 0;
+    input.clipboardHasText = m_clipboard && m_clipboard->hasText();
+
+    const MenuStateRule::Result result = MenuStateRule::apply(input);
+    for (const auto &[name, enabled] : result.entries)
+        m_menus->setEnabled(name, enabled);
+    const QList<QAction *> buttons = m_tbToolBar ? m_tbToolBar->actions() : QList<QAction *>();
+    for (const auto &[position, enabled] : result.toolbarButtons)
+        if (position >= 1 && position <= buttons.size())
+            buttons.at(position - 1)->setEnabled(enabled);
+}
+
+void frmMain::ShowLineNumber()
+{
+    const frmDocument *doc = document(ActiveDocumentIndex());
+    if (!doc)
+        return;
+    const RichTextBox *box = doc->rtfText();
+    int line = 0;
+    if (box->SelStart() > 0) {
+        line = box->GetLineFromChar(box->SelStart());
+        if (line < 0)
+            return;
+    }
+    m_statusBar->setStatusText(QStringLiteral("Line Number: ") + QString::number(line + 1));
+}
+
+void frmMain::showReadingState(bool speaking, bool paused)
+{
+    for (const char *name : {"mnuCtlPause", "mnuPopPause", "mnuCtlStop", "mnuPopStop", "mnuTrayPause", "mnuTrayStop"})
+        m_menus->setEnabled(QString::fromLatin1(name), speaking);
+    m_menus->setVisible(QStringLiteral("mnuTrayPause"), !paused);
+    m_menus->setVisible(QStringLiteral("mnuTrayResume"), paused);
+}
+
+void frmMain::showAutoReadClipboard(bool checked)
+{
+    m_menus->setEnabled(QStringLiteral("mnuTrayReadClipboard"), !checked);
+}
+
+void frmMain::showViewSurfaces(int viewStatus)
+{
+    const bool text = viewStatus != 2;
+    showToolBar(m_tbToolBar, text);
+    showToolBar(m_toolbar2, !text);
+    for (const char *name : {"mnuInsert", "mnuEdit", "mnuFormat", "mnuWindow"})
+        m_menus->setEnabled(QString::fromLatin1(name), text);
+    m_menus->setEnabled(QStringLiteral("mnuFileNew"), true);
+    m_menus->setEnabled(QStringLiteral("mnuFileSave"), text);
+}
+
+void frmMain::showToolBar(QToolBar *bar, bool wanted)
+{
+    if (bar)
+        bar->setVisible(wanted && !bar->actions().isEmpty());
+}
+
+void frmMain::popUpContextMenu(const QPoint &globalPos)
+{
+    if (QMenu *menu = m_menus->menu(QStringLiteral("mnuPopUp")))
+        menu->popup(globalPos);
+}
+
+void frmMain::helpdoc(const QString &file)
+{
+    m_help->helpdoc(file);
+}
+
+void frmMain::tileHorizontally()
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (!sub->isMinimized() && !sub->isHidden())
+            windows.append(sub);
+    const QList<QRect> places = WindowArrangement::tileHorizontally(m_mdiArea->viewport()->rect(), windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(places[i]);
+    }
+}
+
+void frmMain::tileVertically()
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (!sub->isMinimized() && !sub->isHidden())
+            windows.append(sub);
+    const QList<QRect> places = WindowArrangement::tileVertically(m_mdiArea->viewport()->rect(), windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(places[i]);
+    }
+}
+
+void frmMain::arrangeIcons()
+{
+    QList<QMdiSubWindow *> icons;
+    QList<QSize> sizes;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        if (sub->isMinimized()) {
+            icons.append(sub);
+            sizes.append(sub->size());
+        }
+    const QList<QPoint> places = WindowArrangement::arrangeIcons(m_mdiArea->viewport()->rect(), sizes);
+    for (int i = 0; i < icons.size(); ++i)
+        icons[i]->move(places[i]);
+}
+
+void frmMain::updateWindowList()
+{
+    QMenu *menu = m_menus->menu(QStringLiteral("mnuWindow"));
+    delete m_windowListSeparator;
+    delete m_windowListGroup; // with its entries
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowListSeparator = menu->addSeparator();
+    m_windowListGroup = new QActionGroup(this);
+    int number = 0;
+    for (QMdiSubWindow *sub : windows) {
+        ++number;
+        const QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(number).arg(caption), m_windowListGroup);
+        entry->setObjectName(QStringLiteral("mnuWindowList%1").arg(number));
+        entry->setCheckable(true);
+        entry->setChecked(sub == m_mdiArea->currentSubWindow());
+        connect(entry, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(sub)] {
+            if (target)
+                m_mdiArea->setActiveSubWindow(target);
+        });
+        menu->addAction(entry);
+    }
 }

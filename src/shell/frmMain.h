@@ -1,32 +1,155 @@
 #pragma once
 
 #include "DocumentChangeMarks.h"
+#include "DocumentHost.h"
 #include "DocumentTable.h"
+#include "Skin.h"
+#include "WindowProcedureChain.h"
 
+#include <QActionGroup>
+#include <QList>
+#include <QPointer>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
+class Clipboard;
+class HelpCommands;
+class MainMenus;
 class PanelStatusBar;
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+class QToolBar;
+class SpeechVoice;
+class frmDocument;
 
 // The main window: a multiple-document frame holding the document windows,
-// with the menus, the status bar and the clipboard timer.
-class frmMain : public QMainWindow
+// with the menus, the status bar and the clipboard timer. It owns the
+// document table; every command that concerns a document goes to the
+// active document window.
+class frmMain : public QMainWindow, public DocumentHost
 {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    // Makes the voice of each new document window; an empty factory (or a
+    // null answer) lets the window create its own engine voice. A voice
+    // made here becomes the document window's child.
+    using VoiceFactory = std::function<SpeechVoice *()>;
+
+    // Builds the window and runs its load handling: the first document
+    // window holds "first.txt" from the application folder. A null
+    // clipboard means the system's.
+    explicit frmMain(QWidget *parent = nullptr, Clipboard *clipboard = nullptr, VoiceFactory voices = {});
+    // The final release of the window object: "Opened" := 0 once more.
     ~frmMain() override;
+
+    // The slot of the active document window; when none is active it first
+    // makes one ("Document <slot>"). 0 when no window can be made.
+    int ActiveDocumentIndex();
+    // The active document window (the MDI area's current one, which stays
+    // defined while the main window is hidden or inactive), or null.
+    frmDocument *activeDocument() const;
+    frmDocument *document(int slot) const;
+
+    WindowProcedureChain &windowProcedures() { return m_windowProcedures; }
+
+    // File > New: a new empty document window in the lowest free slot,
+    // maximised and active. Null when all slots are taken.
+    frmDocument *mnuFileNew_Click();
+    // Opens a file as a document in a new window, captioned with its path.
+    // False when the file could not be loaded (the new window then keeps
+    // its "Document <slot>" caption) or its kind cannot be opened yet.
+    bool LoadDocumentFile(const QString &path);
+    // File > Close: closes the active document window; a cancelled close
+    // leaves the window with its slot.
+    void mnuFileClose_Click();
+    // File > Exit: closes the main window after every document window.
+    void mnuFileExit_Click();
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     PanelStatusBar *sbStatusBar() const { return m_statusBar; }
+    QTimer *Timer1() const { return m_timer1; }
+    QToolBar *tbToolBar() const { return m_tbToolBar; }
+    QToolBar *Toolbar2() const { return m_toolbar2; }
+    Clipboard *clipboard() const { return m_clipboard; }
+    MainMenus &menus() const { return *m_menus; }
     DocumentTable &documents() { return m_documents; }
-    DocumentChangeMarks &changeMarks() { return m_changeMarks; }
+
+    // Whether the tray icon is shown right now: only then may a minimised
+    // main window hide itself.
+    bool trayIconShown() const;
+
+    // DocumentHost
+    PanelStatusBar *statusPanels() override { return m_statusBar; }
+    DocumentChangeMarks &changeMarks() override { return m_changeMarks; }
+    void setMenu() override;
+    void ShowLineNumber() override;
+    void showReadingState(bool speaking, bool paused) override;
+    void showAutoReadClipboard(bool checked) override;
+    void showViewSurfaces(int viewStatus) override;
+    void popUpContextMenu(const QPoint &globalPos) override;
+    void helpdoc(const QString &file) override;
+
+protected:
+    // The unload handling, after every document window has closed.
+    void closeEvent(QCloseEvent *event) override;
+    // The resize handling: a minimised window hides while the tray icon
+    // can bring it back.
+    void changeEvent(QEvent *event) override;
 
 private:
-    void createStatusBar();
+    void createWindow();
+    void createToolBars();
+    void createTimer();
+    void connectMenus();
+    void connectByName(QAction *action, const char *operation);
+
+    // Load handling, in its fixed order.
+    void Form_Load();
+    void applySkin();
+    void createUndoEngine();
+    void bindUndoEngine(frmDocument *document);
+    void AddTrayIcon();
+    void initialiseLastClipboardText();
+    void registerHotKeys();
+    void installHotKeyWindowProc();
+
+    // Unload handling.
+    void Form_Unload();
+    void RemoveTrayIcon();
+    void unregisterHotKeys();
+    void unloadSecondaryWindows();
+
+    frmDocument *createDocumentWindow(int slot);
+    QMdiSubWindow *subWindowOf(const frmDocument *document) const;
+    bool closeDocumentWindow(frmDocument *document);
+    void documentWindowClosed(int slot);
+    void onSubWindowActivated(QMdiSubWindow *window);
+    void showNormalFromTray();
+
+    void tileHorizontally();
+    void tileVertically();
+    void arrangeIcons();
+    void updateWindowList();
+
+    static void showToolBar(QToolBar *bar, bool wanted);
 
     QMdiArea *m_mdiArea = nullptr;
     PanelStatusBar *m_statusBar = nullptr;
+    QToolBar *m_tbToolBar = nullptr;
+    QToolBar *m_toolbar2 = nullptr;
+    QTimer *m_timer1 = nullptr;
+    Clipboard *m_clipboard = nullptr;
+    VoiceFactory m_voiceFactory;
+    std::unique_ptr<MainMenus> m_menus;
+    QPointer<QAction> m_windowListSeparator;
+    QPointer<QActionGroup> m_windowListGroup;
     DocumentTable m_documents;
     DocumentChangeMarks m_changeMarks;
+    WindowProcedureChain m_windowProcedures;
+    Skin m_skin1;
+    HelpCommands *m_help = nullptr;
+    bool m_releasing = false;
 };

@@ -1,0 +1,60 @@
+#include "MenuStateRule.h"
+
+namespace {
+
+// The entries that are enabled exactly while a document is open.
+const char *const OpenEntries[] = {
+    "mnuFileSave",          "mnuFileSaveAs",           "mnuFileClose",          "mnuFilePrint",
+    "mnuEditSelectAll",     "mnuEditFind",             "mnuFormatFont",         "mnuFormatChangeCase",
+    "mnuFormatScript",      "mnuWindowCascade",        "mnuWindowTileHorizontal", "mnuWindowTileVertical",
+    "mnuWindowArrangeIcons", "mnuInsert",              "mnuWebsite",            "mnuCtl",
+};
+
+const char *const SelectionEntries[] = {"mnuEditCopy", "mnuEditCut", "mnuPopCopy", "mnuPopCut"};
+const char *const PasteEntries[] = {"mnuEditPaste", "mnuPopPaste"};
+
+} // namespace
+
+const QList<int> &MenuStateRule::toolbarPositions()
+{
+    static const QList<int> positions{3, 5, 6, 8, 9, 10};
+    return positions;
+}
+
+MenuStateRule::Result MenuStateRule::apply(const Input &input)
+{
+    Result result;
+    auto set = [&result](const char *name, bool enabled) {
+        result.entries.append({QString::fromLatin1(name), enabled});
+    };
+
+    const bool open = input.documentCount >= 1;
+    for (const char *name : OpenEntries)
+        set(name, open);
+    for (int position : toolbarPositions())
+        result.toolbarButtons.append({position, open});
+    set("mnuFormatBullets", open);
+
+    if (open) {
+        if (input.hasSelection.has_value())
+            for (const char *name : SelectionEntries)
+                set(name, *input.hasSelection);
+        for (const char *name : PasteEntries)
+            set(name, input.clipboardHasText);
+    } else {
+        for (const char *name : SelectionEntries)
+            set(name, false);
+        for (const char *name : PasteEntries)
+            set(name, false);
+    }
+    return result;
+}
+
+std::optional<bool> MenuStateRule::Result::stateOf(const QString &name) const
+{
+    std::optional<bool> state;
+    for (const auto &entry : entries)
+        if (entry.first == name)
+            state = entry.second;
+    return state;
+}

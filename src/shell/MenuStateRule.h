@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+// The rule behind setMenu: which menu entries and toolbar buttons are
+// enabled for the state of the documents and the clipboard. Plain data in,
+// plain data out, so the rule is checked without a window.
+class MenuStateRule
+{
+public:
+    struct Input
+    {
+        int documentCount = 0;
+        // Whether the active document window's text box has a selection;
+        // empty when it cannot be read (no active window), which leaves
+        // the cut and copy entries as they are.
+        std::optional<bool> hasSelection;
+        bool clipboardHasText = false;
+    };
+
+    struct Result
+    {
+        // (entry or menu name, enabled), in the order the rule sets them.
+        QList<QPair<QString, bool>> entries;
+        // (toolbar button position from 1, enabled).
+        QList<QPair<int, bool>> toolbarButtons;
+
+        // The state the rule gives an entry; empty when it leaves it alone.
+        std::optional<bool> stateOf(const QString &name) const;
+    };
+
+    static Result apply(const Input &input);
+
+    // The toolbar positions that follow the open state: Save, Print, Copy,
+    // Paste and two separators.
+    static const QList<int> &toolbarPositions();
+};

@@ -1,0 +1,124 @@
+#include "Startup.h"
+
+#include "RegistryPaths.h"
+#include "frmMain.h"
+#include "mdlRegistry.h"
+#include "openmsg.h"
+
+#include <cmath>
+
+Startup::Startup(const QString &commandLine, QObject *parent)
+    : QObject(parent)
+    , m_commandLine(commandLine)
+{
+}
+
+Startup::~Startup()
+{
+    delete m_dialog;
+    delete m_mainWindow;
+}
+
+frmMain *Startup::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+openmsg *Startup::dialog() const
+{
+    return m_dialog;
+}
+
+bool Startup::hasWindows() const
+{
+    return m_mainWindow || m_dialog;
+}
+
+bool Startup::isClipboardRequest(const QString &commandLine)
+{
+    // Compared as a number, as the command line's whole text.
+    const QString text = commandLine.trimmed();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && std::isfinite(number) && number == 300.0;
+}
+
+QString Startup::commandLineOf(const QStringList &arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+void Startup::Main()
+{
+    CheckRunningInstance();
+}
+
+void Startup::CheckRunningInstance()
+{
+    const bool clipboardRequest = isClipboardRequest(m_commandLine);
+    if (instanceRunning()) {
+        if (clipboardRequest) {
+            m_role = Role::Messenger;
+            mdlRegistry::WriteRegDword(RegistryPaths::web(), 1);
+            return;
+        }
+        m_role = Role::SecondStart;
+        showOpenMsg();
+        return;
+    }
+
+    m_role = Role::RunningInstance;
+    m_lock.tryAcquire();
+    frmMain *window = loadMainWindow();
+    if (clipboardRequest) {
+        window->showMinimized();
+        mdlRegistry::WriteRegDword(RegistryPaths::web(), 1);
+    } else {
+        window->show();
+    }
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+}
+
+bool Startup::instanceRunning()
+{
+    const bool opened = mdlRegistry::ReadRegValue(RegistryPaths::opened(), QStringLiteral("0")).trimmed().toInt() == 1;
+    if (!opened)
+        return false;
+    // A running instance holds the lock; when it can be taken, the flag was
+    // left by a process that ended without unloading its main window.
+    return !m_lock.tryAcquire();
+}
+
+frmMain *Startup::loadMainWindow()
+{
+    frmMain *window = m_factory ? m_factory() : new frmMain;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_mainWindow = window;
+    connect(window, &QObject::destroyed, this, [this] {
+        // The instance ends with its main window.
+        if (m_role == Role::RunningInstance)
+            m_lock.release();
+        onWindowGone();
+    });
+    return window;
+}
+
+void Startup::showOpenMsg()
+{
+    m_dialog = new openmsg;
+    connect(m_dialog, &openmsg::newWindowRequested, this, [this] {
+        // A second main window in this process; it leaves "Opened" alone.
+        if (!m_mainWindow)
+            loadMainWindow()->show();
+    });
+    connect(m_dialog, &QObject::destroyed, this, &Startup::onWindowGone);
+    m_dialog->show();
+}
+
+void Startup::onWindowGone()
+{
+    if (!hasWindows())
+        emit finished();
+}
