@@ -53,6 +53,22 @@ private slots:
         QVERIFY2(QFile::exists(AppFolder::file(QStringLiteral("\\vorlesa.chm"))), "the help file is built");
     }
 
+    // Every page the help project lists is compiled into the help file.
+    void helpFileHoldsEveryPage()
+    {
+        QFile project(QStringLiteral(VORLESA_HELP_SOURCE "/vorlesa.hhp"));
+        QVERIFY(project.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(project.readAll());
+        const QStringList pages = text.section(QStringLiteral("[FILES]"), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(pages.size() > 1);
+        QFile chm(AppFolder::file(QStringLiteral("\\vorlesa.chm")));
+        QVERIFY(chm.open(QIODevice::ReadOnly));
+        const QByteArray content = chm.readAll();
+        QVERIFY(content.startsWith("ITSF"));
+        for (const QString &page : pages)
+            QVERIFY2(content.contains("/" + page.trimmed().toUtf8()), qPrintable(page));
+    }
+
     void shellResultMessages_data()
     {
         QTest::addColumn<int>("result");
