@@ -166,6 +166,30 @@ private slots:
         QVERIFY(tray.hasSavedProcedure());
         tray.RemoveTrayIcon();
     }
+
+    // A tray host that goes away takes the icon's way back with it.
+    void trayHostGoesAway()
+    {
+        QProcess host;
+        host.setProgram(QStringLiteral("trayer"));
+        host.setArguments({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                           QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
+                           QStringLiteral("--height"), QStringLiteral("24")});
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start();
+        QVERIFY(host.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::isNotificationAreaAvailable(), 5000);
+        QWidget window;
+        WindowProcedureChain chain(&window);
+        QMenu popmenu;
+        TrayController tray(chain, &popmenu, [] { return nullptr; });
+        tray.AddTrayIcon();
+        QVERIFY(tray.iconShown());
+        host.kill();
+        host.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(!tray.iconShown(), 5000);
+        tray.RemoveTrayIcon();
+    }
 #endif
 };
 

@@ -56,7 +56,8 @@ bool TrayIcon::Delete(const NotifyIconData &record)
 
 bool TrayIcon::isShown() const
 {
-    return m_icon && m_icon->isVisible();
+    // An icon whose tray host has gone is no way back to a hidden window.
+    return m_icon && m_icon->isVisible() && isNotificationAreaAvailable();
 }
 
 qintptr TrayIcon::mouseMessage(QSystemTrayIcon::ActivationReason reason)
