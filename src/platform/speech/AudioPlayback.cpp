@@ -85,6 +85,7 @@ void AudioPlayback::write(const QByteArray &pcm)
     }
     m_pending.append(pcm);
     m_written += pcm.size() / m_format.bytesPerFrame();
+    emit audioWritten(m_written);
     if (m_idle) {
         m_idle = false;
         updateSuspension();
@@ -132,6 +133,10 @@ void AudioPlayback::setPaused(bool paused)
 
 void AudioPlayback::purge()
 {
+    // With nothing left to hear the connection stays, so the next stream
+    // starts without reconnecting.
+    if (m_handed <= heardFrames() && m_pendingStart >= m_pending.size())
+        return;
     close();
 }
 

@@ -41,6 +41,10 @@ public:
     // Moves buffered audio into the sink as far as it takes it.
     void feed();
 
+signals:
+    // Audio reached the playback; frames counts this session.
+    void audioWritten(qint64 frames);
+
 private:
     void close();
     void updateSuspension();

@@ -7,6 +7,7 @@ SpMMAudioOut::SpMMAudioOut(QObject *parent)
     : SpeechStream(parent), m_playback(new AudioPlayback(this))
 {
     Format.Type = SAFT22kHz16BitMono;
+    connect(m_playback, &AudioPlayback::audioWritten, this, &SpMMAudioOut::audioWritten);
 }
 
 SpMMAudioOut::~SpMMAudioOut() = default;

@@ -28,6 +28,10 @@ public:
     void idle() override;
     void feed();
 
+signals:
+    // Audio was handed to the device's playback; frames counts this session.
+    void audioWritten(qint64 frames);
+
 private:
     AudioPlayback *m_playback;
 };

@@ -19,6 +19,17 @@ void SynthesisChannel::push(SynthesisChunk chunk)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (chunk.generation != m_generation.load())
             return;
+        // While the voice is behind, join the chunks of a piece: fewer and
+        // larger hand-overs; while it keeps up, each goes on at once.
+        SynthesisChunk *last = m_chunks.empty() ? nullptr : &m_chunks.back();
+        if (last && last->pieceId == chunk.pieceId && !last->pieceEnd && !last->failed
+            && last->samples.size() < MaxJoinedSamples) {
+            last->samples += chunk.samples;
+            last->events += chunk.events;
+            last->pieceEnd = chunk.pieceEnd;
+            last->failed = chunk.failed;
+            return;
+        }
         m_chunks.push_back(std::move(chunk));
         // Posted under the lock: detach() cannot pass while the receiver
         // is being notified, and a posted event dies with its receiver.

@@ -25,6 +25,7 @@ public:
     bool isCurrent(quint64 generation) const { return generation == m_generation.load(); }
 
     void push(SynthesisChunk chunk);
+    static constexpr int MaxJoinedSamples = 1 << 16;
     std::deque<SynthesisChunk> takeAll();
     // Waits until a chunk is queued or msTimeout passes.
     bool waitForChunk(int msTimeout);

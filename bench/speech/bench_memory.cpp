@@ -1,0 +1,56 @@
+// Peak memory while speaking a 10 MB text on the audio output.
+#include "BenchText.h"
+#include "SpVoice.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+long rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SpVoice voice;
+    voice.AudioOutputStream()->Format.Type = SAFT48kHz16BitStereo;
+    voice.setAudioOutputStream(voice.AudioOutputStream());
+    {
+        QEventLoop warm;
+        QObject::connect(&voice, &SpeechVoice::EndStream, &warm, &QEventLoop::quit);
+        voice.Speak(QStringLiteral("Bereit."), SVSFlagsAsync);
+        QTimer::singleShot(5000, &warm, &QEventLoop::quit);
+        warm.exec();
+    }
+    const long idle = rssKb();
+    long peak = idle;
+    {
+        const QString text = BenchText::german(10 * 1024 * 1024);
+        const long withText = rssKb();
+        voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
+        QEventLoop loop;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, rssKb()); });
+        sample.start(20);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        loop.exec();
+        voice.Speak(QString(), SVSFPurgeBeforeSpeak);
+        std::printf("Peak memory speaking a 10 MB text for 15 s on the audio output\n");
+        std::printf("  idle %.1f MB; the text itself %.1f MB; peak %.1f MB above idle (%.1f MB above idle with the text)\n",
+                    idle / 1024.0, (withText - idle) / 1024.0, (peak - idle) / 1024.0, (peak - withText) / 1024.0);
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The raw library for the speech benchmarks:
+//   bench_speech_raw first <file> <runs>   median ms from espeak_Synth to its first audio chunk
+//   bench_speech_raw memory <file> 1       ms to synthesize the whole text into memory, and its samples
+#include <espeak-ng/speak_lib.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_start, g_first;
+bool g_seen = false;
+bool g_stopAtFirst = false;
+std::vector<short> g_samples;
+
+int callback(short *wav, int n, espeak_EVENT *)
+{
+    if (wav && n > 0) {
+        if (!g_seen) {
+            g_seen = true;
+            g_first = Clock::now();
+        }
+        if (g_stopAtFirst)
+            return 1;
+        g_samples.insert(g_samples.end(), wav, wav + n);
+    }
+    return 0;
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    QFile f(QString::fromLocal8Bit(argv[2]));
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray text = f.readAll();
+    const int runs = std::max(1, atoi(argv[3]));
+    // The same settings as the voices' worker.
+    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 40, nullptr, espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT) <= 0)
+        return 1;
+    espeak_SetSynthCallback(callback);
+    espeak_SetVoiceByName("de");
+    espeak_SetParameter(espeakVOLUME, 100, 0);
+    const QByteArray mode(argv[1]);
+    if (mode == "first") {
+        g_stopAtFirst = true;
+        QList<double> times;
+        for (int i = 0; i < runs + 1; ++i) {
+            g_seen = false;
+            g_start = Clock::now();
+            espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+            if (i > 0)   // the first call warms the dictionaries up
+                times << std::chrono::duration<double, std::milli>(g_first - g_start).count();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%.4f\n", times.at(times.size() / 2));
+    } else {
+        g_start = Clock::now();
+        espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - g_start).count();
+        std::printf("%.2f %zu\n", ms, g_samples.size());
+    }
+    return 0;
+}
