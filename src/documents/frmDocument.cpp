@@ -99,6 +99,8 @@ void frmDocument::createRegions()
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     m_combo1->setAccessibleName(tr("Adresse"));
     m_combo1->setEditable(true);
+    // The list is the address history, which grows only by its own rules.
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->setEditText(QStringLiteral("Http://"));
     m_command3 = new QPushButton(QStringLiteral("Start"), m_coolBar);
     m_command3->setObjectName(QStringLiteral("Command3"));
