@@ -65,10 +65,14 @@ std::optional<QString> decodeRest(QFile &file, QStringDecoder &decoder, bool str
         if (strict && decoder.hasError())
             return std::nullopt;
     }
-    // An incomplete sequence at the end shows up once the decoder is flushed.
-    text += decoder.decode(QByteArrayView());
-    if (strict && decoder.hasError())
-        return std::nullopt;
+    if (strict) {
+        // The decoder keeps an incomplete sequence at the end pending; one
+        // more byte that cannot continue it turns it into an error.
+        const QString flushed = decoder.decode(QByteArrayView("\n", 1));
+        Q_UNUSED(flushed)
+        if (decoder.hasError())
+            return std::nullopt;
+    }
     return text;
 }
 

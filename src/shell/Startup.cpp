@@ -97,6 +97,8 @@ frmMain *Startup::loadMainWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_mainWindow = window;
     connect(window, &QObject::destroyed, this, [this] {
+        // Said while the window is still being taken apart.
+        m_mainWindow = nullptr;
         // The instance ends with its main window.
         if (m_role == Role::RunningInstance)
             m_lock.release();
@@ -113,7 +115,10 @@ void Startup::showOpenMsg()
         if (!m_mainWindow)
             loadMainWindow()->show();
     });
-    connect(m_dialog, &QObject::destroyed, this, &Startup::onWindowGone);
+    connect(m_dialog, &QObject::destroyed, this, [this] {
+        m_dialog = nullptr;
+        onWindowGone();
+    });
     m_dialog->show();
 }
 

@@ -6,7 +6,6 @@
 #include "DocumentFileLoader.h"
 #include "HelpCommands.h"
 #include "MainMenus.h"
-#include "MenuStateRule.h"
 #include "PanelStatusBar.h"
 #include "RegistryPaths.h"
 #include "RichTextBox.h"
@@ -432,15 +431,19 @@ void frmMain::onSubWindowActivated(QMdiSubWindow *window)
     }
 }
 
-void frmMain::setMenu()
+MenuStateRule::Input frmMain::menuStateInput() const
 {
     MenuStateRule::Input input;
     input.documentCount = m_documents.DocumentCount;
     if (const frmDocument *doc = activeDocument())
         input.hasSelection = doc->rtfText()->SelLength() > 0;
     input.clipboardHasText = m_clipboard && m_clipboard->hasText();
+    return input;
+}
 
-    const MenuStateRule::Result result = MenuStateRule::apply(input);
+void frmMain::setMenu()
+{
+    const MenuStateRule::Result result = MenuStateRule::apply(menuStateInput());
     for (const auto &[name, enabled] : result.entries)
         m_menus->setEnabled(name, enabled);
     const QList<QAction *> buttons = m_tbToolBar ? m_tbToolBar->actions() : QList<QAction *>();

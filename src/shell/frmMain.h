@@ -3,6 +3,7 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentHost.h"
 #include "DocumentTable.h"
+#include "MenuStateRule.h"
 #include "Skin.h"
 #include "WindowProcedureChain.h"
 
@@ -76,6 +77,10 @@ public:
     Clipboard *clipboard() const { return m_clipboard; }
     MainMenus &menus() const { return *m_menus; }
     DocumentTable &documents() { return m_documents; }
+
+    // What setMenu decides on: the document count, the active window's
+    // selection, whether the clipboard holds text.
+    MenuStateRule::Input menuStateInput() const;
 
     // Whether the tray icon is shown right now: only then may a minimised
     // main window hide itself.

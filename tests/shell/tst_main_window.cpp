@@ -1,0 +1,510 @@
+#include "AppFolder.h"
+#include "MainMenus.h"
+#include "MainWindowFixture.h"
+#include "PanelStatusBar.h"
+#include "RegistryPaths.h"
+#include "RichTextBox.h"
+#include "mdlRegistry.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList visibleTopMenus(QMenuBar *bar)
+{
+    QStringList names;
+    for (QAction *a : bar->actions())
+        if (a->isVisible())
+            names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void loadOpensFirstTxtInSlotOne();
+    void missingFirstTxtLeavesDocumentOne();
+    void menuTree_data();
+    void menuTree();
+    void menuBarShowsNeitherTheTrayNorTheInsertMenu();
+    void windowListEndsTheWindowMenu();
+    void entriesWithoutHandlerStayDisabled();
+    void menuStateFollowsDocumentsSelectionAndClipboard();
+    void lineNumber();
+    void cancelledCloseKeepsTheSlot();
+    void closeWithoutActiveWindowMakesOneAndClosesIt();
+    void readingEntriesCallTheActiveWindow_data();
+    void readingEntriesCallTheActiveWindow();
+    void readingEntriesWithoutWindowDoNothing();
+    void readingStateShowsInTheMenus();
+    void allSlotsTaken();
+    void cascadeUnmaximises();
+    void tileVertically();
+    void minimisedWithoutTrayStaysInTheTaskBar();
+    void exitClosesDocumentsFirst();
+    void documentWindowsHaveNoControlBox();
+
+private:
+    MainWindowFixture m_fixture;
+    frmMain *m_window = nullptr;
+};
+
+void TestMainWindow::init()
+{
+    m_window = m_fixture.make();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void TestMainWindow::loadOpensFirstTxtInSlotOne()
+{
+    const QString firstTxt = AppFolder::file(QStringLiteral("\\first.txt"));
+    QVERIFY(QFile::exists(firstTxt));
+    frmDocument *doc = m_window->document(1);
+    QVERIFY(doc);
+    QCOMPARE(m_window->activeDocument(), doc);
+    QCOMPARE(doc->windowTitle(), firstTxt);
+    QCOMPARE(doc->Tag(), QStringLiteral("1"));
+    QCOMPARE(doc->rtfText()->Text(), RichTextBox::toCrLf(readFile(firstTxt)));
+    QCOMPARE(doc->rtfText()->SelStart(), 0);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QCOMPARE(m_window->documents().NewDocumentSlot, qint16(1));
+    QVERIFY(!m_window->changeMarks().DocumentChanged(1));
+    QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(m_window->mdiArea()->currentSubWindow()->isMaximized());
+    QVERIFY(m_window->sbStatusBar()->isVisible());
+    // The maximised document's caption joins the frame's, as in any MDI frame.
+    QVERIFY(m_window->windowTitle().startsWith(QStringLiteral("Vorlesa")));
+    QCOMPARE(m_window->Timer1()->interval(), 2);
+}
+
+void TestMainWindow::missingFirstTxtLeavesDocumentOne()
+{
+    QTemporaryDir empty;
+    const QByteArray appDir = qgetenv("VORLESA_APP_DIR");
+    qputenv("VORLESA_APP_DIR", empty.path().toLocal8Bit());
+    std::unique_ptr<frmMain> window(m_fixture.make());
+    qputenv("VORLESA_APP_DIR", appDir);
+    frmDocument *doc = window->document(1);
+    QVERIFY(doc);
+    QCOMPARE(doc->windowTitle(), QStringLiteral("Document 1"));
+    QVERIFY(doc->rtfText()->Text().isEmpty());
+    QCOMPARE(window->documents().DocumentCount, qint16(1));
+    QVERIFY(!window->document(2));
+}
+
+// Every menu and entry: where it hangs, its caption and shortcut as the
+// user sees them.
+void TestMainWindow::menuTree_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("entries"); // name|caption|shortcut, "-" for a separator
+
+    QTest::newRow("Datei") << "mnuFile" << QStringList{
+        "mnuFileNew|&Neu|Ctrl+N", "mnuFileOpen|&Öffnen...|Ctrl+O", "-", "mnuFileSave|&Speichern|Ctrl+S",
+        "mnuFileSaveAs|Speichern &als...|", "-", "mnuFilePrint|&Speichern als...|Ctrl+P", "-",
+        "mnuFileClose|&Schließen|", "mnuFileExit|&Beenden|"};
+    QTest::newRow("Kontrolle") << "mnuCtl" << QStringList{
+        "mnuCtlSpeak|&Sprechen|", "mnuCtlStop|S&top|", "mnuCtlPause|&Pause|", "-",
+        "mnuCtlFile1|In &Datei speichern|", "mnuCtlFile|Wi&edergabe|"};
+    QTest::newRow("Bearbeiten") << "mnuEdit" << QStringList{
+        "mnuEditCut|&Ausschneiden|Ctrl+X", "mnuEditCopy|&Kopieren|Ctrl+C", "mnuEditPaste|&Einfügen|Ctrl+V",
+        "mnuEditSelectAll|A&lles auswählen|Ctrl+A", "-", "mnuEditFind|&Suchen oder Ersetzen ...|Ctrl+F"};
+    QTest::newRow("Format") << "mnuFormat" << QStringList{
+        "mnuFormatFont|&Schrift...|F9", "-", "mnuFormatBullets|&Zeichen|Ctrl+B",
+        "mnuFormatChangeCase|Case &umkehren|", "mnuFormatScript|&Skript|"};
+    QTest::newRow("Case") << "mnuFormatChangeCase" << QStringList{
+        "mnuFormatCSLower|Case &1|Ctrl+L", "mnuFormatCSUpper|Case &2|Ctrl+U", "mnuFormatCSSC|Satzs&tellung|Ctrl+J"};
+    QTest::newRow("Skript") << "mnuFormatScript" << QStringList{
+        "mnuFormatSubScript|Su&berskript|", "mnuFormatSuperScript|S&uperSkript|", "mnuFormatNoScript|&Kein Skript|"};
+    QTest::newRow("Einfügen") << "mnuInsert" << QStringList{
+        "mnuInsertVoice|Stimme|", "mnuInsertSpeed|Geschwindigkeit|", "mnuInsertPronunciation|Aussprache|", "-",
+        "mnuInsertMute|Stumm|"};
+    QTest::newRow("Website") << "mnuWebsite" << QStringList{
+        "munTIME|TIME|", "mnuESPN|ESPN|", "mnuCNET|CNET|", "mnuABC|ABC|", "mnuReuters|Reuters|",
+        "mnuMSNBC|MSNBC|", "mnuYahoo|Yahoo|", "mnuBBC|BBC|", "mnuCNN|CNN|", "mnuVOA|Voice Of America|",
+        "munGoogle|Google|"};
+    QTest::newRow("Fenster") << "mnuWindow" << QStringList{
+        "mnuWindowNewWindow|&Neues Fenster|", "-", "mnuWindowCascade|&Anordnen|",
+        "mnuWindowTileHorizontal|Horizontal a&nordnen|", "mnuWindowTileVertical|&Vertikal anordnen|",
+        "mnuWindowArrangeIcons|&Arrange Icons|"};
+    QTest::newRow("Hilfe") << "mnuHelp" << QStringList{
+        "mnuHelphelp|Hilfedatei|F1", "-", "mnuHelpEmail|E-Mail versenden|", "mnuHelpWebsite|Website betrachten|",
+        "-", "mnuHelpAbout|Ü&ber|"};
+    QTest::newRow("PopUp") << "mnuPopUp" << QStringList{
+        "mnuPopCut|Ausschneiden|", "mnuPopCopy|Kopieren|", "mnuPopPaste|Einfügen|", "-", "mnuPopFont|Schrift|",
+        "-", "mnuPopSpeak|Sprechen|", "mnuPopPause|Pause|", "mnuPopStop|Stop|"};
+    QTest::newRow("Popmenu") << "Popmenu" << QStringList{
+        "mnuTrayShowSoftware|Software anzeigen|", "mnuTraymenu9", "mnuTrayReadClipboard|Aus Zwischenanlage vorlesen|Ctrl+F5",
+        "mnuTrayStop|Stop|Ctrl+F6", "mnuTrayPause|Pause|Ctrl+F7", "mnuTrayResume|Wiederholen|", "mnuTraySp1",
+        "mnuTrayPlayFile|Datei wiedergeben|", "mnuTraySp2", "mnuTrayHelp|Hilfe|", "mnuTrayAbout|Über|",
+        "mnuTraysp3", "mnuTrayExit|Beenden|"};
+}
+
+void TestMainWindow::menuTree()
+{
+    QFETCH(QString, parent);
+    QFETCH(QStringList, entries);
+    QMenu *menu = m_window->findChild<QMenu *>(parent);
+    QVERIFY(menu);
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const QStringList parts = entries[i].split(QLatin1Char('|'));
+        QAction *a = actions[i];
+        if (parts.size() == 1) {
+            QVERIFY2(a->isSeparator(), qPrintable(entries[i]));
+            if (parts[0] != QLatin1String("-"))
+                QCOMPARE(a->objectName(), parts[0]);
+            continue;
+        }
+        QCOMPARE(a->objectName(), parts[0]);
+        QCOMPARE(a->text(), parts[1]);
+        QCOMPARE(a->shortcut(), QKeySequence(parts[2]));
+        QCOMPARE(m_window->findChild<QAction *>(parts[0]), a);
+    }
+}
+
+void TestMainWindow::menuBarShowsNeitherTheTrayNorTheInsertMenu()
+{
+    QCOMPARE(visibleTopMenus(m_window->menuBar()),
+             (QStringList{"mnuFile", "mnuCtl", "mnuEdit", "mnuFormat", "mnuWebsite", "mnuWindow", "mnuHelp"}));
+    QCOMPARE(m_window->findChild<QMenu *>("mnuFile")->title(), QStringLiteral("&Datei"));
+    QCOMPARE(m_window->findChild<QMenu *>("mnuCtl")->title(), QStringLiteral("&Kontrolle"));
+    QCOMPARE(m_window->findChild<QMenu *>("mnuWebsite")->title(), QStringLiteral("Web&site"));
+    QCOMPARE(m_window->findChild<QMenu *>("mnuInsert")->title(), QStringLiteral("&Einfügen"));
+    QCOMPARE(m_window->findChild<QMenu *>("Popmenu")->title(), QStringLiteral("Popmenu"));
+    QVERIFY(!m_window->menuBar()->actions().contains(m_window->findChild<QMenu *>("mnuPopUp")->menuAction()));
+}
+
+void TestMainWindow::windowListEndsTheWindowMenu()
+{
+    m_window->mnuFileNew_Click();
+    QMenu *menu = m_window->findChild<QMenu *>("mnuWindow");
+    emit menu->aboutToShow();
+    QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 6 + 3);
+    QVERIFY(actions[6]->isSeparator());
+    QCOMPARE(actions[7]->text(), QStringLiteral("&1 ") + m_window->document(1)->windowTitle());
+    QCOMPARE(actions[8]->text(), QStringLiteral("&2 Document 2"));
+    QVERIFY(actions[8]->isChecked());
+    actions[7]->trigger();
+    QCOMPARE(m_window->activeDocument(), m_window->document(1));
+
+    // Rebuilt, not appended, when the menu opens again.
+    emit menu->aboutToShow();
+    QCOMPARE(menu->actions().size(), 9);
+    QVERIFY(menu->actions()[7]->isChecked());
+}
+
+void TestMainWindow::entriesWithoutHandlerStayDisabled()
+{
+    m_window->setMenu();
+    for (const QString &name : MainMenus::notYetAvailable()) {
+        QAction *a = m_window->findChild<QAction *>(name);
+        QVERIFY2(a, qPrintable(name));
+        QVERIFY2(!a->isEnabled(), qPrintable(name));
+    }
+    for (const char *name : {"mnuFileNew", "mnuFileClose", "mnuFileExit", "mnuCtlSpeak", "mnuWindowCascade",
+                             "mnuHelphelp", "mnuHelpAbout", "mnuTrayShowSoftware", "mnuTrayExit", "mnuPopSpeak"})
+        QVERIFY2(m_window->findChild<QAction *>(name)->isEnabled(), name);
+    // By-name entries follow what the document window offers.
+    const bool hasPlay = frmDocument::staticMetaObject.indexOfMethod("Play_Click()") >= 0;
+    QCOMPARE(m_window->findChild<QAction *>("mnuCtlFile")->isEnabled(), hasPlay);
+}
+
+void TestMainWindow::menuStateFollowsDocumentsSelectionAndClipboard()
+{
+    auto enabled = [this](const char *name) { return m_window->findChild<QAction *>(name)->isEnabled(); };
+    QVERIFY(enabled("mnuFileClose"));
+    QVERIFY(enabled("mnuCtl"));
+    QVERIFY(enabled("mnuWebsite"));
+
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("text"));
+    RichTextBox *box = m_window->activeDocument()->rtfText();
+    box->setSelStart(0);
+    MenuStateRule::Input input = m_window->menuStateInput();
+    QCOMPARE(input.documentCount, 1);
+    QCOMPARE(input.hasSelection, std::optional<bool>(false));
+    QVERIFY(input.clipboardHasText);
+
+    QVERIFY(box->setSelLength(4));
+    m_fixture.clipboard.copyPictureFromOtherProgram();
+    input = m_window->menuStateInput();
+    QCOMPARE(input.hasSelection, std::optional<bool>(true));
+    QVERIFY(!input.clipboardHasText);
+    m_fixture.clipboard.clear();
+    QVERIFY(!m_window->menuStateInput().clipboardHasText);
+
+    // Closing the last document: the entries of an open document go off,
+    // New and Exit stay.
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+    QVERIFY(!m_window->activeDocument());
+    QCOMPARE(m_window->menuStateInput().hasSelection, std::optional<bool>());
+    for (const char *name : {"mnuFileClose", "mnuCtl", "mnuWebsite", "mnuInsert", "mnuWindowCascade",
+                             "mnuWindowTileHorizontal", "mnuWindowTileVertical", "mnuWindowArrangeIcons",
+                             "mnuFormatChangeCase", "mnuFormatScript"})
+        QVERIFY2(!enabled(name), name);
+    QVERIFY(enabled("mnuFileNew"));
+    QVERIFY(enabled("mnuFileExit"));
+
+    m_window->mnuFileNew_Click();
+    QVERIFY(enabled("mnuFileClose"));
+    QVERIFY(enabled("mnuCtl"));
+}
+
+void TestMainWindow::lineNumber()
+{
+    RichTextBox *box = m_window->activeDocument()->rtfText();
+    box->setText(QStringLiteral("eins\nzwei\ndrei drei"));
+    // The text box reports caret moves itself.
+    box->setSelStart(14); // "eins\r\nzwei\r\n" is 12: inside "drei"
+    QTRY_COMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Line Number: 3"));
+    box->setSelStart(0);
+    QTRY_COMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Line Number: 1"));
+
+    box->setSelStart(12); // the first character of the third line
+    m_window->ShowLineNumber();
+    QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Line Number: 3"));
+    box->setSelStart(5); // the line break after "eins"
+    m_window->ShowLineNumber();
+    QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Line Number: 1"));
+}
+
+void TestMainWindow::cancelledCloseKeepsTheSlot()
+{
+    frmDocument *first = m_window->document(1);
+    CancelClose cancel;
+    first->installEventFilter(&cancel);
+
+    m_window->mnuFileClose_Click();
+    QCOMPARE(cancel.refused, 1);
+    QCOMPARE(m_window->document(1), first);
+    QVERIFY(m_window->documents().DocumentSlotUsed(1));
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QVERIFY(first->isVisible());
+
+    // A following New does not reuse it.
+    frmDocument *second = m_window->mnuFileNew_Click();
+    QVERIFY(second);
+    QCOMPARE(second->Tag(), QStringLiteral("2"));
+    QCOMPARE(second->windowTitle(), QStringLiteral("Document 2"));
+    QCOMPARE(m_window->documents().DocumentCount, qint16(2));
+
+    // A close that goes through frees the slot for the next window.
+    m_window->mnuFileClose_Click();
+    QVERIFY(!m_window->documents().DocumentSlotUsed(2));
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QTRY_COMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(m_window->mnuFileNew_Click()->Tag(), QStringLiteral("2"));
+    first->removeEventFilter(&cancel);
+}
+
+void TestMainWindow::closeWithoutActiveWindowMakesOneAndClosesIt()
+{
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+    QTRY_VERIFY(m_window->mdiArea()->subWindowList().isEmpty());
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+    QVERIFY(!m_window->documents().DocumentSlotUsed(1));
+    QCOMPARE(m_window->documents().NewDocumentSlot, qint16(1));
+}
+
+void TestMainWindow::readingEntriesCallTheActiveWindow_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("state"); // 0 idle, 1 speaking, 2 paused
+    QTest::addColumn<QString>("call");
+    QTest::newRow("Sprechen") << "mnuCtlSpeak" << 0 << "Speak";
+    QTest::newRow("popup Sprechen") << "mnuPopSpeak" << 0 << "Speak";
+    QTest::newRow("Pause") << "mnuCtlPause" << 1 << "Pause";
+    QTest::newRow("popup Pause") << "mnuPopPause" << 1 << "Pause";
+    QTest::newRow("tray Pause") << "mnuTrayPause" << 1 << "Pause";
+    QTest::newRow("tray Wiederholen") << "mnuTrayResume" << 2 << "Resume";
+    QTest::newRow("Stop") << "mnuCtlStop" << 1 << "Speak(,2)";
+    QTest::newRow("popup Stop") << "mnuPopStop" << 1 << "Speak(,2)";
+    QTest::newRow("tray Stop") << "mnuTrayStop" << 1 << "Speak(,2)";
+    QTest::newRow("Software anzeigen stops") << "mnuTrayShowSoftware" << 1 << "Speak(,2)";
+}
+
+void TestMainWindow::readingEntriesCallTheActiveWindow()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, state);
+    QFETCH(QString, call);
+
+    // Two windows: only the active one is called.
+    frmDocument *other = m_window->document(1);
+    frmDocument *active = m_window->mnuFileNew_Click();
+    active->rtfText()->setText(QStringLiteral("Ein Satz."));
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(active);
+    FakeSpeechVoice *otherVoice = MainWindowFixture::voiceOf(other);
+    QVERIFY(voice && otherVoice);
+    if (state >= 1)
+        active->SpeakBtn_Click();
+    if (state == 2)
+        active->PauseBtn_Click();
+    voice->clearCalls();
+    otherVoice->clearCalls();
+
+    QAction *action = m_window->findChild<QAction *>(entry);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QVERIFY2(voice->calls.contains(call) || voice->count(call) > 0, qPrintable(voice->calls.join(u'|')));
+    QVERIFY2(otherVoice->calls.isEmpty(), qPrintable(otherVoice->calls.join(u'|')));
+}
+
+void TestMainWindow::readingEntriesWithoutWindowDoNothing()
+{
+    m_window->mnuFileClose_Click();
+    QTRY_VERIFY(m_window->mdiArea()->subWindowList().isEmpty());
+    for (const char *name : {"mnuCtlSpeak", "mnuCtlStop", "mnuCtlPause", "mnuPopSpeak", "mnuTrayReadClipboard",
+                             "mnuTrayResume", "mnuTrayStop", "mnuTrayPause"}) {
+        QAction *a = m_window->findChild<QAction *>(name);
+        // Called as if enabled, as the tray or a hot key might.
+        a->setEnabled(true);
+        a->trigger();
+    }
+    QVERIFY(m_window->mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+}
+
+void TestMainWindow::readingStateShowsInTheMenus()
+{
+    auto state = [this](const char *name) {
+        QAction *a = m_window->findChild<QAction *>(name);
+        return QString::fromLatin1(a->isEnabled() ? "on" : "off") + (a->isVisible() ? "" : "/hidden");
+    };
+    m_window->showReadingState(false, false);
+    QCOMPARE(state("mnuCtlStop"), QStringLiteral("off"));
+    QCOMPARE(state("mnuTrayPause"), QStringLiteral("off"));
+    QCOMPARE(state("mnuTrayResume"), QStringLiteral("off/hidden")); // a hidden entry is disabled too
+    m_window->showReadingState(true, true);
+    for (const char *name : {"mnuCtlPause", "mnuPopPause", "mnuCtlStop", "mnuPopStop", "mnuTrayStop"})
+        QCOMPARE(state(name), QStringLiteral("on"));
+    QCOMPARE(state("mnuTrayPause"), QStringLiteral("off/hidden"));
+    QCOMPARE(state("mnuTrayResume"), QStringLiteral("on"));
+    m_window->showReadingState(true, false);
+    QCOMPARE(state("mnuTrayPause"), QStringLiteral("on"));
+    QCOMPARE(state("mnuTrayResume"), QStringLiteral("off/hidden"));
+
+    m_window->showAutoReadClipboard(true);
+    QCOMPARE(state("mnuTrayReadClipboard"), QStringLiteral("off"));
+    m_window->showAutoReadClipboard(false);
+    QCOMPARE(state("mnuTrayReadClipboard"), QStringLiteral("on"));
+}
+
+void TestMainWindow::allSlotsTaken()
+{
+    for (int i = 2; i <= DocumentTable::SlotCount; ++i)
+        QVERIFY(m_window->mnuFileNew_Click());
+    QCOMPARE(m_window->documents().DocumentCount, qint16(30));
+    QVERIFY(!m_window->mnuFileNew_Click());
+    QCOMPARE(m_window->documents().NewDocumentSlot, qint16(-1));
+    QCOMPARE(m_window->documents().DocumentCount, qint16(30));
+    QCOMPARE(m_window->mdiArea()->subWindowList().size(), 30);
+}
+
+void TestMainWindow::cascadeUnmaximises()
+{
+    QMdiSubWindow *sub = m_window->mdiArea()->currentSubWindow();
+    QVERIFY(sub->isMaximized());
+    m_window->findChild<QAction *>("mnuWindowCascade")->trigger();
+    QVERIFY(!sub->isMaximized());
+    QVERIFY(m_window->mdiArea()->viewport()->rect().contains(sub->geometry()));
+}
+
+void TestMainWindow::tileVertically()
+{
+    m_window->mnuFileNew_Click();
+    m_window->findChild<QAction *>("mnuWindowTileVertical")->trigger();
+    const auto subs = m_window->mdiArea()->subWindowList();
+    QCOMPARE(subs.size(), 2);
+    QVERIFY(!subs[0]->isMaximized() && !subs[1]->isMaximized());
+    QCOMPARE(subs[0]->height(), m_window->mdiArea()->viewport()->height());
+    QCOMPARE(subs[0]->y(), subs[1]->y());
+    QVERIFY(subs[0]->x() != subs[1]->x());
+
+    m_window->findChild<QAction *>("mnuWindowTileHorizontal")->trigger();
+    QCOMPARE(subs[0]->width(), m_window->mdiArea()->viewport()->width());
+    QCOMPARE(subs[0]->x(), subs[1]->x());
+    QVERIFY(subs[0]->y() != subs[1]->y());
+}
+
+void TestMainWindow::minimisedWithoutTrayStaysInTheTaskBar()
+{
+    QVERIFY(!m_window->trayIconShown());
+    m_window->showMinimized();
+    QTest::qWait(50);
+    QVERIFY(m_window->isMinimized());
+    // Hidden, it could not be brought back without a tray icon.
+    QVERIFY(m_window->isVisible());
+}
+
+void TestMainWindow::exitClosesDocumentsFirst()
+{
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+    m_window->mnuFileNew_Click();
+    CancelClose cancel;
+    m_window->document(2)->installEventFilter(&cancel);
+
+    m_window->findChild<QAction *>("mnuFileExit")->trigger();
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->document(2));
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::opened(), "0"), QStringLiteral("1"));
+
+    m_window->document(2)->removeEventFilter(&cancel);
+    m_window->findChild<QAction *>("mnuTrayExit")->trigger();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+    QVERIFY(!m_window->documents().DocumentSlotUsed(1));
+    QVERIFY(!m_window->documents().DocumentSlotUsed(2));
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::opened(), "1"), QStringLiteral("0"));
+
+    // The final release writes it once more.
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::opened(), "1"), QStringLiteral("0"));
+}
+
+void TestMainWindow::documentWindowsHaveNoControlBox()
+{
+    QMdiSubWindow *sub = m_window->mdiArea()->currentSubWindow();
+    const Qt::WindowFlags flags = sub->windowFlags();
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+    QVERIFY(!sub->systemMenu());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,91 @@
+#include "InstanceLock.h"
+#include "RegistryPaths.h"
+#include "mdlRegistry.h"
+
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QtTest>
+
+// The built program, started as another program starts it.
+class TestStartupProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void messengerEndsAtOnceLeavingTheRequest_data();
+    void messengerEndsAtOnceLeavingTheRequest();
+    void flagOfADeadInstanceIsStale();
+
+private:
+    static qint64 lockHolder();
+};
+
+void TestStartupProcess::init()
+{
+    QFile::remove(mdlRegistry::storeFilePath());
+    QFile::remove(InstanceLock::defaultPath());
+}
+
+qint64 TestStartupProcess::lockHolder()
+{
+    QLockFile file(InstanceLock::defaultPath());
+    qint64 pid = 0;
+    QString host, app;
+    return file.getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+void TestStartupProcess::messengerEndsAtOnceLeavingTheRequest_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("300") << "300";
+    QTest::newRow("blanks around") << " 300 ";
+}
+
+void TestStartupProcess::messengerEndsAtOnceLeavingTheRequest()
+{
+    QFETCH(QString, argument);
+    // An instance runs: the flag is set and its holder is alive (this test).
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+    InstanceLock running;
+    QVERIFY(running.tryAcquire());
+
+    QProcess messenger;
+    QElapsedTimer clock;
+    clock.start();
+    messenger.start(QStringLiteral(VORLESA_BINARY), {argument});
+    QVERIFY(messenger.waitForFinished(5000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(messenger.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(messenger.exitCode(), 0);
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::web(), "0"), QStringLiteral("1"));
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::opened(), "0"), QStringLiteral("1"));
+}
+
+void TestStartupProcess::flagOfADeadInstanceIsStale()
+{
+    // A process that died left "Opened" = 1 and no live holder of the lock.
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+
+    QProcess instance;
+    instance.setProcessChannelMode(QProcess::ForwardedChannels);
+    instance.start(QStringLiteral(VORLESA_BINARY), {});
+    QVERIFY(instance.waitForStarted());
+    // It becomes the running instance instead of showing openmsg.
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), instance.processId(), 20000);
+    QVERIFY(instance.state() == QProcess::Running);
+
+    // Now a live instance runs: a start with 300 is a messenger.
+    QProcess messenger;
+    messenger.start(QStringLiteral(VORLESA_BINARY), {QStringLiteral("300")});
+    QVERIFY(messenger.waitForFinished(5000));
+    QCOMPARE(messenger.exitCode(), 0);
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::web(), "0"), QStringLiteral("1"));
+    QVERIFY(instance.state() == QProcess::Running);
+
+    instance.kill();
+    QVERIFY(instance.waitForFinished(5000));
+}
+
+QTEST_GUILESS_MAIN(TestStartupProcess)
+#include "tst_startup_process.moc"
