@@ -1,0 +1,115 @@
+// Start-up to the main window shown with first.txt loaded: Vorlesa against
+// a bare Qt program showing the same file, both started as processes the
+// same number of times, interleaved, in the same run. Prints the median
+// times and resident memory and their ratios.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double ms = 0;
+    long rssKiB = 0;
+};
+
+bool runOnce(const QString &program, Sample *sample)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!process.waitForReadyRead(30000))
+            return false;
+        out += process.readAllStandardOutput();
+    }
+    sample->ms = clock.nsecsElapsed() / 1e6;
+    const QList<QByteArray> words = out.trimmed().split(' ');
+    if (words.value(0) != "READY")
+        return false;
+    sample->rssKiB = words.value(1).toLong();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return true;
+}
+
+template <typename T>
+T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Series
+{
+    const char *name;
+    QString program;
+    std::vector<double> ms;
+    std::vector<long> rss;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") > 0
+        ? qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") : 11;
+
+    Series series[] = {
+        {"Vorlesa", QStringLiteral(STARTUP_APP), {}, {}},
+        {"bare Qt", QStringLiteral(STARTUP_BARE), {}, {}},
+        {"bare Qt + one voice", QStringLiteral(STARTUP_BARE_VOICE), {}, {}},
+        {"bare Qt + Vorlesa's libs", QStringLiteral(STARTUP_BARE_LINKED), {}, {}},
+    };
+    // One warm-up each, not counted: the first start pays for the disk cache.
+    for (Series &s : series) {
+        Sample sample;
+        if (!runOnce(s.program, &sample)) {
+            std::fprintf(stderr, "%s did not start: %s\n", s.name, qPrintable(s.program));
+            return 1;
+        }
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (Series &s : series) {
+            Sample sample;
+            if (!runOnce(s.program, &sample)) {
+                std::fprintf(stderr, "%s failed in round %d\n", s.name, round);
+                return 1;
+            }
+            s.ms.push_back(sample.ms);
+            s.rss.push_back(sample.rssKiB);
+        }
+
+    std::printf("Start-up to the first paint of first.txt, median of %d starts:\n", rounds);
+    for (const Series &s : series)
+        std::printf("  %-22s %8.1f ms  %8ld KiB resident\n", s.name, median(s.ms), median(s.rss));
+    const double appMs = median(series[0].ms), bareMs = median(series[1].ms);
+    const long appRss = median(series[0].rss), bareRss = median(series[1].rss), voiceRss = median(series[2].rss);
+    const long engineShare = std::max(0L, voiceRss - bareRss);
+    std::printf("  time ratio Vorlesa / bare Qt:                    %.2f\n", appMs / bareMs);
+    std::printf("  memory ratio Vorlesa / bare Qt:                  %.2f\n", double(appRss) / double(bareRss));
+    std::printf("  memory ratio Vorlesa / (1.3 x bare Qt + engine): %.2f (engine share %ld KiB)\n",
+                double(appRss) / (1.3 * double(bareRss) + double(engineShare)), engineShare);
+    // How much of that is only loading the shared libraries.
+    const double linkedMs = median(series[3].ms);
+    const long linkedRss = median(series[3].rss);
+    std::printf("  loading Vorlesa's shared libraries alone:        +%.1f ms, +%ld KiB over bare Qt\n",
+                linkedMs - bareMs, linkedRss - bareRss);
+    std::printf("  time ratio Vorlesa / bare Qt with the same libs: %.2f\n", appMs / linkedMs);
+    std::printf("  memory ratio Vorlesa / bare Qt with the same libs: %.2f\n", double(appRss) / double(linkedRss));
+    return 0;
+}
