@@ -362,6 +362,8 @@ bool frmMain::closeDocumentWindow(frmDocument *doc)
     const bool closed = sub ? sub->close() : doc->close();
     if (closed && slot)
         documentWindowClosed(slot);
+    else if (!closed)
+        setMenu(); // the window stays as it was, and so does its menu state
     return closed;
 }
 
