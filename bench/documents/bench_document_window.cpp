@@ -341,22 +341,26 @@ bool memoryPart(const QString &page)
                 mb(med("engine", "rss")), mb(med("engine", "pss")), med("engine", "helpers"),
                 mb(med("engine", "helpers_pss")), mb(total("engine")), total("engine") / total("noweb"));
 
-    QList<Result> plain, linked;
+    QList<Result> plain, shared, linked;
     for (int i = 0; i < MemoryRuns; ++i) {
         plain.append(runProcess(QStringLiteral(LINK_PROBE_WIDGETS), {}));
-        linked.append(runProcess(QStringLiteral(LINK_PROBE_WEBENGINE), {}));
+        shared.append(runProcess(QStringLiteral(LINK_PROBE_WIDGETS), {QStringLiteral("--share-gl")}));
+        linked.append(runProcess(QStringLiteral(LINK_PROBE_WEBENGINE), {QStringLiteral("--share-gl")}));
     }
-    const double plainRss = median(column(plain, QStringLiteral("rss")));
-    const double linkedRss = median(column(linked, QStringLiteral("rss")));
-    const double plainPss = median(column(plain, QStringLiteral("pss")));
-    const double linkedPss = median(column(linked, QStringLiteral("pss")));
-    std::printf("   not in the comparison: QtWebEngine linked into a process, never used, costs it\n"
-                "       RSS +%.1f MB, Pss +%.1f MB (a plain widget window: %.1f MB without, %.1f MB with);\n"
-                "       the program pays it once, whatever its windows show, and both sides above hold it\n",
-                mb(linkedRss - plainRss), mb(linkedPss - plainPss), mb(plainRss), mb(linkedRss));
-    std::printf("       (were it counted against the window, never shown / without: RSS %.2f, Pss %.2f)\n",
-                med("doc", "rss") / (med("noweb", "rss") - (linkedRss - plainRss)),
-                med("doc", "pss") / (med("noweb", "pss") - (linkedPss - plainPss)));
+    auto probe = [](const QList<Result> &runs, const char *key) { return median(column(runs, QLatin1String(key))); };
+    const double engineRss = probe(linked, "rss") - probe(plain, "rss");
+    const double enginePss = probe(linked, "pss") - probe(plain, "pss");
+    std::printf("   not in the comparison: having QtWebEngine in the program, never used, costs a process\n"
+                "       RSS +%.1f MB, Pss +%.1f MB: the shared OpenGL context it needs from the start\n"
+                "       +%.1f MB RSS, its libraries loaded +%.1f MB RSS (a plain widget window: %.1f MB,\n"
+                "       with the context %.1f MB, with both %.1f MB). The program pays it once, whatever\n"
+                "       its windows show, and both sides above hold it.\n",
+                mb(engineRss), mb(enginePss), mb(probe(shared, "rss") - probe(plain, "rss")),
+                mb(probe(linked, "rss") - probe(shared, "rss")), mb(probe(plain, "rss")),
+                mb(probe(shared, "rss")), mb(probe(linked, "rss")));
+    std::printf("       Were it counted against the window, never shown / without: RSS %.2f, Pss %.2f\n",
+                med("doc", "rss") / (med("noweb", "rss") - engineRss),
+                med("doc", "pss") / (med("noweb", "pss") - enginePss));
     return rssRatio <= 1.05 && pssRatio <= 1.05;
 }
 

@@ -1,6 +1,7 @@
-// A plain widget window, built with or without QtWebEngine linked in (and
-// its libraries loaded and initialised) but never used: the difference is
-// what the engine's libraries cost a process before any engine exists.
+// A plain widget window, built with or without QtWebEngine linked in (its
+// libraries loaded and initialised) but never used, with or without the
+// shared OpenGL context the engine needs: the differences are what having
+// the engine in a program costs a process before any engine exists.
 #include "ProcessMemory.h"
 
 #include <QApplication>
@@ -18,7 +19,10 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // What the engine asks of the program before its QApplication exists:
+    // one OpenGL context shared by all windows, made at start.
+    if (argc > 1 && qstrcmp(argv[1], "--share-gl") == 0)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 #ifdef LINK_WEBENGINE
     // A reference the linker cannot drop.
