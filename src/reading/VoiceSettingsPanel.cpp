@@ -113,10 +113,10 @@ void VoiceSettingsPanel::createControls()
 
     m_reset = makeButton(this, "ResetBtn", QStringLiteral("Zurücksetzen"));
     m_reset->setToolTip(QStringLiteral("Reset setting into default value"));
-    place(m_reset, Left, 2880, 1215, 375);
+    place(m_reset, Left, 2880, Width, 375);
 
     m_sample = makeButton(this, "hearsamles", QStringLiteral("Klarstimme anhören"));
-    place(m_sample, Left + 1320, 2880, 1215, 375);
+    place(m_sample, Left, 3300, Width, 375);
 
     m_outputList = new QComboBox(this);
     m_outputList->setObjectName(QStringLiteral("AudioOutputCB"));
