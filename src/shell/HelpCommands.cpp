@@ -21,6 +21,11 @@ HelpCommands::~HelpCommands()
     delete m_aboutBox.data();
 }
 
+AboutBox *HelpCommands::aboutBox() const
+{
+    return m_aboutBox;
+}
+
 qint32 HelpCommands::StartDoc(const QString &path)
 {
     return ShellOpen::ShellExecute(path);

@@ -29,7 +29,7 @@ public:
     static QString homePage();
 
     // The about box while it is open, else null.
-    AboutBox *aboutBox() const { return m_aboutBox; }
+    AboutBox *aboutBox() const;
     // Closes the about box if it is open (the main window's unload).
     void unloadAboutBox();
 

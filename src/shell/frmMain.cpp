@@ -1,16 +1,20 @@
 #include "frmMain.h"
 
-#include "AboutBox.h" // before HelpCommands.h, whose inline accessor needs it
 #include "AppFolder.h"
+#include "ClipboardReader.h"
 #include "CommandsByName.h"
 #include "DocumentFileLoader.h"
+#include "GlobalHotKeys.h"
 #include "HelpCommands.h"
+#include "HotKeyProcedure.h"
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
 #include "RegistryPaths.h"
+#include "ReadingController.h"
 #include "RichTextBox.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
+#include "TrayController.h"
 #include "Twips.h"
 #include "WindowArrangement.h"
 #include "frmDocument.h"
@@ -56,6 +60,16 @@ frmMain::~frmMain()
     m_releasing = true;
     delete m_mdiArea;
     m_mdiArea = nullptr;
+    // The services that hold the chain of window procedures go before it.
+    // A window released without its unload lets its keys go here too.
+    delete m_clipboardReader;
+    m_clipboardReader = nullptr;
+    delete m_hotKeyProcedure;
+    m_hotKeyProcedure = nullptr;
+    delete m_hotKeys;
+    m_hotKeys = nullptr;
+    delete m_tray;
+    m_tray = nullptr;
     mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
 }
 
@@ -75,6 +89,9 @@ void frmMain::createWindow()
 
     m_help = new HelpCommands(this, this);
     m_menus = std::make_unique<MainMenus>(this, frmDocument::staticMetaObject);
+    // The icon itself comes with the load handling.
+    m_tray = new TrayController(m_windowProcedures, m_menus->menu(QStringLiteral("Popmenu")),
+                                [this]() -> QObject * { return activeDocument(); }, this);
     connectMenus();
     createToolBars();
 
@@ -130,10 +147,7 @@ void frmMain::connectMenus()
     on("mnuWindowTileHorizontal", [this] { tileHorizontally(); });
     on("mnuWindowTileVertical", [this] { tileVertically(); });
     on("mnuWindowArrangeIcons", [this] { arrangeIcons(); });
-    on("mnuTrayShowSoftware", [this] {
-        CommandsByName::invoke(activeDocument(), "StopBtn_Click");
-        showNormalFromTray();
-    });
+    on("mnuTrayShowSoftware", [this] { m_tray->mnuTrayShowSoftware_Click(); });
     on("mnuTrayExit", [this] { mnuFileExit_Click(); });
     on("mnuHelphelp", [this] { m_help->mnuHelphelp_Click(); });
     on("mnuHelpEmail", [this] { m_help->mnuHelpEmail_Click(); });
@@ -204,31 +218,53 @@ void frmMain::bindUndoEngine(frmDocument *document)
     Q_UNUSED(document)
 }
 
-// Tray icon: adds the notification-area icon and installs TrayWindowProc
-// on windowProcedures(). Until the icon exists trayIconShown() is false.
+// Adds the notification-area icon and installs TrayWindowProc in front of
+// the window's own procedure. Without a notification area there is no
+// icon, and trayIconShown() stays false.
 void frmMain::AddTrayIcon()
 {
+    m_tray->AddTrayIcon();
 }
 
-// Clipboard reader: LastClipboardText from the clipboard's current text.
+// The clipboard reader starts here: LastClipboardText from the clipboard's
+// current text, then Timer1 serves new texts and requests.
 void frmMain::initialiseLastClipboardText()
 {
+    m_clipboardReader = new ClipboardReader(
+        m_clipboard, m_timer1,
+        [this] {
+            const frmDocument *doc = activeDocument();
+            return doc ? doc->autoReadClipboardValue() : 0;
+        },
+        [this] { CommandsByName::invoke(activeDocument(), "ReadClipbdBtn_Click"); }, this);
+    m_clipboardReader->initialise();
 }
 
 // Global hot keys Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2), each outcome
 // kept in HotKeyRegistered.
 void frmMain::registerHotKeys()
 {
+    m_hotKeys = new GlobalHotKeys(m_windowProcedures, this);
+    for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
+        m_hotKeyRegistered[id] = m_hotKeys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
 }
 
-// HotKeyWindowProc in front of the tray's procedure on windowProcedures().
+// HotKeyWindowProc in front of the tray's procedure: the chain is
+// HotKeyWindowProc, TrayWindowProc, the window's own.
 void frmMain::installHotKeyWindowProc()
 {
+    m_hotKeyProcedure = new HotKeyProcedure(m_windowProcedures, [this]() -> QObject * { return activeDocument(); }, this);
+    m_hotKeyProcedure->install();
 }
 
 bool frmMain::trayIconShown() const
 {
-    return false;
+    return m_tray && m_tray->iconShown();
+}
+
+QString frmMain::LastClipboardText() const
+{
+    return m_clipboardReader ? m_clipboardReader->LastClipboardText() : QString();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -249,20 +285,32 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::Form_Unload()
 {
     mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
+    // Timer1 runs from load to unload: with the document windows gone no
+    // tick may serve a request meant for a running instance.
+    delete m_clipboardReader;
+    m_clipboardReader = nullptr;
+    m_timer1->stop();
     RemoveTrayIcon();
     unregisterHotKeys();
     unloadSecondaryWindows();
 }
 
-// Tray icon: removes the icon and reinstalls the window's own procedure,
-// which takes the hot-key procedure out as well.
+// Removes the icon and reinstalls the window's own procedure, which takes
+// the hot-key procedure out as well.
 void frmMain::RemoveTrayIcon()
 {
+    m_tray->RemoveTrayIcon();
 }
 
-// Global hot keys: unregisters each id whose HotKeyRegistered is true.
+// Unregisters each id whose HotKeyRegistered is true; a key another
+// program holds was never ours to let go.
 void frmMain::unregisterHotKeys()
 {
+    if (!m_hotKeys)
+        return;
+    for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
+        if (m_hotKeyRegistered[id])
+            m_hotKeys->UnregisterHotKey(id);
 }
 
 // frmFind, AboutBox and frmDockDemo, in this order, where loaded. The
@@ -284,14 +332,6 @@ void frmMain::changeEvent(QEvent *event)
             if (isMinimized() && trayIconShown())
                 hide();
         }, Qt::QueuedConnection);
-}
-
-void frmMain::showNormalFromTray()
-{
-    showNormal();
-    show();
-    raise();
-    activateWindow();
 }
 
 frmDocument *frmMain::activeDocument() const
@@ -332,6 +372,10 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     if (voice)
         voice->setParent(doc);
     doc->setTag(QString::number(slot));
+    // The clipboard command reads the clipboard the reader watches.
+    doc->reading()->setClipboardReader([clipboard = QPointer<Clipboard>(m_clipboard)] {
+        return clipboard ? clipboard->text() : QString();
+    });
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(slot));
     m_documents.setDocument(slot, doc);
 
@@ -431,6 +475,9 @@ void frmMain::onSubWindowActivated(QMdiSubWindow *window)
     } else {
         setMenu();
     }
+    // The reader looks at the box of the window active at its tick.
+    if (m_clipboardReader)
+        m_clipboardReader->wake();
 }
 
 MenuStateRule::Input frmMain::menuStateInput() const
@@ -480,6 +527,9 @@ void frmMain::showReadingState(bool speaking, bool paused)
 void frmMain::showAutoReadClipboard(bool checked)
 {
     m_menus->setEnabled(QStringLiteral("mnuTrayReadClipboard"), !checked);
+    // A box just checked serves the clipboard's text at the next tick.
+    if (m_clipboardReader)
+        m_clipboardReader->wake();
 }
 
 void frmMain::showViewSurfaces(int viewStatus)

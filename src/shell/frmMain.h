@@ -11,11 +11,15 @@
 #include <QList>
 #include <QPointer>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 
 class Clipboard;
+class ClipboardReader;
+class GlobalHotKeys;
 class HelpCommands;
+class HotKeyProcedure;
 class MainMenus;
 class PanelStatusBar;
 class QAction;
@@ -24,6 +28,7 @@ class QMdiSubWindow;
 class QTimer;
 class QToolBar;
 class SpeechVoice;
+class TrayController;
 class frmDocument;
 
 // The main window: a multiple-document frame holding the document windows,
@@ -85,6 +90,14 @@ public:
     // Whether the tray icon is shown right now: only then may a minimised
     // main window hide itself.
     bool trayIconShown() const;
+    TrayController *tray() const { return m_tray; }
+
+    // Whether Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2) were registered at
+    // load; a key another program holds stays false.
+    const std::array<bool, 3> &HotKeyRegistered() const { return m_hotKeyRegistered; }
+    // The clipboard's text as the clipboard reader last left it (with the
+    // space mark); empty once the window has unloaded.
+    QString LastClipboardText() const;
 
     // DocumentHost
     PanelStatusBar *statusPanels() override { return m_statusBar; }
@@ -132,7 +145,6 @@ private:
     bool closeDocumentWindow(frmDocument *document);
     void documentWindowClosed(int slot);
     void onSubWindowActivated(QMdiSubWindow *window);
-    void showNormalFromTray();
 
     void tileHorizontally();
     void tileVertically();
@@ -156,5 +168,10 @@ private:
     WindowProcedureChain m_windowProcedures;
     Skin m_skin1;
     HelpCommands *m_help = nullptr;
+    TrayController *m_tray = nullptr;
+    ClipboardReader *m_clipboardReader = nullptr;
+    GlobalHotKeys *m_hotKeys = nullptr;
+    HotKeyProcedure *m_hotKeyProcedure = nullptr;
+    std::array<bool, 3> m_hotKeyRegistered{};
     bool m_releasing = false;
 };
