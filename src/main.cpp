@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "WebEngineEnvironment.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,6 +25,10 @@ void installGermanTranslations(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // The web engine is loaded later, from a plugin, when a window first
+    // shows a page; what it needs of the process is set before the
+    // application exists.
+    WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlesa"));
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));

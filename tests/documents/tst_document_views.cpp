@@ -6,7 +6,6 @@
 #include "WebBrowser.h"
 
 #include <QComboBox>
-#include <QWebEngineView>
 
 // The document window's text view, its wrap width, its changed mark and the
 // address it remembers, without the web engine.
@@ -160,9 +159,9 @@ private slots:
         doc->Form_Activate();
         QVERIFY(doc->WebBrowser1());
         QVERIFY(!doc->WebBrowser1()->isEngineCreated());
-        QVERIFY(!doc->findChild<QWebEngineView *>());
+        QVERIFY(!doc->findChild<QWidget *>(QStringLiteral("WebBrowser1View")));
         QVERIFY(doc->close());
-        QVERIFY(!doc->findChild<QWebEngineView *>());
+        QVERIFY(!doc->findChild<QWidget *>(QStringLiteral("WebBrowser1View")));
     }
 
     // The toolbars follow the view of whichever window becomes active.

@@ -12,8 +12,6 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -211,7 +209,7 @@ private slots:
         DocumentWindowFixture::clickTab(doc, "Web");
         QVERIFY(waitForPage(completed));
         if (!selectScript.isEmpty()) {
-            doc->WebBrowser1()->engineView()->page()->runJavaScript(selectScript);
+            QVERIFY(doc->WebBrowser1()->runJavaScript(selectScript));
             QTRY_VERIFY_WITH_TIMEOUT(!doc->WebBrowser1()->selectedText().isEmpty(), 10000);
         }
         clipboard()->setText(QStringLiteral("alt"));

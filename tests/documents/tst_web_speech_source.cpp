@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QtTest>
 
 namespace {
@@ -85,7 +84,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString address = loadPage(dir);
-        m_browser->engineView()->page()->runJavaScript(QStringLiteral(
+        m_browser->runJavaScript(QStringLiteral(
             "window.getSelection().selectAllChildren(document.getElementById('b'));"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_browser->selectedText().isEmpty(), 10000);
         QVERIFY(WebSpeechSource::collect(m_browser, address, collector()));

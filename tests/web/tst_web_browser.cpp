@@ -1,14 +1,17 @@
 #include "WebBrowser.h"
+#include "WebEngineBackend.h"
 #include "WebEngineEnvironment.h"
+#include "WebEnginePluginLoader.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QtTest>
 
 namespace {
@@ -22,6 +25,15 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// Whether the engine's libraries are in this process.
+bool engineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains("libQt6WebEngineCore");
 }
 
 const QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Probe</title></head>"
@@ -44,6 +56,8 @@ private slots:
 
     void engineIsMadeOnlyWhenNeeded()
     {
+        // The program links none of the engine: it comes with the plugin.
+        QVERIFY(!engineLoaded());
         m_browser->hide();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -56,11 +70,29 @@ private slots:
         QCOMPARE(m_browser->LocationURL(), QString());
         QCOMPARE(m_browser->selectedText(), QString());
         QVERIFY(!m_browser->isEngineCreated());
-        QVERIFY(!m_window->findChild<QWebEngineView *>());
+        QVERIFY(!engineLoaded());
+        QVERIFY(!m_browser->engineView());
+        QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("WebBrowser1View")));
 
         m_browser->show();
         QVERIFY(m_browser->isEngineCreated());
-        QCOMPARE(m_window->findChildren<QWebEngineView *>().size(), 1);
+        QVERIFY(m_browser->engineView());
+        QCOMPARE(m_window->findChildren<QWidget *>(QStringLiteral("WebBrowser1View")).size(), 1);
+        QVERIFY(!m_browser->unavailableMessage());
+        QVERIFY(engineLoaded());
+    }
+
+    void pluginIsTakenFromTheFirstFolderHoldingIt()
+    {
+        QTemporaryDir empty;
+        const QString built = QDir(qEnvironmentVariable("VORLESA_APP_DIR")).filePath(QStringLiteral("plugins"));
+        QVERIFY(QFileInfo::exists(QDir(built).filePath(WebEnginePluginLoader::fileName())));
+        QVERIFY(WebEnginePluginLoader::searchDirectories().startsWith(built));
+        QString error;
+        WebEngineBackend *backend = WebEnginePluginLoader::load({empty.path(), built}, &error);
+        QVERIFY2(backend, qPrintable(error));
+        // Loaded once: a second browser gets the same engine.
+        QCOMPARE(WebEnginePluginLoader::load(), backend);
     }
 
     void navigateCreatesTheEngineAndReportsCompletion()
@@ -69,7 +101,7 @@ private slots:
         const QString path = writeFile(dir, QStringLiteral("seite.html"), page);
         QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
         QVERIFY(!m_browser->isEngineCreated());
-        m_browser->Navigate(path);   // a plain path, as typed into the address box
+        QVERIFY(m_browser->Navigate(path));   // a plain path, as typed into the address box
         QVERIFY(m_browser->isEngineCreated());
         QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), LoadTimeout);
 
@@ -175,9 +207,9 @@ private:
 
     void selectParagraph(const char *id)
     {
-        m_browser->engineView()->page()->runJavaScript(
+        QVERIFY(m_browser->runJavaScript(
             QStringLiteral("window.getSelection().selectAllChildren(document.getElementById('%1'));")
-                .arg(QLatin1String(id)));
+                .arg(QLatin1String(id))));
         QTRY_VERIFY_WITH_TIMEOUT(!m_browser->selectedText().isEmpty(), 10000);
     }
 

@@ -1,37 +1,25 @@
 #include "WebBrowser.h"
 
+#include "WebEngineBackend.h"
+#include "WebEnginePluginLoader.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QtDebug>
 #include <memory>
 #include <utility>
 
 namespace {
-
-// Links that ask for a new window open in the same browser: the document
-// window has only the one.
-class SingleWindowView : public QWebEngineView
-{
-public:
-    using QWebEngineView::QWebEngineView;
-
-protected:
-    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
-};
 
 bool showsPdf(const QUrl &url)
 {
@@ -50,30 +38,51 @@ WebBrowser::WebBrowser(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-WebBrowser::~WebBrowser() = default;
-
-QWebEngineView *WebBrowser::ensureView()
+WebBrowser::~WebBrowser()
 {
+    // The view's callbacks reach into this object: the view goes first.
     if (m_view)
-        return m_view;
-    m_view = new SingleWindowView(this);
-    m_view->setObjectName(QStringLiteral("WebBrowser1View"));
-    m_view->setAccessibleName(accessibleName());
-    QWebEngineSettings *settings = m_view->settings();
-    // PDF files are shown by the engine's own viewer.
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
-    layout()->addWidget(m_view);
-    setFocusProxy(m_view);
+        delete std::exchange(m_view, nullptr)->widget();
+}
 
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_wholePageSelected = false; });
-    connect(m_view, &QWebEngineView::selectionChanged, this, [this] { m_wholePageSelected = false; });
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) {
-        emit NavigateComplete2(LocationURL());
-    });
-    connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested,
-            this, &WebBrowser::handleDownload);
+QWidget *WebBrowser::engineView() const
+{
+    return m_view ? m_view->widget() : nullptr;
+}
+
+WebView *WebBrowser::ensureView()
+{
+    if (m_view || m_unavailable)
+        return m_view;
+    QString error;
+    WebEngineBackend *backend = WebEnginePluginLoader::load(&error);
+    if (!backend) {
+        showUnavailable(error);
+        return nullptr;
+    }
+    WebView::Events events;
+    events.loadStarted = [this] { m_wholePageSelected = false; };
+    events.selectionChanged = [this] { m_wholePageSelected = false; };
+    events.loadFinished = [this](bool) { emit NavigateComplete2(LocationURL()); };
+    m_view = backend->createView(this, events);
+    QWidget *widget = m_view->widget();
+    widget->setObjectName(QStringLiteral("WebBrowser1View"));
+    widget->setAccessibleName(accessibleName());
+    layout()->addWidget(widget);
+    setFocusProxy(widget);
     return m_view;
+}
+
+void WebBrowser::showUnavailable(const QString &reason)
+{
+    qWarning("Web engine not available: %s", qPrintable(reason));
+    m_unavailable = new QLabel(tr("Die Webansicht ist nicht verfügbar: Die Web-Engine "
+                                  "konnte nicht geladen werden."), this);
+    m_unavailable->setObjectName(QStringLiteral("WebBrowser1Unavailable"));
+    m_unavailable->setAccessibleName(m_unavailable->text());
+    m_unavailable->setAlignment(Qt::AlignCenter);
+    m_unavailable->setWordWrap(true);
+    layout()->addWidget(m_unavailable);
 }
 
 void WebBrowser::showEvent(QShowEvent *event)
@@ -87,12 +96,16 @@ QUrl WebBrowser::urlFromAddress(const QString &address)
     return QUrl::fromUserInput(address.trimmed());
 }
 
-void WebBrowser::Navigate(const QString &address)
+bool WebBrowser::Navigate(const QString &address)
 {
     const QUrl url = urlFromAddress(address);
     if (!url.isValid() || url.isEmpty())
-        return;
-    ensureView()->load(url);
+        return false;
+    WebView *view = ensureView();
+    if (!view)
+        return false;
+    view->load(url);
+    return true;
 }
 
 void WebBrowser::GoBack()
@@ -134,6 +147,14 @@ QString WebBrowser::selectedText() const
     return m_view ? m_view->selectedText() : QString();
 }
 
+bool WebBrowser::runJavaScript(const QString &script)
+{
+    if (!m_view)
+        return false;
+    m_view->runJavaScript(script);
+    return true;
+}
+
 bool WebBrowser::ExecWB(int command, int option, const std::function<void()> &done)
 {
     Q_UNUSED(option)
@@ -167,7 +188,7 @@ void WebBrowser::copyToClipboard(const std::function<void()> &done)
     if (m_wholePageSelected) {
         // The selection the engine reports still lags behind select-all.
         QPointer<WebBrowser> self(this);
-        m_view->page()->toPlainText([self, done](const QString &text) {
+        m_view->toPlainText([self, done](const QString &text) {
             if (!self)
                 return;
             if (!text.isEmpty())
@@ -186,7 +207,7 @@ void WebBrowser::copyToClipboard(const std::function<void()> &done)
 
 void WebBrowser::selectAll()
 {
-    m_view->triggerPageAction(QWebEnginePage::SelectAll);
+    m_view->selectAll();
     m_wholePageSelected = true;
 }
 
@@ -220,42 +241,16 @@ bool WebBrowser::savePage(const QString &path)
 {
     if (!m_view || path.isEmpty())
         return false;
-    m_pendingSavePath = QFileInfo(path).absoluteFilePath();
-    const QUrl url = m_view->url();
-    if (showsPdf(url))
-        m_view->page()->download(url, QFileInfo(path).fileName());
-    else
-        m_view->page()->save(m_pendingSavePath, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
-    return true;
-}
-
-void WebBrowser::handleDownload(QWebEngineDownloadRequest *request)
-{
-    // The profile is shared by every browser of the program.
-    if (!m_view || request->page() != m_view->page())
-        return;
-    if (m_pendingSavePath.isEmpty())
-        return; // Downloads the user did not ask to save are left unaccepted.
-    const QString path = std::exchange(m_pendingSavePath, QString());
-    if (request->state() == QWebEngineDownloadRequest::DownloadRequested) {
-        const QFileInfo target(path);
-        request->setDownloadDirectory(target.absolutePath());
-        request->setDownloadFileName(target.fileName());
-        request->accept();
-    }
-    QPointer<QWebEngineDownloadRequest> watched(request);
-    auto finish = [this, watched, path] {
-        if (!watched || !watched->isFinished())
+    const QString target = QFileInfo(path).absoluteFilePath();
+    QPointer<WebBrowser> self(this);
+    m_view->save(target, [self, target](bool ok) {
+        if (!self)
             return;
-        const bool ok = watched->state() == QWebEngineDownloadRequest::DownloadCompleted;
         if (!ok)
-            reportSaveFailure(path);
-        emit saveFinished(path, ok);
-    };
-    if (request->isFinished())
-        finish();
-    else
-        connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, finish);
+            self->reportSaveFailure(target);
+        emit self->saveFinished(target, ok);
+    });
+    return true;
 }
 
 void WebBrowser::reportSaveFailure(const QString &path)
@@ -271,12 +266,12 @@ void WebBrowser::print()
     QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted || !m_view)
         return;
-    // The engine prints asynchronously: the connection keeps the printer
+    // The engine prints asynchronously: the callback keeps the printer
     // alive until the job has finished or the view has gone.
-    connect(m_view, &QWebEngineView::printFinished, this, [this, printer](bool ok) {
-        if (!ok)
-            QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+    QPointer<WebBrowser> self(this);
+    m_view->print(printer.get(), [self, printer](bool ok) {
+        if (!ok && self)
+            QMessageBox::warning(self, QGuiApplication::applicationDisplayName(),
                                  tr("Die Seite konnte nicht gedruckt werden."));
-    }, Qt::SingleShotConnection);
-    m_view->print(printer.get());
+    });
 }

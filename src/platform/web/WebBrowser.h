@@ -5,14 +5,16 @@
 #include <QWidget>
 #include <functional>
 
-class QWebEngineDownloadRequest;
-class QWebEngineView;
+class QLabel;
+class WebView;
 
 // The document window's web browser control over QtWebEngine. The engine's
 // view is made only when the browser is first really needed (a navigation,
 // or the browser becoming visible), so a window that never shows the web
-// view costs nothing of the engine. Operations that need a page do nothing
-// before that.
+// view costs nothing of the engine: its libraries come with a plugin that
+// is loaded then. Operations that need a page do nothing before that. When
+// the plugin cannot be loaded, a message takes the view's place and every
+// operation that needs a page fails.
 class WebBrowser : public QWidget
 {
     Q_OBJECT
@@ -31,8 +33,9 @@ public:
     ~WebBrowser() override;
 
     // An address as the user types it: a host name with or without a path
-    // and scheme, a full URL or a local file path.
-    void Navigate(const QString &address);
+    // and scheme, a full URL or a local file path. False when the address
+    // is empty or invalid or there is no engine.
+    bool Navigate(const QString &address);
     void GoBack();
     void GoForward();
     void Stop();
@@ -55,13 +58,19 @@ public:
     // The text selected on the page; empty without a page.
     QString selectedText() const;
 
+    // Runs a script in the page; false without a page.
+    bool runJavaScript(const QString &script);
+
     // Writes the page shown (a web page with its resources, any other
     // document as it is) to path; the result arrives as saveFinished.
     bool savePage(const QString &path);
 
-    // The engine's view, null until it has been created.
-    QWebEngineView *engineView() const { return m_view; }
+    // The engine's view widget, null until it has been created.
+    QWidget *engineView() const;
     bool isEngineCreated() const { return m_view != nullptr; }
+    // The message shown in the view's place when the engine could not be
+    // loaded; null otherwise.
+    QLabel *unavailableMessage() const { return m_unavailable; }
 
     static QUrl urlFromAddress(const QString &address);
 
@@ -74,18 +83,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWebEngineView *ensureView();
+    WebView *ensureView();
+    void showUnavailable(const QString &reason);
     void copyToClipboard(const std::function<void()> &done);
     void selectAll();
     void saveAs();
     void print();
-    void handleDownload(QWebEngineDownloadRequest *request);
     void reportSaveFailure(const QString &path);
     QString suggestedFileName() const;
 
-    QWebEngineView *m_view = nullptr;
+    WebView *m_view = nullptr;
+    QLabel *m_unavailable = nullptr;
     // Set by select-all until the engine reports the new selection, so a
     // copy right after it still takes the whole page.
     bool m_wholePageSelected = false;
-    QString m_pendingSavePath;
 };

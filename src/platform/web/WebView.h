@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+// A page view of the web engine, as the browser control uses it. The
+// engine's plugin implements it; nothing outside the plugin sees the
+// engine's own classes, so the program does not load the engine until a
+// view is made.
+class WebView
+{
+public:
+    // What the view reports. The callbacks run only while the view lives.
+    struct Events
+    {
+        std::function<void()> loadStarted;
+        std::function<void()> selectionChanged;
+        std::function<void(bool ok)> loadFinished;
+    };
+    using TextReady = std::function<void(const QString &text)>;
+    using Finished = std::function<void(bool ok)>;
+
+    virtual ~WebView() = default;
+
+    // The view's widget; deleting it deletes the view.
+    virtual QWidget *widget() = 0;
+
+    virtual void load(const QUrl &url) = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    virtual QString selectedText() const = 0;
+    virtual void selectAll() = 0;
+    // The page's text without markup; ready runs later, unless the view
+    // goes away first.
+    virtual void toPlainText(const TextReady &ready) = 0;
+    virtual void runJavaScript(const QString &script) = 0;
+
+    // Writes the page shown to path: a PDF (or any other document the
+    // engine shows as a file) as it is, a web page with its resources.
+    // done runs once the file is complete or has failed.
+    virtual void save(const QString &path, const Finished &done) = 0;
+    // Prints the page; the printer must live until done has run.
+    virtual void print(QPrinter *printer, const Finished &done) = 0;
+};

@@ -1,0 +1,118 @@
+#include "EngineView.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <utility>
+
+namespace {
+
+bool showsPdf(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+EngineView::EngineView(QWidget *parent, const WebView::Events &events)
+    : QWebEngineView(parent)
+    , m_events(events)
+{
+    QWebEngineSettings *s = settings();
+    // PDF files are shown by the engine's own viewer.
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        if (m_events.loadStarted)
+            m_events.loadStarted();
+    });
+    connect(this, &QWebEngineView::selectionChanged, this, [this] {
+        if (m_events.selectionChanged)
+            m_events.selectionChanged();
+    });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (m_events.loadFinished)
+            m_events.loadFinished(ok);
+    });
+    connect(page()->profile(), &QWebEngineProfile::downloadRequested,
+            this, &EngineView::handleDownload);
+    // One print job at a time, as the engine allows.
+    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
+        if (Finished done = std::exchange(m_printDone, Finished()))
+            done(ok);
+    });
+}
+
+void EngineView::selectAll()
+{
+    triggerPageAction(QWebEnginePage::SelectAll);
+}
+
+void EngineView::toPlainText(const TextReady &ready)
+{
+    QPointer<EngineView> self(this);
+    page()->toPlainText([self, ready](const QString &text) {
+        if (self && ready)
+            ready(text);
+    });
+}
+
+void EngineView::runJavaScript(const QString &script)
+{
+    page()->runJavaScript(script);
+}
+
+void EngineView::save(const QString &path, const Finished &done)
+{
+    m_pendingSavePath = path;
+    m_pendingSaveDone = done;
+    const QUrl shown = url();
+    if (showsPdf(shown))
+        page()->download(shown, QFileInfo(path).fileName());
+    else
+        page()->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+}
+
+void EngineView::handleDownload(QWebEngineDownloadRequest *request)
+{
+    // The profile is shared by every view of the program.
+    if (request->page() != page())
+        return;
+    if (m_pendingSavePath.isEmpty())
+        return; // Downloads the user did not ask to save are left unaccepted.
+    const QString path = std::exchange(m_pendingSavePath, QString());
+    Finished done = std::exchange(m_pendingSaveDone, Finished());
+    if (request->state() == QWebEngineDownloadRequest::DownloadRequested) {
+        const QFileInfo target(path);
+        request->setDownloadDirectory(target.absolutePath());
+        request->setDownloadFileName(target.fileName());
+        request->accept();
+    }
+    QPointer<QWebEngineDownloadRequest> watched(request);
+    auto finish = [watched, done] {
+        if (!watched || !watched->isFinished())
+            return;
+        if (done)
+            done(watched->state() == QWebEngineDownloadRequest::DownloadCompleted);
+    };
+    if (request->isFinished())
+        finish();
+    else
+        connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, finish);
+}
+
+void EngineView::print(QPrinter *printer, const Finished &done)
+{
+    if (m_printDone) {
+        // The engine runs one print job at a time per view.
+        if (done)
+            done(false);
+        return;
+    }
+    m_printDone = done;
+    QWebEngineView::print(printer);
+}

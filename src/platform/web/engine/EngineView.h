@@ -1,0 +1,44 @@
+#pragma once
+
+#include "WebView.h"
+
+#include <QString>
+#include <QWebEngineView>
+
+class QWebEngineDownloadRequest;
+
+// The page view over QtWebEngine. Links that ask for a new window open in
+// the same view: the document window has only the one.
+class EngineView : public QWebEngineView, public WebView
+{
+    Q_OBJECT
+public:
+    EngineView(QWidget *parent, const WebView::Events &events);
+
+    QWidget *widget() override { return this; }
+    void load(const QUrl &url) override { QWebEngineView::load(url); }
+    void back() override { QWebEngineView::back(); }
+    void forward() override { QWebEngineView::forward(); }
+    void stop() override { QWebEngineView::stop(); }
+    void reload() override { QWebEngineView::reload(); }
+    QUrl url() const override { return QWebEngineView::url(); }
+    QString title() const override { return QWebEngineView::title(); }
+    QString selectedText() const override { return QWebEngineView::selectedText(); }
+    void selectAll() override;
+    void toPlainText(const TextReady &ready) override;
+    void runJavaScript(const QString &script) override;
+    void save(const QString &path, const Finished &done) override;
+    void print(QPrinter *printer, const Finished &done) override;
+
+protected:
+    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
+
+private:
+    void handleDownload(QWebEngineDownloadRequest *request);
+
+    WebView::Events m_events;
+    // The save this view has asked for, until its download arrives.
+    QString m_pendingSavePath;
+    Finished m_pendingSaveDone;
+    Finished m_printDone;
+};
