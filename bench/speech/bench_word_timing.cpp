@@ -30,9 +30,14 @@ int main(int argc, char **argv)
     QByteArray recorded;
     double base = 1e300;   // wall time of recorded sample 0
     QProcess parec;
+    // The recording's clock: a new stream on the monitor stalls at first,
+    // so the time of sample 0 is taken from the steady reads after that,
+    // where the read that came soonest shows the least delay.
+    const double started = now();
     QObject::connect(&parec, &QProcess::readyReadStandardOutput, [&] {
         recorded += parec.readAllStandardOutput();
-        base = std::min(base, now() - 1000.0 * (recorded.size() / 2) / Rate);
+        if (now() - started > 2500)
+            base = std::min(base, now() - 1000.0 * (recorded.size() / 2) / Rate);
     });
     parec.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
                                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
@@ -50,7 +55,7 @@ int main(int argc, char **argv)
     QEventLoop loop;
     QObject::connect(&voice, &SpeechVoice::Word, [&](qint32, qint64, qint32, qint32) { wordTimes << now(); });
     QObject::connect(&voice, &SpeechVoice::EndStream, &loop, [&] { QTimer::singleShot(300, &loop, &QEventLoop::quit); });
-    QTimer::singleShot(1000, [&] { voice.Speak(text, SVSFlagsAsync | SVSFIsXML); });
+    QTimer::singleShot(3000, [&] { voice.Speak(text, SVSFlagsAsync | SVSFIsXML); });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
     parec.kill();
@@ -70,19 +75,29 @@ int main(int argc, char **argv)
             ++quiet;
         }
     }
-    const int pairs = std::min(onsets.size(), wordTimes.size());
+    // Each word event against the onset nearest to it; an onset that the
+    // detector missed (too little quiet before it) leaves its word unpaired.
     QList<double> skews;
     double sum = 0;
-    for (int i = 0; i < pairs; ++i) {
-        skews << std::abs(wordTimes.at(i) - onsets.at(i));
-        sum += wordTimes.at(i) - onsets.at(i);
+    int pairs = 0;
+    for (double w : wordTimes) {
+        double best = 1e300;
+        for (double o : onsets)
+            if (std::abs(w - o) < std::abs(best))
+                best = w - o;
+        if (std::abs(best) > 250)
+            continue;
+        skews << std::abs(best);
+        sum += best;
+        ++pairs;
     }
     std::sort(skews.begin(), skews.end());
-    std::printf("Word events against the heard onsets of %d words (%d onsets found)\n", int(wordTimes.size()), int(onsets.size()));
+    std::printf("Word events against the heard onsets of %d words (%d onsets found, %d paired)\n", int(wordTimes.size()),
+                int(onsets.size()), pairs);
     if (skews.isEmpty())
         return 1;
     std::printf("  skew: median %.1f ms, 95th percentile %.1f ms, max %.1f ms, mean signed %.1f ms (event after onset > 0)\n",
                 skews.at(skews.size() / 2), skews.at(std::min<int>(skews.size() - 1, int(skews.size() * 0.95))), skews.last(),
-                sum / pairs);
+                sum / std::max(1, pairs));
     return 0;
 }

@@ -1,5 +1,5 @@
 // The raw library for the speech benchmarks:
-//   bench_speech_raw first <file> <runs>   median ms from espeak_Synth to its first audio chunk
+//   bench_speech_raw first <file> <runs>   median ms from espeak_Synth to its first audio chunk, from idle
 //   bench_speech_raw memory <file> 1       ms to synthesize the whole text into memory, and its samples
 #include <espeak-ng/speak_lib.h>
 
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +56,9 @@ int main(int argc, char **argv)
         g_stopAtFirst = true;
         QList<double> times;
         for (int i = 0; i < runs + 1; ++i) {
+            // Paced like the voice's runs: each call starts from an idle
+            // moment, as a reading does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             g_seen = false;
             g_start = Clock::now();
             espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);

@@ -57,7 +57,7 @@ bool AudioPlayback::open()
         return false;
     }
     m_reopen = false;
-    m_written = m_handed = 0;
+    m_written = m_handed = m_heard = 0;
     m_idle = true;
     updateSuspension();
     return true;
@@ -72,7 +72,7 @@ void AudioPlayback::close()
     m_io = nullptr;
     m_pending.clear();
     m_pendingStart = 0;
-    m_written = m_handed = 0;
+    m_written = m_handed = m_heard = 0;
 }
 
 void AudioPlayback::write(const QByteArray &pcm)
@@ -118,11 +118,14 @@ qint64 AudioPlayback::heardFrames() const
 {
     if (!isOpen())
         return 0;
+    // Asking the sound server takes its lock; once all that was handed over
+    // is heard, nothing new can be.
+    if (m_heard >= m_handed)
+        return m_handed;
     const qint64 played = (m_sink->processedUSecs() * m_format.sampleRate + 500000) / 1000000;
     // The clock counts in microseconds: within a millisecond of the end is the end.
-    if (played + m_format.sampleRate / 1000 >= m_handed)
-        return m_handed;
-    return played;
+    m_heard = played + m_format.sampleRate / 1000 >= m_handed ? m_handed : played;
+    return m_heard;
 }
 
 void AudioPlayback::setPaused(bool paused)
@@ -152,7 +155,7 @@ void AudioPlayback::updateSuspension()
 {
     if (!m_sink)
         return;
-    const bool hold = m_paused || m_idle;
+    const bool hold = m_paused;
     if (hold && m_sink->state() != QAudio::SuspendedState && m_sink->state() != QAudio::StoppedState)
         m_sink->suspend();
     else if (!hold && m_sink->state() == QAudio::SuspendedState)

@@ -59,6 +59,7 @@ private:
     qsizetype m_pendingStart = 0;
     qint64 m_written = 0;      // frames accepted from the voice this session
     qint64 m_handed = 0;       // frames handed to the sink
+    mutable qint64 m_heard = 0;   // the heard position last asked for
     bool m_paused = false;
     bool m_idle = true;
 };

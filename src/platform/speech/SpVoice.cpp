@@ -24,6 +24,7 @@ constexpr double kAheadSeconds = 2.0;
 constexpr int kInFlightRealTime = 2;
 constexpr int kInFlightFile = 4;
 constexpr int kWaveBlockFrames = 4096;
+constexpr qint64 kPrimeNs = 3'000'000;
 
 bool isBlank(const QString &text, qint32 position, qint32 length)
 {
@@ -46,6 +47,7 @@ SpVoice::SpVoice(QObject *parent)
     const auto &voices = m_engine->voices();
     if (!voices.isEmpty())
         m_voice = SpObjectToken(voices.first().name, voices.first().description);
+    prepareConverter();
     m_timer.setInterval(5);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SpVoice::pump);
@@ -128,6 +130,7 @@ bool SpVoice::setAudioOutputStream(SpeechStream *stream)
     if (!stream || !outputOf(stream))
         return false;
     m_output = stream;
+    prepareConverter();
     return true;
 }
 
@@ -182,13 +185,34 @@ int SpVoice::Speak(const QString &text, qint32 flags)
     job->speakPunctuation = flags & SVSFNLPSpeakPunc;
     job->plainText = !job->wave && !SpeechTextSource::wantsMarkup(text, flags);
     const qint32 stream = job->stream;
+    const bool startsNow = m_jobs.empty();
     m_jobs.push_back(std::move(job));
 
     feed();
+    if (startsNow && (flags & SVSFlagsAsync) && out->isRealTime())
+        primeOutput(out);
     updateTimer();
     if (!(flags & SVSFlagsAsync))
         WaitUntilDone(-1);
     return stream;
+}
+
+void SpVoice::primeOutput(SpeechOutput *out)
+{
+    // The synthesizer's first chunk takes a fraction of a millisecond:
+    // waiting for it here hands it to the output at once instead of after a
+    // round through the event loop. Events still fire later, as heard.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 before = out->writtenFrames();
+    while (!m_jobs.empty() && out->writtenFrames() == before && clock.nsecsElapsed() < kPrimeNs) {
+        if (!m_channel->waitForChunk(1))
+            continue;
+        auto chunks = m_channel->takeAll();
+        for (auto &c : chunks)
+            processChunk(c);
+    }
+    feed();
 }
 
 void SpVoice::purge()
@@ -248,7 +272,8 @@ int SpVoice::Skip(const QString &type, int count)
     job->inputFrames = job->pieceBase = 0;
     if (!out->prepare())
         return -1;
-    job->converter = std::make_unique<SpeechSampleConverter>(m_engine->sampleRate(), 1, out->pcmFormat(), job->speed, job->gain);
+    job->converter = takeConverter(m_engine->sampleRate(), 1, out->pcmFormat(), job->speed);
+    job->converter->setGain(job->gain);
     job->baseFrame = out->writtenFrames();
     feed();
     updateTimer();
@@ -338,10 +363,14 @@ bool SpVoice::startJob(SpeechJob *job)
     SpeechOutput *out = outputOf(job->target);
     if (!out || !out->prepare())
         return false;
+    // The synthesizer starts on the first piece while the converter is set up.
+    if (job->source && !job->source->atEnd())
+        submitPiece(job);
     const SpeechPcmFormat format = out->pcmFormat();
     const int inRate = job->wave ? job->wave->sampleRate() : m_engine->sampleRate();
     const int inChannels = job->wave ? job->wave->channels() : 1;
-    job->converter = std::make_unique<SpeechSampleConverter>(inRate, inChannels, format, job->wave ? 1.0 : job->speed, job->gain);
+    job->converter = takeConverter(inRate, inChannels, format, job->wave ? 1.0 : job->speed);
+    job->converter->setGain(job->gain);
     job->bytesPerFrame = format.bytesPerFrame();
     job->baseFrame = out->writtenFrames();
     job->started = true;
@@ -352,6 +381,27 @@ bool SpVoice::startJob(SpeechJob *job)
     return true;
 }
 
+std::unique_ptr<SpeechSampleConverter> SpVoice::takeConverter(int inputRate, int inputChannels,
+                                                             const SpeechPcmFormat &format, double speed)
+{
+    if (m_spareConverter && m_spareConverter->converts(inputRate, inputChannels, format)) {
+        m_spareConverter->reset(speed);
+        return std::move(m_spareConverter);
+    }
+    return std::make_unique<SpeechSampleConverter>(inputRate, inputChannels, format, speed, 1.0);
+}
+
+void SpVoice::prepareConverter()
+{
+    // Set up ahead for the output's format, so the first Speak finds it ready.
+    const SpeechOutput *out = outputOf(AudioOutputStream());
+    if (!out || !m_jobs.empty())
+        return;
+    const SpeechPcmFormat format = out->pcmFormat();
+    if (!m_spareConverter || !m_spareConverter->converts(m_engine->sampleRate(), 1, format))
+        m_spareConverter = std::make_unique<SpeechSampleConverter>(m_engine->sampleRate(), 1, format, 1.0, 1.0);
+}
+
 void SpVoice::finishJob(SpeechJob *job)
 {
     writeAudio(job, job->converter->flush());
@@ -359,6 +409,7 @@ void SpVoice::finishJob(SpeechJob *job)
     end.kind = SpeechScheduledEvent::EndStream;
     SpeechOutput *out = outputOf(job->target);
     end.frame = out ? out->writtenFrames() : 0;
+    m_spareConverter = std::move(job->converter);
     // espeak-ng reports a last pause phoneme past the end of its audio.
     for (auto it = m_events.rbegin(); it != m_events.rend() && it->event.stream == job->stream; ++it)
         it->event.frame = qMin(it->event.frame, end.frame);
@@ -492,11 +543,18 @@ void SpVoice::fireDueEvents()
     if (m_waiting)
         return;
     QPointer<SpVoice> self(this);
+    // The heard position costs a round to the sound server: once per pass.
+    SpeechOutput *heardOf = nullptr;
+    qint64 heard = 0;
     while (self && !m_events.empty()) {
         const Pending &front = m_events.front();
         if (front.realTime && front.target) {
             SpeechOutput *out = outputOf(front.target);
-            if (out && out->heardFrames() < front.event.frame)
+            if (out && out != heardOf) {
+                heardOf = out;
+                heard = out->heardFrames();
+            }
+            if (out && heard < front.event.frame)
                 break;
         }
         const SpeechScheduledEvent event = front.event;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpeechPcmFormat.h"
 #include "SpeechScheduledEvent.h"
 #include "SpeechVoice.h"
 
@@ -12,6 +13,7 @@
 class SpeechEngine;
 class SpeechOutput;
 class SpMMAudioOut;
+class SpeechSampleConverter;
 class SynthesisChannel;
 struct SpeechJob;
 struct SynthesisChunk;
@@ -64,6 +66,7 @@ public slots:
 private:
     SpeechOutput *outputOf(SpeechStream *stream) const;
     void purge();
+    void primeOutput(SpeechOutput *out);
     void feed();
     bool startJob(SpeechJob *job);
     void finishJob(SpeechJob *job);
@@ -75,6 +78,8 @@ private:
     void fireDueEvents();
     void emitEvent(const SpeechScheduledEvent &event);
     void updateTimer();
+    std::unique_ptr<SpeechSampleConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format, double speed);
+    void prepareConverter();
     SpObjectToken tokenForVoiceName(const QString &name) const;
 
     std::shared_ptr<SpeechEngine> m_engine;
@@ -92,6 +97,8 @@ private:
     int m_nextPiece = 1;
 
     std::deque<std::unique_ptr<SpeechJob>> m_jobs;   // front is rendering
+    // The last stream's converter, kept for the next with the same formats.
+    std::unique_ptr<SpeechSampleConverter> m_spareConverter;
     struct Pending
     {
         SpeechScheduledEvent event;

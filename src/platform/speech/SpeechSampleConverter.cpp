@@ -15,13 +15,7 @@ SpeechSampleConverter::SpeechSampleConverter(int inputRate, int inputChannels, c
 {
     // Mix down before the expensive steps, duplicate channels after them.
     m_workChannels = qMin(m_inputChannels, m_output.channels);
-    if (std::abs(m_speed - 1.0) > 1e-3) {
-        m_sonic = sonicCreateStream(m_inputRate, m_workChannels);
-        if (m_sonic)
-            sonicSetSpeed(m_sonic, float(m_speed));
-        else
-            m_speed = 1.0;
-    }
+    reset(m_speed);
     if (m_inputRate != m_output.sampleRate) {
         // The quality the output's width can show, and no more: medium for
         // 16-bit, low for 8-bit output.
@@ -29,9 +23,35 @@ SpeechSampleConverter::SpeechSampleConverter(int inputRate, int inputChannels, c
         const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
         const soxr_quality_spec_t quality = soxr_quality_spec(m_output.bitsPerSample == 8 ? SOXR_LQ : SOXR_MQ, 0);
         m_soxr = soxr_create(m_inputRate, m_output.sampleRate, unsigned(m_workChannels), &error, &io, &quality, nullptr);
-        if (error)
+        if (error) {
             m_soxr = nullptr;
+        } else {
+            // soxr designs its filter on first use: do that now, while the
+            // synthesizer works on the first chunk, and start afresh.
+            QVector<qint16> silence(256 * m_workChannels), out(1024 * m_workChannels);
+            size_t done = 0, produced = 0;
+            soxr_process(m_soxr, silence.constData(), 256, &done, out.data(), 1024, &produced);
+            soxr_clear(m_soxr);
+        }
     }
+}
+
+void SpeechSampleConverter::reset(double speed)
+{
+    m_speed = speed > 0.05 ? speed : 1.0;
+    if (m_sonic) {
+        sonicDestroyStream(m_sonic);
+        m_sonic = nullptr;
+    }
+    if (std::abs(m_speed - 1.0) > 1e-3) {
+        m_sonic = sonicCreateStream(m_inputRate, m_workChannels);
+        if (m_sonic)
+            sonicSetSpeed(m_sonic, float(m_speed));
+        else
+            m_speed = 1.0;
+    }
+    if (m_soxr)
+        soxr_clear(m_soxr);
 }
 
 SpeechSampleConverter::~SpeechSampleConverter()

@@ -25,6 +25,13 @@ public:
     QByteArray convert(const qint16 *samples, int frames);
     QByteArray flush();
     void setGain(double gain) { m_gain = gain; }
+    // Ready for a new stream with the same formats, keeping the resampler's
+    // filter (designing it is the costly part of setting up).
+    void reset(double speed);
+    bool converts(int inputRate, int inputChannels, const SpeechPcmFormat &output) const
+    {
+        return inputRate == m_inputRate && inputChannels == m_inputChannels && output == m_output;
+    }
 
     // Output frames per input frame.
     double ratio() const { return double(m_output.sampleRate) / m_inputRate / m_speed; }
