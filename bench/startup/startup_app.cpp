@@ -3,6 +3,7 @@
 #include "FirstPaintProbe.h"
 #include "RichTextBox.h"
 #include "Startup.h"
+#include "WebEngineEnvironment.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlesa"));
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));

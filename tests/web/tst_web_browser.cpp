@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QSignalSpy>
@@ -58,6 +59,7 @@ private slots:
     {
         // The program links none of the engine: it comes with the plugin.
         QVERIFY(!engineLoaded());
+        QVERIFY(!QOpenGLContext::globalShareContext());
         m_browser->hide();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -80,6 +82,10 @@ private slots:
         QCOMPARE(m_window->findChildren<QWidget *>(QStringLiteral("WebBrowser1View")).size(), 1);
         QVERIFY(!m_browser->unavailableMessage());
         QVERIFY(engineLoaded());
+        // Made late, the context the engine shares must still be there
+        // before the engine starts, or its first view crashes.
+        QVERIFY(QOpenGLContext::globalShareContext());
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     }
 
     void pluginIsTakenFromTheFirstFolderHoldingIt()

@@ -1,13 +1,20 @@
 #pragma once
 
-// Process-wide preparation the web engine needs before the QApplication
-// exists.
+// What the web engine needs of the process.
 namespace WebEngineEnvironment {
 
-// Shares OpenGL contexts between windows, as the engine requires, and turns
-// the engine's sandbox off only when the program runs as root (the engine
-// refuses to start as root with it). Call it first thing in main().
+// Turns the engine's sandbox off only when the program runs as root (the
+// engine refuses to start as root with it). Call it first thing in main(),
+// before the application exists.
 void prepare();
+
+// Gives the process the OpenGL context that the engine's contexts share,
+// unless it has one, and has the contexts of widgets made from now on share
+// it too, as the engine requires before it is first loaded. Made then
+// rather than at start (Qt::AA_ShareOpenGLContexts before the application
+// exists), which would load the graphics driver into every start although
+// most never show a page. Needs the application.
+void shareOpenGLContexts();
 
 // True when the process runs with root's user id.
 bool runningAsRoot();

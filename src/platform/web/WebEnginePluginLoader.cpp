@@ -1,6 +1,7 @@
 #include "WebEnginePluginLoader.h"
 
 #include "WebEngineBackend.h"
+#include "WebEngineEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,9 @@ WebEngineBackend *WebEnginePluginLoader::load(const QStringList &dirs, QString *
         const QString path = QDir(dir).filePath(fileName());
         if (!QFileInfo::exists(path))
             continue;
+        // The engine checks for the shared context as soon as its library
+        // is loaded.
+        WebEngineEnvironment::shareOpenGLContexts();
         // The loader's destructor leaves the library loaded, and a second
         // loader of the same file hands out the same instance.
         QPluginLoader loader(path);
