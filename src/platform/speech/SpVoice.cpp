@@ -385,7 +385,7 @@ std::unique_ptr<SpeechSampleConverter> SpVoice::takeConverter(int inputRate, int
                                                              const SpeechPcmFormat &format, double speed)
 {
     if (m_spareConverter && m_spareConverter->converts(inputRate, inputChannels, format)) {
-        m_spareConverter->reset(speed);
+        m_spareConverter->setSpeed(speed);
         return std::move(m_spareConverter);
     }
     return std::make_unique<SpeechSampleConverter>(inputRate, inputChannels, format, speed, 1.0);
@@ -409,6 +409,7 @@ void SpVoice::finishJob(SpeechJob *job)
     end.kind = SpeechScheduledEvent::EndStream;
     SpeechOutput *out = outputOf(job->target);
     end.frame = out ? out->writtenFrames() : 0;
+    job->converter->clear();
     m_spareConverter = std::move(job->converter);
     // espeak-ng reports a last pause phoneme past the end of its audio.
     for (auto it = m_events.rbegin(); it != m_events.rend() && it->event.stream == job->stream; ++it)

@@ -15,7 +15,7 @@ SpeechSampleConverter::SpeechSampleConverter(int inputRate, int inputChannels, c
 {
     // Mix down before the expensive steps, duplicate channels after them.
     m_workChannels = qMin(m_inputChannels, m_output.channels);
-    reset(m_speed);
+    setSpeed(m_speed);
     if (m_inputRate != m_output.sampleRate) {
         // The quality the output's width can show, and no more: medium for
         // 16-bit, low for 8-bit output.
@@ -36,7 +36,14 @@ SpeechSampleConverter::SpeechSampleConverter(int inputRate, int inputChannels, c
     }
 }
 
-void SpeechSampleConverter::reset(double speed)
+void SpeechSampleConverter::clear()
+{
+    if (m_soxr)
+        soxr_clear(m_soxr);
+    setSpeed(1.0);
+}
+
+void SpeechSampleConverter::setSpeed(double speed)
 {
     m_speed = speed > 0.05 ? speed : 1.0;
     if (m_sonic) {
@@ -50,8 +57,6 @@ void SpeechSampleConverter::reset(double speed)
         else
             m_speed = 1.0;
     }
-    if (m_soxr)
-        soxr_clear(m_soxr);
 }
 
 SpeechSampleConverter::~SpeechSampleConverter()

@@ -26,8 +26,10 @@ public:
     QByteArray flush();
     void setGain(double gain) { m_gain = gain; }
     // Ready for a new stream with the same formats, keeping the resampler's
-    // filter (designing it is the costly part of setting up).
-    void reset(double speed);
+    // filter (designing it is the costly part of setting up). Clearing takes
+    // a while too: it is done when a stream ends, the speed when the next starts.
+    void clear();
+    void setSpeed(double speed);
     bool converts(int inputRate, int inputChannels, const SpeechPcmFormat &output) const
     {
         return inputRate == m_inputRate && inputChannels == m_inputChannels && output == m_output;
