@@ -52,10 +52,21 @@ int main(int argc, char **argv)
     voice.AudioOutputStream()->Format.Type = SAFT48kHz16BitStereo;
     voice.setAudioOutputStream(voice.AudioOutputStream());
     QList<double> wordTimes;
+    bool measuring = false;
     QEventLoop loop;
     QObject::connect(&voice, &SpeechVoice::Word, [&](qint32, qint64, qint32, qint32) { wordTimes << now(); });
-    QObject::connect(&voice, &SpeechVoice::EndStream, &loop, [&] { QTimer::singleShot(300, &loop, &QEventLoop::quit); });
-    QTimer::singleShot(3000, [&] { voice.Speak(text, SVSFlagsAsync | SVSFIsXML); });
+    QObject::connect(&voice, &SpeechVoice::EndStream, &loop, [&] {
+        if (measuring)
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    });
+    // A first reading, then a pause of 2 s, as between two readings: the
+    // measured speech starts on an output that has been idle.
+    QTimer::singleShot(1000, [&] { voice.Speak(QStringLiteral("Vorweg ein kurzer Satz."), SVSFlagsAsync); });
+    QTimer::singleShot(5000, [&] {
+        measuring = true;
+        wordTimes.clear();
+        voice.Speak(text, SVSFlagsAsync | SVSFIsXML);
+    });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
     parec.kill();

@@ -58,7 +58,6 @@ bool AudioPlayback::open()
     }
     m_reopen = false;
     m_written = m_handed = m_heard = 0;
-    m_idle = true;
     updateSuspension();
     return true;
 }
@@ -86,10 +85,6 @@ void AudioPlayback::write(const QByteArray &pcm)
     m_pending.append(pcm);
     m_written += pcm.size() / m_format.bytesPerFrame();
     emit audioWritten(m_written);
-    if (m_idle) {
-        m_idle = false;
-        updateSuspension();
-    }
     feed();
 }
 
@@ -143,21 +138,12 @@ void AudioPlayback::purge()
     close();
 }
 
-void AudioPlayback::idle()
-{
-    if (m_idle)
-        return;
-    m_idle = true;
-    updateSuspension();
-}
-
 void AudioPlayback::updateSuspension()
 {
     if (!m_sink)
         return;
-    const bool hold = m_paused;
-    if (hold && m_sink->state() != QAudio::SuspendedState && m_sink->state() != QAudio::StoppedState)
+    if (m_paused && m_sink->state() != QAudio::SuspendedState && m_sink->state() != QAudio::StoppedState)
         m_sink->suspend();
-    else if (!hold && m_sink->state() == QAudio::SuspendedState)
+    else if (!m_paused && m_sink->state() == QAudio::SuspendedState)
         m_sink->resume();
 }

@@ -13,9 +13,10 @@ class QIODevice;
 
 // One voice's playback on a system audio device through a QAudioSink in
 // push mode. It buffers what the sink cannot take yet and reports the
-// frames heard from the sink's played position, which stops while paused.
-// The sink is kept suspended between streams so a new stream starts on a
-// running connection; a purge discards it with everything unplayed.
+// frames heard from the sink's played position, which stops while paused
+// and while the sink has run dry between streams. The connection stays
+// open between streams, so a new one starts at once; a purge of unheard
+// audio discards it with everything unplayed.
 class AudioPlayback : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,6 @@ public:
     qint64 heardFrames() const;
     void setPaused(bool paused);
     void purge();
-    void idle();
 
     // Moves buffered audio into the sink as far as it takes it.
     void feed();
@@ -61,5 +61,4 @@ private:
     qint64 m_handed = 0;       // frames handed to the sink
     mutable qint64 m_heard = 0;   // the heard position last asked for
     bool m_paused = false;
-    bool m_idle = true;
 };

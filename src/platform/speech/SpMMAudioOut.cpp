@@ -40,5 +40,4 @@ qint64 SpMMAudioOut::writtenFrames() const { return m_playback->writtenFrames();
 qint64 SpMMAudioOut::heardFrames() const { return m_playback->heardFrames(); }
 void SpMMAudioOut::setPaused(bool paused) { m_playback->setPaused(paused); }
 void SpMMAudioOut::purge() { m_playback->purge(); }
-void SpMMAudioOut::idle() { m_playback->idle(); }
 void SpMMAudioOut::feed() { m_playback->feed(); }

@@ -25,7 +25,6 @@ public:
     bool isRealTime() const override { return true; }
     void setPaused(bool paused) override;
     void purge() override;
-    void idle() override;
     void feed();
 
 signals:

@@ -596,8 +596,6 @@ void SpVoice::emitEvent(const SpeechScheduledEvent &e)
 void SpVoice::updateTimer()
 {
     const bool busy = isBusy();
-    if (!busy && m_audioOut->heardFrames() >= m_audioOut->writtenFrames())
-        m_audioOut->idle();
     if (busy && !m_timer.isActive())
         m_timer.start();
     else if (!busy && m_timer.isActive())

@@ -23,6 +23,4 @@ public:
     virtual void setPaused(bool paused) { Q_UNUSED(paused); }
     // Drops the audio not yet heard.
     virtual void purge() {}
-    // Nothing more to play for now.
-    virtual void idle() {}
 };
