@@ -1,0 +1,324 @@
+#include "FakeSpeechVoice.h"
+#include "InstanceLock.h"
+#include "MainMenus.h"
+#include "RegistryPaths.h"
+#include "RichTextBox.h"
+#include "TrayController.h"
+#include "TrayIcon.h"
+#include "X11Desktop.h"
+#include "frmDocument.h"
+#include "frmMain.h"
+#include "mdlRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QPointer>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr xcb_keysym_t kF5 = 0xffc2;
+
+// Another client of the display that grabs keys on the root window.
+class KeyGrabber
+{
+public:
+    KeyGrabber()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+    ~KeyGrabber()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+    // Ctrl+<sym>; false when another client holds it.
+    bool grab(xcb_keysym_t sym)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, XCB_MOD_MASK_CONTROL, code,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const bool ok = !error;
+        std::free(error);
+        return ok;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    xcb_key_symbols_t *m_symbols = nullptr;
+};
+
+} // namespace
+
+// The main window in this process on the test's X display, with the real
+// clipboard, hot keys and tray icon, and document windows that speak
+// through recording voices.
+class TestE2eMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    // Before any tray host runs.
+    void minimisedWithoutTrayIconStaysInTheTaskBar();
+
+    void minimisedWithTrayIconHides();
+    void hotKeysActWhileTheWindowIsHidden();
+    void keyHeldByAnotherClientIsNotRegisteredNorReleased();
+    void leftPressShowsTheWindowAndTheMenu();
+    void rightReleaseShowsOnlyTheMenu();
+    void trayExitClosesLikeFileExit();
+
+private:
+    frmMain *makeWindow();
+    void startTrayHost();
+    FakeSpeechVoice *activeVoice() const;
+    QPoint entryCentre(const char *name) const;
+    void hideInTray();
+
+    QPointer<frmMain> m_window;
+    QList<QPointer<FakeSpeechVoice>> m_voices;
+    X11Desktop::Trayer m_trayer;
+};
+
+void TestE2eMainWindow::init()
+{
+    QFile::remove(mdlRegistry::storeFilePath());
+    QFile::remove(InstanceLock::defaultPath());
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestE2eMainWindow::cleanup()
+{
+    delete m_window;
+    m_voices.clear();
+}
+
+void TestE2eMainWindow::cleanupTestCase()
+{
+    m_trayer.stop();
+}
+
+frmMain *TestE2eMainWindow::makeWindow()
+{
+    m_window = new frmMain(nullptr, nullptr, [this] {
+        auto *voice = new FakeSpeechVoice;
+        m_voices.append(voice);
+        return voice;
+    });
+    // The menu opens without waiting in it, so that the test goes on to
+    // click its entries (the program's own waiting menu is tried from
+    // outside, in the program suite).
+    m_window->tray()->setMenuPopper([](QMenu *menu, const QPoint &at) { menu->popup(at); });
+    m_window->show();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(m_window)); }();
+    return m_window;
+}
+
+void TestE2eMainWindow::startTrayHost()
+{
+    QVERIFY(m_trayer.start());
+    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::isNotificationAreaAvailable(), 10000);
+}
+
+FakeSpeechVoice *TestE2eMainWindow::activeVoice() const
+{
+    return m_window && m_window->activeDocument() ? dynamic_cast<FakeSpeechVoice *>(m_window->activeDocument()->Voice())
+                                                  : nullptr;
+}
+
+QPoint TestE2eMainWindow::entryCentre(const char *name) const
+{
+    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    QAction *entry = m_window->menus().action(QString::fromLatin1(name));
+    return popmenu->mapToGlobal(popmenu->actionGeometry(entry).center());
+}
+
+void TestE2eMainWindow::hideInTray()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->trayIconShown(), 10000);
+    m_window->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
+}
+
+void TestE2eMainWindow::minimisedWithoutTrayIconStaysInTheTaskBar()
+{
+    QVERIFY(!TrayIcon::isNotificationAreaAvailable());
+    makeWindow();
+    QVERIFY(!m_window->trayIconShown());
+    m_window->showMinimized();
+    QTest::qWait(300);
+    // Hidden, nothing could bring it back.
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isMinimized());
+}
+
+void TestE2eMainWindow::minimisedWithTrayIconHides()
+{
+    startTrayHost();
+    makeWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->trayIconShown(), 10000);
+    QCOMPARE(m_window->tray()->trayIcon()->systemTrayIcon()->toolTip(),
+             QStringLiteral("Vorlesa: Rechtklick für weitere Optionen"));
+    m_window->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
+    QVERIFY(!X11Desktop::mainWindowMapped(QCoreApplication::applicationPid()));
+}
+
+// Ctrl+F5, Ctrl+F6 and Ctrl+F7 pressed while the main window is hidden in
+// the tray and another program owns the clipboard.
+void TestE2eMainWindow::hotKeysActWhileTheWindowIsHidden()
+{
+    startTrayHost();
+    makeWindow();
+    QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 3>{true, true, true}));
+    // Automatic reading off: only the hot key reads.
+    auto *check1 = m_window->activeDocument()->findChild<QCheckBox *>(QStringLiteral("Check1"));
+    QVERIFY(check1);
+    check1->setChecked(false);
+    hideInTray();
+
+    QVERIFY(X11Desktop::copy(QStringLiteral("Guten Morgen")));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Guten Morgen"));
+    FakeSpeechVoice *voice = activeVoice();
+    QVERIFY(voice);
+    QTest::qWait(100);
+    QVERIFY(voice->spoken.isEmpty());
+
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F5")));
+    QTRY_COMPARE_WITH_TIMEOUT(voice->spoken, QStringList{QStringLiteral("Guten Morgen")}, 5000);
+    // A hot-key reading leaves the clipboard as it was.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Guten Morgen"));
+
+    voice->clearCalls();
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F6")));
+    QTRY_VERIFY_WITH_TIMEOUT(voice->calls.contains(QStringLiteral("Speak(,2)")), 5000);
+
+    // Nothing is being read now; the voice pauses all the same.
+    voice->clearCalls();
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F7")));
+    QTRY_VERIFY_WITH_TIMEOUT(voice->calls.contains(QStringLiteral("Pause")), 5000);
+
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestE2eMainWindow::keyHeldByAnotherClientIsNotRegisteredNorReleased()
+{
+    KeyGrabber holder;
+    QVERIFY(holder.grab(kF5 + 1));
+    makeWindow();
+    QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 3>{true, false, true}));
+    {
+        KeyGrabber rival;
+        QVERIFY(!rival.grab(kF5));
+        QVERIFY(!rival.grab(kF5 + 2));
+    }
+
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
+    KeyGrabber after;
+    // Ours are free again; the holder keeps its key.
+    QVERIFY(after.grab(kF5));
+    QVERIFY(after.grab(kF5 + 2));
+    QVERIFY(!after.grab(kF5 + 1));
+}
+
+void TestE2eMainWindow::leftPressShowsTheWindowAndTheMenu()
+{
+    startTrayHost();
+    makeWindow();
+    frmDocument *doc = m_window->activeDocument();
+    doc->rtfText()->setText(QStringLiteral("Ein Satz zum Vorlesen."));
+    doc->SpeakBtn_Click();
+    FakeSpeechVoice *voice = activeVoice();
+    QVERIFY(voice && voice->count(QStringLiteral("Speak")) == 1);
+    hideInTray();
+
+    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
+    QVERIFY(!icon.isNull());
+    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    QVERIFY(X11Desktop::click(icon, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(popmenu->isVisible(), 5000);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+
+    // "Software anzeigen" stops the reading and leaves the window shown.
+    voice->clearCalls();
+    QTest::qWait(200); // the menu takes clicks once it has the pointer
+    QVERIFY(X11Desktop::click(entryCentre("mnuTrayShowSoftware"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!popmenu->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(voice->calls.contains(QStringLiteral("Speak(,2)")), 5000);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    QVERIFY(X11Desktop::mainWindowMapped(QCoreApplication::applicationPid()));
+}
+
+void TestE2eMainWindow::rightReleaseShowsOnlyTheMenu()
+{
+    startTrayHost();
+    makeWindow();
+    hideInTray();
+    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
+    QVERIFY(!icon.isNull());
+    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    QVERIFY(X11Desktop::click(icon, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(popmenu->isVisible(), 5000);
+    QVERIFY(!m_window->isVisible());
+    QTest::qWait(200);
+    QVERIFY(X11Desktop::key(QStringLiteral("Escape")));
+    QTRY_VERIFY_WITH_TIMEOUT(!popmenu->isVisible(), 5000);
+    QTest::qWait(100);
+    QVERIFY(!m_window->isVisible());
+}
+
+// "Beenden" goes the way of "&Beenden": every document window closes, the
+// unload handling runs and the window object goes.
+void TestE2eMainWindow::trayExitClosesLikeFileExit()
+{
+    startTrayHost();
+    makeWindow();
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+    QPointer<frmDocument> doc = m_window->activeDocument();
+    hideInTray();
+
+    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
+    QVERIFY(!icon.isNull());
+    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    QVERIFY(X11Desktop::click(icon, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(popmenu->isVisible(), 5000);
+    QTest::qWait(200);
+    QVERIFY(X11Desktop::click(entryCentre("mnuTrayExit"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window, 5000);
+    QVERIFY(!doc);
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::opened(), QStringLiteral("?")), QStringLiteral("0"));
+    // The document window's closing stored its settings.
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("?")),
+             QStringLiteral("1"));
+    // The icon left the tray and the keys are free.
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::shows(QCoreApplication::applicationPid(), X11Desktop::WindowKind::TrayIcon), 5000);
+    KeyGrabber after;
+    for (int key = 0; key < 3; ++key)
+        QVERIFY(after.grab(kF5 + key));
+}
+
+QTEST_MAIN(TestE2eMainWindow)
+#include "tst_e2e_main_window.moc"

@@ -1,0 +1,160 @@
+#include "InstanceLock.h"
+#include "MonitorRecorder.h"
+#include "RegistryPaths.h"
+#include "X11Desktop.h"
+#include "mdlRegistry.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+// The built program on the test's private X display beside a tray host,
+// started as the user or another program starts it, speaking into the test
+// sound server's null sink.
+class TestE2eProgram : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void copiedTextIsReadOnceAndThenCarriesOneSpace();
+    void requestWhileRunningWithAutomaticReadingOff();
+    void startWith300HidesInTheTrayAndServesTheRequest();
+    void trayExitEndsTheProgram();
+
+private:
+    // Starts the program and waits until it runs as the instance.
+    QProcess *startInstance(const QStringList &arguments = {});
+    static QString flag(const QString &path) { return mdlRegistry::ReadRegValue(path, QStringLiteral("0")); }
+    // Whether the null sink played anything since sample `from`.
+    bool heardSince(qint64 from) const { return m_sound->peak(from, m_sound->samples()) > 300; }
+
+    std::unique_ptr<QProcess> m_instance;
+    std::unique_ptr<MonitorRecorder> m_sound;
+};
+
+void TestE2eProgram::initTestCase()
+{
+    // The program adds its icon once, at load: the host must be there first.
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::trayHostRunning(), 10000);
+    m_sound = std::make_unique<MonitorRecorder>();
+    QVERIFY(m_sound->start());
+}
+
+void TestE2eProgram::init()
+{
+    QFile::remove(mdlRegistry::storeFilePath());
+    QFile::remove(InstanceLock::defaultPath());
+    // Nobody owns the clipboard.
+    QVERIFY(X11Desktop::copy(QString()));
+}
+
+void TestE2eProgram::cleanup()
+{
+    if (m_instance && m_instance->state() != QProcess::NotRunning) {
+        m_instance->kill();
+        m_instance->waitForFinished(5000);
+    }
+    m_instance.reset();
+}
+
+QProcess *TestE2eProgram::startInstance(const QStringList &arguments)
+{
+    m_instance = std::make_unique<QProcess>();
+    m_instance->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_instance->start(QStringLiteral(VORLESA_BINARY), arguments);
+    if (!m_instance->waitForStarted(5000))
+        return nullptr;
+    // "Opened" is written once the main window has loaded.
+    QElapsedTimer clock;
+    clock.start();
+    while (flag(RegistryPaths::opened()) != QLatin1String("1") && clock.elapsed() < 30000)
+        QTest::qWait(50);
+    return flag(RegistryPaths::opened()) == QLatin1String("1") ? m_instance.get() : nullptr;
+}
+
+void TestE2eProgram::copiedTextIsReadOnceAndThenCarriesOneSpace()
+{
+    QVERIFY(startInstance());
+    const qint64 before = m_sound->samples();
+    QVERIFY(X11Desktop::copy(QStringLiteral("Hallo Welt")));
+    // Read, then marked.
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
+    // Once: the marked text is not read and marked again.
+    QTest::qWait(500);
+    QCOMPARE(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "));
+
+    // The same text copied again comes without the mark, and is read again.
+    QVERIFY(X11Desktop::copy(QStringLiteral("Hallo Welt")));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 10000);
+    QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
+}
+
+void TestE2eProgram::requestWhileRunningWithAutomaticReadingOff()
+{
+    mdlRegistry::WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("0"));
+    QVERIFY(startInstance());
+    QVERIFY(X11Desktop::copy(QStringLiteral("Guten Morgen")));
+    qint64 before = m_sound->samples();
+    QTest::qWait(700);
+    QCOMPARE(X11Desktop::pasteElsewhere(), QStringLiteral("Guten Morgen"));
+    QVERIFY(!heardSince(before));
+
+    before = m_sound->samples();
+    QProcess messenger;
+    messenger.start(QStringLiteral(VORLESA_BINARY), {QStringLiteral("300")});
+    QVERIFY(messenger.waitForFinished(10000));
+    QCOMPARE(messenger.exitCode(), 0);
+    // Read, then the clipboard is emptied and the request served.
+    QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QString(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(flag(RegistryPaths::web()), QStringLiteral("0"), 10000);
+    QCOMPARE(m_instance->state(), QProcess::Running);
+}
+
+void TestE2eProgram::startWith300HidesInTheTrayAndServesTheRequest()
+{
+    QVERIFY(X11Desktop::copy(QStringLiteral("Hallo")));
+    const qint64 before = m_sound->samples();
+    QVERIFY(startInstance({QStringLiteral("300")}));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QString(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
+    QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
+    const qint64 pid = m_instance->processId();
+    QVERIFY(!X11Desktop::trayIconCentre(pid).isNull());
+    QVERIFY(!X11Desktop::mainWindowMapped(pid));
+}
+
+// Under the tray host: a left press brings the main window back with the
+// menu; "Beenden", chosen with the keyboard as the last entry, ends the
+// process as "&Beenden" does.
+void TestE2eProgram::trayExitEndsTheProgram()
+{
+    QVERIFY(startInstance({QStringLiteral("300")}));
+    const qint64 pid = m_instance->processId();
+    const QPoint icon = X11Desktop::trayIconCentre(pid);
+    QVERIFY(!icon.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 5000);
+
+    QVERIFY(X11Desktop::click(icon, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::mainWindowMapped(pid), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 5000);
+    QTest::qWait(200);
+    QVERIFY(X11Desktop::key(QStringLiteral("Up")));
+    QVERIFY(X11Desktop::key(QStringLiteral("Return")));
+    QVERIFY(m_instance->waitForFinished(10000));
+    QCOMPARE(m_instance->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_instance->exitCode(), 0);
+    QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("0"));
+    // The document window went through its closing: its settings are stored.
+    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("?")),
+             QStringLiteral("1"));
+}
+
+QTEST_GUILESS_MAIN(TestE2eProgram)
+#include "tst_e2e_program.moc"
