@@ -16,6 +16,7 @@
 #include <QMediaDevices>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -289,34 +290,32 @@ bool SpVoice::WaitUntilDone(int msTimeout)
 {
     QElapsedTimer clock;
     clock.start();
-    m_waiting = true;
-    bool done = false;
+    QPointer<SpVoice> self(this);
     for (;;) {
         auto chunks = m_channel->takeAll();
         for (auto &c : chunks)
             processChunk(c);
         feed();
         m_audioOut->feed();
-        bool heard = true;
-        for (const Pending &p : m_events)
-            if (p.realTime && p.target) {
-                if (SpeechOutput *o = outputOf(p.target))
-                    heard = heard && o->heardFrames() >= o->writtenFrames();
-            }
-        if (m_jobs.empty() && heard) {
-            done = true;
+        // Events go out as their audio is written (or heard), so a long text
+        // written to a file does not pile them up until the end.
+        fireDueEvents();
+        if (!self)
+            return true;
+        const bool playing = std::any_of(m_events.begin(), m_events.end(), [](const Pending &p) { return p.realTime && p.target; });
+        if (m_jobs.empty() && !playing)
             break;
+        if (msTimeout >= 0 && clock.elapsed() >= msTimeout) {
+            updateTimer();
+            return false;
         }
-        if (msTimeout >= 0 && clock.elapsed() >= msTimeout)
-            break;
         if (!m_jobs.empty() && m_jobs.front()->inFlight > 0)
             m_channel->waitForChunk(5);
         else
             QThread::msleep(2);
     }
-    m_waiting = false;
     updateTimer();
-    return done;
+    return true;
 }
 
 void SpVoice::pump()
@@ -541,8 +540,6 @@ void SpVoice::schedule(SpeechJob *job, SpeechScheduledEvent event, qint64 inputF
 
 void SpVoice::fireDueEvents()
 {
-    if (m_waiting)
-        return;
     QPointer<SpVoice> self(this);
     // The heard position costs a round to the sound server: once per pass.
     SpeechOutput *heardOf = nullptr;

@@ -92,7 +92,6 @@ private:
     int m_rate = 0;
     int m_volume = 100;
     bool m_paused = false;
-    bool m_waiting = false;
     qint32 m_nextStream = 1;
     int m_nextPiece = 1;
 
