@@ -81,6 +81,7 @@ private slots:
     void minimisedWithoutTrayIconStaysInTheTaskBar();
 
     void minimisedWithTrayIconHides();
+    void chainRunsHotKeysThenTrayThenOwnUntilUnload();
     void hotKeysActWhileTheWindowIsHidden();
     void keyHeldByAnotherClientIsNotRegisteredNorReleased();
     void leftPressShowsTheWindowAndTheMenu();
@@ -181,6 +182,34 @@ void TestE2eMainWindow::minimisedWithTrayIconHides()
     m_window->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
     QVERIFY(!X11Desktop::mainWindowMapped(QCoreApplication::applicationPid()));
+}
+
+// The hot-key procedure takes its message out of the chain; the tray's
+// callback goes through it to the tray procedure. Unloading restores the
+// window's own procedure, with both taken out.
+void TestE2eMainWindow::chainRunsHotKeysThenTrayThenOwnUntilUnload()
+{
+    startTrayHost();
+    makeWindow();
+    m_window->activeDocument()->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(false);
+    QVERIFY(X11Desktop::copy(QStringLiteral("Aus der Kette")));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Aus der Kette"));
+    FakeSpeechVoice *voice = activeVoice();
+    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    WindowProcedureChain &chain = m_window->windowProcedures();
+
+    QCOMPARE(chain.SendMessage(WindowMessages::WM_HOTKEY, 0, 0), qintptr(1));
+    QCOMPARE(voice->spoken, QStringList{QStringLiteral("Aus der Kette")});
+    chain.SendMessage(WindowMessages::WM_USER, 0, WindowMessages::WM_RBUTTONUP);
+    QTRY_VERIFY(popmenu->isVisible());
+    popmenu->close();
+
+    // The window's own procedure consumes nothing and answers 0.
+    m_window->close();
+    QCOMPARE(chain.SendMessage(WindowMessages::WM_HOTKEY, 0, 0), qintptr(0));
+    chain.SendMessage(WindowMessages::WM_USER, 0, WindowMessages::WM_RBUTTONUP);
+    QTest::qWait(100);
+    QVERIFY(!popmenu->isVisible());
 }
 
 // Ctrl+F5, Ctrl+F6 and Ctrl+F7 pressed while the main window is hidden in
