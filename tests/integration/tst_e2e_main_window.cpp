@@ -104,7 +104,9 @@ void TestE2eMainWindow::init()
 {
     QFile::remove(mdlRegistry::storeFilePath());
     QFile::remove(InstanceLock::defaultPath());
-    QGuiApplication::clipboard()->clear();
+    // An empty clipboard, owned by nobody of this process.
+    QVERIFY(X11Desktop::copy(QString()));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString());
 }
 
 void TestE2eMainWindow::cleanup()
