@@ -80,7 +80,8 @@ void TestStartupProcess::flagOfADeadInstanceIsStale()
     messenger.start(QStringLiteral(VORLESA_BINARY), {QStringLiteral("300")});
     QVERIFY(messenger.waitForFinished(5000));
     QCOMPARE(messenger.exitCode(), 0);
-    QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::web(), "0"), QStringLiteral("1"));
+    // The live instance serves the request the messenger left at its next tick.
+    QTRY_COMPARE_WITH_TIMEOUT(mdlRegistry::ReadRegValue(RegistryPaths::web(), "0"), QStringLiteral("0"), 10000);
     QVERIFY(instance.state() == QProcess::Running);
 
     instance.kill();
