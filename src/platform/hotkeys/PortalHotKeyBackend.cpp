@@ -46,7 +46,7 @@ QString shortcutId(int id)
     return QStringLiteral("vorlesa-hotkey-%1").arg(id);
 }
 
-// The trigger in the notation of the shortcuts specification: CTRL+F5.
+// The trigger in the portal's shortcut notation: CTRL+F5.
 QString trigger(Qt::KeyboardModifiers modifiers, Qt::Key key)
 {
     QStringList parts;
