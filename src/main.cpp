@@ -1,3 +1,4 @@
+#include "SpVoice.h"
 #include "Startup.h"
 #include "WebEngineEnvironment.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
     // application exists.
     WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
+    // After the application: espeak-ng sets LC_CTYPE while it starts, and
+    // that must stay the last word over the locale QApplication sets.
+    SpVoice::startEngine();
     QApplication::setApplicationName(QStringLiteral("Vorlesa"));
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

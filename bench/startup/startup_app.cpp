@@ -2,6 +2,7 @@
 // window's text is painted.
 #include "FirstPaintProbe.h"
 #include "RichTextBox.h"
+#include "SpVoice.h"
 #include "Startup.h"
 #include "WebEngineEnvironment.h"
 #include "frmDocument.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
+    SpVoice::startEngine();
     QApplication::setApplicationName(QStringLiteral("Vorlesa"));
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));
     QApplication::setQuitOnLastWindowClosed(false);

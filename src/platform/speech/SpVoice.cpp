@@ -54,6 +54,11 @@ SpVoice::SpVoice(QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &SpVoice::pump);
 }
 
+void SpVoice::startEngine()
+{
+    SpeechEngine::shared();
+}
+
 SpVoice::~SpVoice()
 {
     m_channel->detach();

@@ -60,6 +60,11 @@ public:
     // give a rate of -10..10 (10: three times the default speed, -10: a third).
     static void rateToSpeed(int rate, int *wordsPerMinute, double *stretch);
 
+    // Starts the engine's initialisation (the library and its voice list)
+    // on its worker now, so that it runs while the windows are built; the
+    // first voice then waits only for what is left of it.
+    static void startEngine();
+
 public slots:
     void pump();
 

@@ -45,6 +45,10 @@ std::shared_ptr<SpeechEngine> SpeechEngine::shared()
 SpeechEngine::SpeechEngine()
 {
     m_thread = std::thread([this] { run(); });
+}
+
+void SpeechEngine::waitUntilInitialized() const
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_initialized; });
 }

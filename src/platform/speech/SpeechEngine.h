@@ -15,7 +15,9 @@
 // state and is not thread-safe, so a single thread owns the library and
 // serves the requests of every voice in the order they come; each request
 // carries its voice's own voice name, rate and pitch. Voices share the
-// worker through shared(); it stops at the end of the process.
+// worker through shared(); it stops at the end of the process. The
+// library is initialised on the worker: shared() returns at once, and what
+// needs the library's answers (voices, sample rate) waits for them.
 class SpeechEngine
 {
 public:
@@ -24,10 +26,10 @@ public:
     SpeechEngine(const SpeechEngine &) = delete;
     SpeechEngine &operator=(const SpeechEngine &) = delete;
 
-    bool isAvailable() const { return m_sampleRate > 0; }
-    int sampleRate() const { return m_sampleRate > 0 ? m_sampleRate : 22050; }
+    bool isAvailable() const { waitUntilInitialized(); return m_sampleRate > 0; }
+    int sampleRate() const { waitUntilInitialized(); return m_sampleRate > 0 ? m_sampleRate : 22050; }
     // German and its variants first, then the other languages.
-    const QList<SpeechVoiceInfo> &voices() const { return m_voices; }
+    const QList<SpeechVoiceInfo> &voices() const { waitUntilInitialized(); return m_voices; }
 
     void submit(SynthesisRequest request);
 
@@ -35,11 +37,13 @@ private:
     SpeechEngine();
     void run();
     void initialize();
+    // The voices and the sample rate are written once, before m_initialized.
+    void waitUntilInitialized() const;
     void synthesize(const SynthesisRequest &request);
 
     std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_wake;
     std::deque<SynthesisRequest> m_requests;
     bool m_stopping = false;
     bool m_initialized = false;
