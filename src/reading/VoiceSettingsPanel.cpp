@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -75,17 +76,32 @@ VoiceSettingsPanel::VoiceSettingsPanel(QWidget *parent)
     connect(m_reset, &QPushButton::clicked, this, &VoiceSettingsPanel::resetClicked);
 }
 
+namespace {
+
+// Every entry of the long lists is one line of text: their popups need not
+// measure each entry again whenever the skin restyles the window (the voice
+// list holds all of the engine's voices).
+void keepEntriesUniform(QComboBox *box)
+{
+    if (auto *list = qobject_cast<QListView *>(box->view()))
+        list->setUniformItemSizes(true);
+}
+
+} // namespace
+
 void VoiceSettingsPanel::createControls()
 {
     m_voiceList = new QComboBox(this);
     m_voiceList->setObjectName(QStringLiteral("VoiceCB"));
     m_voiceList->setToolTip(QStringLiteral("Stimme auswählen"));
+    keepEntriesUniform(m_voiceList);
     makeLabel(this, QStringLiteral("Sprecher"), m_voiceList, 60);
     place(m_voiceList, Left, 300, Width, 315);
 
     m_formatList = new QComboBox(this);
     m_formatList->setObjectName(QStringLiteral("FormatCB"));
     m_formatList->setToolTip(QStringLiteral("Stimmformat auswählen"));
+    keepEntriesUniform(m_formatList);
     makeLabel(this, QStringLiteral("Format"), m_formatList, 690);
     place(m_formatList, Left, 930, Width, 315);
 
