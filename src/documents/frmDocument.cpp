@@ -169,8 +169,11 @@ void frmDocument::Form_Load()
     m_reading->UpdateReadingButtons(false, false);
     m_settings->setRateFromStore(storedSetting("Speed", "-1"));
 
+    // Made inside a main window that wears the skin, the window has it from
+    // there: a sheet of its own would only have every control restyled once
+    // more when the window moves into its frame.
     Skin skin;
-    if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
+    if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))) && !skin.isInherited(this))
         skin.ApplySkin(this);
 
     m_reading->view_status = 1;

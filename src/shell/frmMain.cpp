@@ -368,7 +368,9 @@ int frmMain::ActiveDocumentIndex()
 frmDocument *frmMain::createDocumentWindow(int slot)
 {
     SpeechVoice *voice = m_voiceFactory ? m_voiceFactory() : nullptr;
-    auto *doc = new frmDocument(this, nullptr, voice);
+    // Made inside this window, so that it takes the skin from here; its
+    // frame follows.
+    auto *doc = new frmDocument(this, this, voice);
     if (voice)
         voice->setParent(doc);
     doc->setTag(QString::number(slot));

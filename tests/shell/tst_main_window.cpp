@@ -62,6 +62,7 @@ private slots:
     void minimisedWithoutTrayStaysInTheTaskBar();
     void exitClosesDocumentsFirst();
     void documentWindowsHaveNoControlBox();
+    void documentWindowsWearTheSkin();
 
 private:
     MainWindowFixture m_fixture;
@@ -504,6 +505,25 @@ void TestMainWindow::documentWindowsHaveNoControlBox()
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(flags & Qt::WindowSystemMenuHint));
     QVERIFY(!sub->systemMenu());
+}
+
+// The skin's condensed 8 pt captions, whether the window takes the skin
+// from the main window around it or stands alone and wears its own.
+void TestMainWindow::documentWindowsWearTheSkin()
+{
+    QVERIFY(QFile::exists(AppFolder::file(QStringLiteral("\\winaqua2.skn"))));
+    FakeSpeechVoice voice;
+    frmDocument alone(nullptr, nullptr, &voice);
+    const QList<frmDocument *> docs = {m_window->document(1), &alone};
+    for (frmDocument *doc : docs) {
+        QVERIFY(doc);
+        for (const char *name : {"SpeakBtn", "VoiceCB", "Check1"}) {
+            auto *control = doc->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            control->ensurePolished();
+            QCOMPARE(control->font().pointSizeF(), 8.0);
+        }
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

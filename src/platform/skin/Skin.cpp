@@ -19,3 +19,13 @@ bool Skin::ApplySkin(QWidget *window) const
     window->setStyleSheet(m_styleSheet);
     return true;
 }
+
+bool Skin::isInherited(const QWidget *widget) const
+{
+    if (m_styleSheet.isEmpty())
+        return false;
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w->styleSheet() == m_styleSheet)
+            return true;
+    return false;
+}

@@ -13,6 +13,9 @@ public:
     bool LoadSkin(const QString &path);
     bool ApplySkin(QWidget *window) const;
     bool isLoaded() const { return !m_styleSheet.isEmpty(); }
+    // True when the widget or a window around it carries this very skin:
+    // the widget has it through them already.
+    bool isInherited(const QWidget *widget) const;
 
 private:
     QString m_styleSheet;
