@@ -9,6 +9,9 @@
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +20,16 @@ int main(int argc, char *argv[])
     SpVoice::startEngine();
     QApplication::setApplicationName(QStringLiteral("Vorlesa"));
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));
+    // The German locale and Qt's German catalogues, as main.cpp sets them.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalog : {"qtbase_de", "qtmultimedia_de", "qtwebengine_de"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QString::fromLatin1(catalog), translations))
+            app.installTranslator(translator);
+        else
+            delete translator;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
 
     Startup startup(QString{});
