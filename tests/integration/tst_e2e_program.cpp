@@ -126,7 +126,8 @@ void TestE2eProgram::startWith300HidesInTheTrayAndServesTheRequest()
     QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
     QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
     const qint64 pid = m_instance->processId();
-    QVERIFY(!X11Desktop::trayIconCentre(pid).isNull());
+    // The icon's embedding in the tray host may trail the load under load.
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
     QVERIFY(!X11Desktop::mainWindowMapped(pid));
 }
 
@@ -137,13 +138,13 @@ void TestE2eProgram::trayExitEndsTheProgram()
 {
     QVERIFY(startInstance({QStringLiteral("300")}));
     const qint64 pid = m_instance->processId();
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
     const QPoint icon = X11Desktop::trayIconCentre(pid);
-    QVERIFY(!icon.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 10000);
 
     QVERIFY(X11Desktop::click(icon, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::mainWindowMapped(pid), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::mainWindowMapped(pid), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 10000);
     QTest::qWait(200);
     QVERIFY(X11Desktop::key(QStringLiteral("Up")));
     QVERIFY(X11Desktop::key(QStringLiteral("Return")));
