@@ -2,7 +2,49 @@
 
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+// Closing a sink leaves a drain request with the sound server; Qt
+// Multimedia 6.4 tears its PulseAudio context down at exit without waiting
+// for it, and an answer arriving then aborts the process. So the last
+// close is remembered, and the application's teardown gives the server a
+// moment to answer when a sink was closed just before.
+std::atomic<qint64> lastSinkClose{-1};
+QElapsedTimer &processClock()
+{
+    static QElapsedTimer clock = [] { QElapsedTimer c; c.start(); return c; }();
+    return clock;
+}
+
+void letClosedSinksSettle()
+{
+    constexpr qint64 settleMs = 150;
+    const qint64 closedAt = lastSinkClose.load();
+    if (closedAt < 0)
+        return;
+    const qint64 left = closedAt + settleMs - processClock().elapsed();
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
+}
+
+void watchTeardown()
+{
+    static const bool registered = [] {
+        processClock();
+        qAddPostRoutine(letClosedSinksSettle);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
 
 AudioPlayback::AudioPlayback(QObject *parent) : QObject(parent) {}
 
@@ -47,6 +89,7 @@ bool AudioPlayback::open()
     format.setSampleRate(m_format.sampleRate);
     format.setChannelCount(m_format.channels);
     format.setSampleFormat(m_format.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    watchTeardown();
     m_sink = std::make_unique<QAudioSink>(device, format);
     // Small enough that a purge or pause is heard at once, big enough for
     // the 10 ms feeding interval.
@@ -67,6 +110,7 @@ void AudioPlayback::close()
     if (m_sink) {
         m_sink->stop();
         m_sink.reset();
+        lastSinkClose.store(processClock().elapsed());
     }
     m_io = nullptr;
     m_pending.clear();
