@@ -127,10 +127,10 @@ void SpeechEngine::initialize()
         }
     }
     if (!germanName.isEmpty()) {
-        espeak_VOICE spec;
-        std::memset(&spec, 0, sizeof spec);
-        spec.languages = "variant";
-        for (const espeak_VOICE **v = espeak_ListVoices(&spec); v && *v; ++v) {
+        espeak_VOICE variantFilter;
+        std::memset(&variantFilter, 0, sizeof variantFilter);
+        variantFilter.languages = "variant";
+        for (const espeak_VOICE **v = espeak_ListVoices(&variantFilter); v && *v; ++v) {
             SpeechVoiceInfo info;
             const QString variant = baseName((*v)->identifier);
             info.language = QStringLiteral("de");
