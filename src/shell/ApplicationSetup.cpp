@@ -1,0 +1,51 @@
+#include "ApplicationSetup.h"
+
+#include "SpVoice.h"
+#include "WebEngineEnvironment.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace ApplicationSetup {
+namespace {
+
+// The interface is German, Qt's own dialogs and buttons included.
+void installGermanTranslations(QApplication &app)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalog : {"qtbase_de", "qtmultimedia_de", "qtwebengine_de"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QString::fromLatin1(catalog), dir))
+            app.installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+} // namespace
+
+void beforeApplication()
+{
+    // The web engine is loaded later, from a plugin, when a window first
+    // shows a page; what it needs of the process is set before the
+    // application exists.
+    WebEngineEnvironment::prepare();
+}
+
+void configure(QApplication &app)
+{
+    // After the application: espeak-ng sets LC_CTYPE while it starts, and
+    // that must stay the last word over the locale QApplication sets.
+    SpVoice::startEngine();
+    QApplication::setApplicationName(QStringLiteral("Vorlesa"));
+    QApplication::setOrganizationName(QStringLiteral("Vorlesa"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    installGermanTranslations(app);
+    // The process lives while one of its windows is loaded, shown or not
+    // (a main window minimised to the tray is hidden).
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+} // namespace ApplicationSetup
