@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace mdlRegistry {
 namespace {
 
@@ -58,14 +60,14 @@ void writeValue(const QString &path, const QVariant &value)
     if (info.exists() && !info.isFile())
         return;
     QDir().mkpath(info.absolutePath());
-    {
-        QSettings probe(file, QSettings::IniFormat);
-        if (probe.status() == QSettings::FormatError)
-            setAsideDamagedStore(file);
+    auto store = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (store->status() == QSettings::FormatError) {
+        store.reset();
+        setAsideDamagedStore(file);
+        store = std::make_unique<QSettings>(file, QSettings::IniFormat);
     }
-    QSettings store(file, QSettings::IniFormat);
-    store.setValue(settingsKey(path), value);
-    store.sync();
+    store->setValue(settingsKey(path), value);
+    store->sync();
 }
 
 } // namespace
