@@ -52,6 +52,15 @@ struct DocumentWindowFixture
         QTRY_COMPARE(area.viewport()->width(), Twips::toPixelsX(twips));
     }
 
+    // The document window restored in its frame with the given inner size.
+    static bool resizeInside(frmDocument *doc, QSize inside)
+    {
+        QWidget *frame = doc->parentWidget();
+        frame->showNormal();
+        frame->resize(frame->size() - doc->size() + inside);
+        return QTest::qWaitFor([&] { return doc->size() == inside; });
+    }
+
     static void clickTab(frmDocument *doc, const char *caption)
     {
         auto *tabs = doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"));

@@ -35,9 +35,7 @@ private slots:
         QFETCH(QRect, expected);
         DocumentWindowFixture f;
         frmDocument *doc = f.open();
-        doc->parentWidget()->showNormal();
-        doc->parentWidget()->resize(doc->parentWidget()->size() - doc->size() + QSize(800, 600));
-        QTRY_COMPARE(doc->size(), QSize(800, 600));
+        QVERIFY(DocumentWindowFixture::resizeInside(doc, QSize(800, 600)));
         QCOMPARE(f.child(doc, qPrintable(name))->geometry(), expected);
         QVERIFY(f.child(doc, "rtfText")->isVisibleTo(doc));
         for (const char *hidden : {"Picbox2", "CoolBar1"})

@@ -163,9 +163,7 @@ private slots:
         frmDocument *doc = f.open();
         doc->setView_status(2);
         doc->control_pos2();
-        doc->parentWidget()->showNormal();
-        doc->parentWidget()->resize(doc->parentWidget()->size() - doc->size() + QSize(800, 600));
-        QTRY_COMPARE(doc->size(), QSize(800, 600));
+        QVERIFY(DocumentWindowFixture::resizeInside(doc, QSize(800, 600)));
         QCOMPARE(f.child(doc, qPrintable(name))->geometry(), expected);
     }
 
@@ -202,12 +200,9 @@ private slots:
     {
         QFETCH(QString, selectScript);
         QFETCH(QString, expected);
-        rememberWebsite(m_page);
         DocumentWindowFixture f;
-        frmDocument *doc = f.open();
-        QSignalSpy completed(doc->WebBrowser1(), &WebBrowser::NavigateComplete2);
-        DocumentWindowFixture::clickTab(doc, "Web");
-        QVERIFY(waitForPage(completed));
+        frmDocument *doc = nullptr;
+        QVERIFY(openOnPage(f, doc));
         if (!selectScript.isEmpty()) {
             QVERIFY(doc->WebBrowser1()->runJavaScript(selectScript));
             QTRY_VERIFY_WITH_TIMEOUT(!doc->WebBrowser1()->selectedText().isEmpty(), 10000);
@@ -225,12 +220,9 @@ private slots:
 
     void speakOnADocumentFileReadsTheClipboardAsItIs()
     {
-        rememberWebsite(m_page);
         DocumentWindowFixture f;
-        frmDocument *doc = f.open();
-        QSignalSpy completed(doc->WebBrowser1(), &WebBrowser::NavigateComplete2);
-        DocumentWindowFixture::clickTab(doc, "Web");
-        QVERIFY(waitForPage(completed));
+        frmDocument *doc = nullptr;
+        QVERIFY(openOnPage(f, doc));
         doc->Combo1()->setEditText(QStringLiteral("C:\\Briefe\\BERICHT.PDF"));
         clipboard()->setText(QStringLiteral("Text aus dem Bericht"));
         f.voice.clearCalls();
@@ -240,6 +232,16 @@ private slots:
     }
 
 private:
+    // A document window on the Web tab with the test page loaded.
+    bool openOnPage(DocumentWindowFixture &f, frmDocument *&doc)
+    {
+        rememberWebsite(m_page);
+        doc = f.open();
+        QSignalSpy completed(doc->WebBrowser1(), &WebBrowser::NavigateComplete2);
+        DocumentWindowFixture::clickTab(doc, "Web");
+        return waitForPage(completed);
+    }
+
     QTemporaryDir m_dir;
     QString m_page;
 };
