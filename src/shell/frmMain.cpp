@@ -144,8 +144,8 @@ void frmMain::connectMenus()
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
     on("mnuWindowNewWindow", [this] { mnuFileNew_Click(); });
     on("mnuWindowCascade", [this] { m_mdiArea->cascadeSubWindows(); });
-    on("mnuWindowTileHorizontal", [this] { tileHorizontally(); });
-    on("mnuWindowTileVertical", [this] { tileVertically(); });
+    on("mnuWindowTileHorizontal", [this] { tileWindows(&WindowArrangement::tileHorizontally); });
+    on("mnuWindowTileVertical", [this] { tileWindows(&WindowArrangement::tileVertically); });
     on("mnuWindowArrangeIcons", [this] { arrangeIcons(); });
     on("mnuTrayShowSoftware", [this] { m_tray->mnuTrayShowSoftware_Click(); });
     on("mnuTrayExit", [this] { mnuFileExit_Click(); });
@@ -562,26 +562,15 @@ void frmMain::helpdoc(const QString &file)
     m_help->helpdoc(file);
 }
 
-void frmMain::tileHorizontally()
+// Tiles the shown, not minimised windows into the places layout gives for
+// the area and their count.
+void frmMain::tileWindows(QList<QRect> (*layout)(const QRect &, int))
 {
     QList<QMdiSubWindow *> windows;
     for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
         if (!sub->isMinimized() && !sub->isHidden())
             windows.append(sub);
-    const QList<QRect> places = WindowArrangement::tileHorizontally(m_mdiArea->viewport()->rect(), windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(places[i]);
-    }
-}
-
-void frmMain::tileVertically()
-{
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
-        if (!sub->isMinimized() && !sub->isHidden())
-            windows.append(sub);
-    const QList<QRect> places = WindowArrangement::tileVertically(m_mdiArea->viewport()->rect(), windows.size());
+    const QList<QRect> places = layout(m_mdiArea->viewport()->rect(), windows.size());
     for (int i = 0; i < windows.size(); ++i) {
         windows[i]->showNormal();
         windows[i]->setGeometry(places[i]);

@@ -146,8 +146,7 @@ private:
     void documentWindowClosed(int slot);
     void onSubWindowActivated(QMdiSubWindow *window);
 
-    void tileHorizontally();
-    void tileVertically();
+    void tileWindows(QList<QRect> (*layout)(const QRect &, int));
     void arrangeIcons();
     void updateWindowList();
 
