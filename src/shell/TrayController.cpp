@@ -89,18 +89,18 @@ bool TrayController::iconShown() const
 
 void TrayController::mnuTrayShowSoftware_Click()
 {
-    CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, "StopBtn_Click");
+    invokeOnActiveDocument("StopBtn_Click");
     showMainWindow();
 }
 
 void TrayController::mnuTrayReadClipboard_Click()
 {
-    CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, "ReadClipbdBtn_Click");
+    invokeOnActiveDocument("ReadClipbdBtn_Click");
 }
 
 void TrayController::mnuTrayResume_Click()
 {
-    CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, "PauseBtn1_Click");
+    invokeOnActiveDocument("PauseBtn1_Click");
 }
 
 void TrayController::fillRecord(bool forAdding)
@@ -115,6 +115,11 @@ void TrayController::fillRecord(bool forAdding)
     m_record.uCallbackMessage = WindowMessages::WM_USER;
     m_record.hIcon = windowIcon();
     m_record.setTip(tipText());
+}
+
+void TrayController::invokeOnActiveDocument(const char *operation)
+{
+    CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, operation);
 }
 
 void TrayController::popUpMenu()

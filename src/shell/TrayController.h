@@ -61,6 +61,8 @@ public slots:
 private:
     void fillRecord(bool forAdding);
     void popUpMenu();
+    // A document window command by name; nothing happens without one.
+    void invokeOnActiveDocument(const char *operation);
     void showMainWindow();
     QIcon windowIcon() const;
 
