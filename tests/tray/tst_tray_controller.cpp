@@ -65,6 +65,17 @@ struct Fixture
     }
 };
 
+// The fields every record to the notification area carries: its size,
+// the main window, icon id 0, and the flags of its kind.
+void verifyCall(const RecordingTrayIcon::Call &call, const char *kind, const QWidget *window, quint32 flags)
+{
+    QCOMPARE(call.kind, QString::fromLatin1(kind));
+    QCOMPARE(call.record.cbSize, 88u);
+    QCOMPARE(call.record.hWnd, window);
+    QCOMPARE(call.record.uID, 0u);
+    QCOMPARE(call.record.uFlags, flags);
+}
+
 void verifyTip(const NotifyIconData &record)
 {
     QCOMPARE(record.szTip.size(), std::size_t(64));
@@ -87,12 +98,10 @@ private slots:
         Fixture f;
         f.tray.AddTrayIcon();
         QCOMPARE(f.icon->calls.size(), 1);
+        verifyCall(f.icon->calls.at(0), "add", &f.window, 7u);
+        if (QTest::currentTestFailed())
+            return;
         const NotifyIconData add = f.icon->calls.at(0).record;
-        QCOMPARE(f.icon->calls.at(0).kind, QStringLiteral("add"));
-        QCOMPARE(add.cbSize, 88u);
-        QCOMPARE(add.hWnd, &f.window);
-        QCOMPARE(add.uID, 0u);
-        QCOMPARE(add.uFlags, 7u);
         QCOMPARE(add.uCallbackMessage, 0x0400u);
         QVERIFY(!add.hIcon.isNull()); // the window's, or a stand-in when the theme has none
         verifyTip(add);
@@ -100,12 +109,9 @@ private slots:
 
         f.tray.RemoveTrayIcon();
         QCOMPARE(f.icon->calls.size(), 2);
-        const NotifyIconData removal = f.icon->calls.at(1).record;
-        QCOMPARE(f.icon->calls.at(1).kind, QStringLiteral("delete"));
-        QCOMPARE(removal.cbSize, 88u);
-        QCOMPARE(removal.hWnd, &f.window);
-        QCOMPARE(removal.uID, 0u);
-        QCOMPARE(removal.uFlags, 0u);
+        verifyCall(f.icon->calls.at(1), "delete", &f.window, 0u);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!f.tray.iconShown());
     }
 
