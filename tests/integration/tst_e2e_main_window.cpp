@@ -92,6 +92,9 @@ private:
     frmMain *makeWindow();
     void startTrayHost();
     FakeSpeechVoice *activeVoice() const;
+    QMenu *trayMenu() const;
+    // Clicks the tray icon with the given button and waits for the menu.
+    void openTrayMenu(int button);
     QPoint entryCentre(const char *name) const;
     void hideInTray();
 
@@ -148,9 +151,22 @@ FakeSpeechVoice *TestE2eMainWindow::activeVoice() const
                                                   : nullptr;
 }
 
+QMenu *TestE2eMainWindow::trayMenu() const
+{
+    return m_window->menus().menu(QStringLiteral("Popmenu"));
+}
+
+void TestE2eMainWindow::openTrayMenu(int button)
+{
+    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
+    QVERIFY(!icon.isNull());
+    QVERIFY(X11Desktop::click(icon, button));
+    QTRY_VERIFY_WITH_TIMEOUT(trayMenu()->isVisible(), 5000);
+}
+
 QPoint TestE2eMainWindow::entryCentre(const char *name) const
 {
-    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    QMenu *popmenu = trayMenu();
     QAction *entry = m_window->menus().action(QString::fromLatin1(name));
     return popmenu->mapToGlobal(popmenu->actionGeometry(entry).center());
 }
@@ -197,7 +213,7 @@ void TestE2eMainWindow::chainRunsHotKeysThenTrayThenOwnUntilUnload()
     QVERIFY(X11Desktop::copy(QStringLiteral("Aus der Kette")));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Aus der Kette"));
     FakeSpeechVoice *voice = activeVoice();
-    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
+    QMenu *popmenu = trayMenu();
     WindowProcedureChain &chain = m_window->windowProcedures();
 
     QCOMPARE(chain.SendMessage(WindowMessages::WM_HOTKEY, 0, 0), qintptr(1));
@@ -283,11 +299,10 @@ void TestE2eMainWindow::leftPressShowsTheWindowAndTheMenu()
     QVERIFY(voice && voice->count(QStringLiteral("Speak")) == 1);
     hideInTray();
 
-    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
-    QVERIFY(!icon.isNull());
-    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
-    QVERIFY(X11Desktop::click(icon, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(popmenu->isVisible(), 5000);
+    openTrayMenu(1);
+    if (QTest::currentTestFailed())
+        return;
+    QMenu *popmenu = trayMenu();
     QVERIFY(m_window->isVisible());
     QVERIFY(!m_window->isMinimized());
 
@@ -307,11 +322,10 @@ void TestE2eMainWindow::rightReleaseShowsOnlyTheMenu()
     startTrayHost();
     makeWindow();
     hideInTray();
-    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
-    QVERIFY(!icon.isNull());
-    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
-    QVERIFY(X11Desktop::click(icon, 3));
-    QTRY_VERIFY_WITH_TIMEOUT(popmenu->isVisible(), 5000);
+    openTrayMenu(3);
+    if (QTest::currentTestFailed())
+        return;
+    QMenu *popmenu = trayMenu();
     QVERIFY(!m_window->isVisible());
     QTest::qWait(200);
     QVERIFY(X11Desktop::key(QStringLiteral("Escape")));
@@ -331,11 +345,9 @@ void TestE2eMainWindow::trayExitClosesLikeFileExit()
     QPointer<frmDocument> doc = m_window->activeDocument();
     hideInTray();
 
-    const QPoint icon = X11Desktop::trayIconCentre(QCoreApplication::applicationPid());
-    QVERIFY(!icon.isNull());
-    QMenu *popmenu = m_window->menus().menu(QStringLiteral("Popmenu"));
-    QVERIFY(X11Desktop::click(icon, 3));
-    QTRY_VERIFY_WITH_TIMEOUT(popmenu->isVisible(), 5000);
+    openTrayMenu(3);
+    if (QTest::currentTestFailed())
+        return;
     QTest::qWait(200);
     QVERIFY(X11Desktop::click(entryCentre("mnuTrayExit"), 1));
     QTRY_VERIFY_WITH_TIMEOUT(!m_window, 5000);
