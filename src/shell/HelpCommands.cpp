@@ -17,8 +17,7 @@ HelpCommands::HelpCommands(QWidget *mainWindow, QObject *parent)
 
 HelpCommands::~HelpCommands()
 {
-    // The box is a window of its own, not a child of the main window.
-    delete m_aboutBox.data();
+    unloadAboutBox();
 }
 
 AboutBox *HelpCommands::aboutBox() const
@@ -70,6 +69,7 @@ QString HelpCommands::homePage()
 
 void HelpCommands::unloadAboutBox()
 {
+    // The box is a window of its own, not a child of the main window.
     delete m_aboutBox.data();
 }
 
