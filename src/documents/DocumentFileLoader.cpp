@@ -46,9 +46,10 @@ QString normaliseLineBreaks(QString text)
     return text;
 }
 
-// Decodes the rest of the file with decoder, chunk by chunk; empty when a
-// read fails or, with strict set, when the bytes are not valid.
-std::optional<QString> decodeRest(QFile &file, QStringDecoder &decoder, bool strict)
+// Reads the rest of the file chunk by chunk, each one appended to the text
+// by decode; empty when a read fails or decode refuses a chunk.
+template <typename Decode>
+std::optional<QString> readChunks(QFile &file, Decode decode)
 {
     QString text;
     const qint64 size = file.size();
@@ -60,12 +61,21 @@ std::optional<QString> decodeRest(QFile &file, QStringDecoder &decoder, bool str
         if (got < 0)
             return std::nullopt;
         if (got == 0)
-            break;
-        text += decoder.decode(QByteArrayView(chunk.constData(), got));
-        if (strict && decoder.hasError())
+            return text;
+        if (!decode(QByteArray::fromRawData(chunk.constData(), int(got)), text))
             return std::nullopt;
     }
-    if (strict) {
+}
+
+// Decodes the rest of the file with decoder; empty when a read fails or,
+// with strict set, when the bytes are not valid.
+std::optional<QString> decodeRest(QFile &file, QStringDecoder &decoder, bool strict)
+{
+    auto text = readChunks(file, [&](const QByteArray &bytes, QString &out) {
+        out += decoder.decode(bytes);
+        return !(strict && decoder.hasError());
+    });
+    if (text && strict) {
         // The decoder keeps an incomplete sequence at the end pending; one
         // more byte that cannot continue it turns it into an error.
         const QString flushed = decoder.decode(QByteArrayView("\n", 1));
@@ -78,16 +88,10 @@ std::optional<QString> decodeRest(QFile &file, QStringDecoder &decoder, bool str
 
 std::optional<QString> decodeWindows1252(QFile &file)
 {
-    QString text;
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), ChunkSize);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return text;
-        text += DocumentFileLoader::fromWindows1252(QByteArray::fromRawData(chunk.constData(), int(got)));
-    }
+    return readChunks(file, [](const QByteArray &bytes, QString &out) {
+        out += DocumentFileLoader::fromWindows1252(bytes);
+        return true;
+    });
 }
 
 } // namespace
