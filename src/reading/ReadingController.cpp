@@ -210,11 +210,8 @@ void ReadingController::SkipBtn_Click()
 void ReadingController::ResetBtn_Click()
 {
     m_settings->resetControls();
+    loadFlags();
     SpeakFlagBoxes *boxes = m_settings->flagBoxes();
-    speakFlags = LoadFlags;
-    boxes->setChecked(SpeakFlagBoxes::FlagsAsync, true);
-    boxes->setChecked(SpeakFlagBoxes::PurgeBeforeSpeak, true);
-    boxes->setChecked(SpeakFlagBoxes::IsXML, true);
     boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
     boxes->setChecked(SpeakFlagBoxes::NLPSpeakPunc, false);
     boxes->setChecked(SpeakFlagBoxes::PersistXML, false);
