@@ -129,7 +129,6 @@ void ReadingController::SpeakBtn_Click()
 
 bool ReadingController::speakDocument()
 {
-    position = m_text->SelStart();
     if (m_text->SelLength() == 0) {
         // The rest of the document stays selected until the first word is highlighted.
         if (!m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
