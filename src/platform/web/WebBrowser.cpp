@@ -185,24 +185,22 @@ bool WebBrowser::ExecWB(int command, int option, const std::function<void()> &do
 
 void WebBrowser::copyToClipboard(const std::function<void()> &done)
 {
-    if (m_wholePageSelected) {
-        // The selection the engine reports still lags behind select-all.
-        QPointer<WebBrowser> self(this);
-        m_view->toPlainText([self, done](const QString &text) {
-            if (!self)
-                return;
-            if (!text.isEmpty())
-                QGuiApplication::clipboard()->setText(text);
-            if (done)
-                done();
-        });
+    const auto deliver = [done](const QString &text) {
+        if (!text.isEmpty())
+            QGuiApplication::clipboard()->setText(text);
+        if (done)
+            done();
+    };
+    if (!m_wholePageSelected) {
+        deliver(m_view->selectedText());
         return;
     }
-    const QString text = m_view->selectedText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
-    if (done)
-        done();
+    // The selection the engine reports still lags behind select-all.
+    QPointer<WebBrowser> self(this);
+    m_view->toPlainText([self, deliver](const QString &text) {
+        if (self)
+            deliver(text);
+    });
 }
 
 void WebBrowser::selectAll()
