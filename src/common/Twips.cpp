@@ -26,4 +26,9 @@ int toPixelsY(double twips) { return static_cast<int>(std::lround(twips / twipsP
 int fromPixelsX(int pixels) { return static_cast<int>(std::lround(pixels * twipsPerPixelX())); }
 int fromPixelsY(int pixels) { return static_cast<int>(std::lround(pixels * twipsPerPixelY())); }
 
+QRect toPixels(int left, int top, int width, int height)
+{
+    return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
+}
+
 } // namespace Twips

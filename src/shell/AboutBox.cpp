@@ -14,11 +14,6 @@
 
 namespace {
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
-
 // The emblem: a speaking mouth of sound waves on a round badge.
 QPixmap emblem(const QSize &size)
 {
@@ -103,7 +98,7 @@ void AboutBox::createControls()
     auto *close = new QPushButton(tr("&Schließen"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setAccessibleName(tr("Schließen"));
-    close->setGeometry(twipsRect(2400, 4560, 1215, 495));
+    close->setGeometry(Twips::toPixels(2400, 4560, 1215, 495));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);
     font.setBold(true);
@@ -119,7 +114,7 @@ QLabel *AboutBox::addLabel(const char *name, int left, int top, int width, int h
     label->setObjectName(QString::fromLatin1(name));
     label->setAccessibleName(text);
     label->setWordWrap(true);
-    label->setGeometry(twipsRect(left, top, width, height));
+    label->setGeometry(Twips::toPixels(left, top, width, height));
     return label;
 }
 

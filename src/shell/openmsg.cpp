@@ -8,15 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
-
-} // namespace
-
 openmsg::openmsg(QWidget *parent)
     : QDialog(parent)
 {
@@ -34,19 +25,19 @@ openmsg::openmsg(QWidget *parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(12);
     m_msg->setFont(font);
-    m_msg->setGeometry(twipsRect(240, 240, 4575, 615));
+    m_msg->setGeometry(Twips::toPixels(240, 240, 4575, 615));
 
     m_command1 = new QPushButton(QStringLiteral("OK"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setAccessibleName(m_command1->text());
-    m_command1->setGeometry(twipsRect(240, 960, 1335, 375));
+    m_command1->setGeometry(Twips::toPixels(240, 960, 1335, 375));
     m_command1->setDefault(true);
     connect(m_command1, &QPushButton::clicked, this, &openmsg::Command1_Click);
 
     m_command2 = new QPushButton(QStringLiteral("Neues Fenster öffnen"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
     m_command2->setAccessibleName(m_command2->text());
-    m_command2->setGeometry(twipsRect(2040, 960, 2175, 375));
+    m_command2->setGeometry(Twips::toPixels(2040, 960, 2175, 375));
     connect(m_command2, &QPushButton::clicked, this, &openmsg::Command2_Click);
 }
 
