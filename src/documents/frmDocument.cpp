@@ -429,13 +429,9 @@ void frmDocument::showWebsite()
 {
     const QString remembered = mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("website")),
                                                          DefaultStartPage::address());
-    if (remembered.contains(QLatin1Char('.'))) {
-        m_combo1->setEditText(remembered);
-        m_webBrowser->Navigate(remembered);
-    } else {
-        m_combo1->setEditText(DefaultStartPage::address());
-        m_webBrowser->Navigate(m_combo1->currentText());
-    }
+    const QString address = remembered.contains(QLatin1Char('.')) ? remembered : DefaultStartPage::address();
+    m_combo1->setEditText(address);
+    m_webBrowser->Navigate(address);
     if (m_host && m_host->statusPanels())
         m_host->statusPanels()->setStatusText(QStringLiteral("Website starten  ") + remembered);
 }
