@@ -140,22 +140,22 @@ void VoiceSettingsPanel::createControls()
     place(m_outputList, Left, 3330, Width, 315);
 
     // Controls that are kept but never offered to the user.
-    m_command1 = makeButton(this, "Command1", QStringLiteral("Advanced Features  >>"));
-    m_command2 = makeButton(this, "Command2", QStringLiteral("Advanced Features  <<"));
-    place(m_command1, Left, 3330, Width, 315);
-    place(m_command2, Left, 3330, Width, 315);
-    m_upDown = new QSpinBox(this);
-    m_upDown->setObjectName(QStringLiteral("UpDown1"));
-    m_upDown->setAccessibleName(QStringLiteral("UpDown1"));
-    m_skinLabel = new QLabel(this);
-    m_skinLabel->setObjectName(QStringLiteral("SkinLabel2"));
-    m_skinLabel->setAccessibleName(QStringLiteral("SkinLabel2"));
+    QPushButton *command1 = makeButton(this, "Command1", QStringLiteral("Advanced Features  >>"));
+    QPushButton *command2 = makeButton(this, "Command2", QStringLiteral("Advanced Features  <<"));
+    place(command1, Left, 3330, Width, 315);
+    place(command2, Left, 3330, Width, 315);
+    auto *upDown = new QSpinBox(this);
+    upDown->setObjectName(QStringLiteral("UpDown1"));
+    upDown->setAccessibleName(QStringLiteral("UpDown1"));
+    auto *skinLabel = new QLabel(this);
+    skinLabel->setObjectName(QStringLiteral("SkinLabel2"));
+    skinLabel->setAccessibleName(QStringLiteral("SkinLabel2"));
     m_flags = new SpeakFlagBoxes(this);
     place(m_flags, 0, 0, 2775, 1980);
 
-    for (QWidget *hidden : {static_cast<QWidget *>(m_outputList), static_cast<QWidget *>(m_command1),
-                            static_cast<QWidget *>(m_command2), static_cast<QWidget *>(m_upDown),
-                            static_cast<QWidget *>(m_skinLabel), static_cast<QWidget *>(m_flags)})
+    for (QWidget *hidden : {static_cast<QWidget *>(m_outputList), static_cast<QWidget *>(command1),
+                            static_cast<QWidget *>(command2), static_cast<QWidget *>(upDown),
+                            static_cast<QWidget *>(skinLabel), static_cast<QWidget *>(m_flags)})
         hidden->hide();
 }
 

@@ -5,10 +5,8 @@
 class DocumentHost;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QSlider;
-class QSpinBox;
 class SpeakFlagBoxes;
 class SpeechVoice;
 
@@ -94,9 +92,5 @@ private:
     QPushButton *m_reset = nullptr;
     QComboBox *m_outputList = nullptr;
     QPushButton *m_sample = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    QSpinBox *m_upDown = nullptr;
-    QLabel *m_skinLabel = nullptr;
     SpeakFlagBoxes *m_flags = nullptr;
 };
