@@ -2,8 +2,6 @@
 
 #include "SpeechPcmFormat.h"
 
-#include <QString>
-
 // The format numbers 4..39: nine rates (outer order) times 8-bit mono,
 // 8-bit stereo, 16-bit mono, 16-bit stereo (inner order).
 class SpeechFormatTable
@@ -15,6 +13,4 @@ public:
     static bool isKnown(int type) { return type >= FirstType && type <= LastType; }
     // The engine's own format for an unknown number.
     static SpeechPcmFormat format(int type);
-    // "8kHz 8Bit Mono" .. "48kHz 16Bit Stereo"; empty for an unknown number.
-    static QString text(int type);
 };
