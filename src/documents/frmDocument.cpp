@@ -318,10 +318,16 @@ bool frmDocument::eventFilter(QObject *watched, QEvent *event)
 
 // The main window's inner width: its client area that holds the document
 // windows, or the window itself when it stands alone.
-int frmDocument::mainInsideWidth()
+// The client area whose frame holds the window; null when it stands alone.
+QMdiArea *frmDocument::mdiArea() const
 {
     const auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    return frame ? frame->mdiArea() : nullptr;
+}
+
+int frmDocument::mainInsideWidth()
+{
+    QMdiArea *area = mdiArea();
     QWidget *inside = area ? area->viewport() : nullptr;
     if (inside != m_mainInside) {
         if (m_mainInside)
@@ -343,9 +349,8 @@ DocumentLayout frmDocument::currentLayout()
 // window must not pull itself to the front.
 bool frmDocument::isCurrentDocument() const
 {
-    const auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
-    return !area || area->currentSubWindow() == frame;
+    const QMdiArea *area = mdiArea();
+    return !area || area->currentSubWindow() == parentWidget();
 }
 
 void frmDocument::control_pos()

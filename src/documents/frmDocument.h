@@ -7,6 +7,7 @@ class ButtonStrip;
 class DocumentHost;
 class DocumentLayout;
 class QComboBox;
+class QMdiArea;
 class QPushButton;
 class QTabBar;
 class ReadingButtons;
@@ -87,6 +88,7 @@ private:
     void releaseVoice();
 
     DocumentLayout currentLayout();
+    QMdiArea *mdiArea() const;
     int mainInsideWidth();
     void placeTextRegions();
     void placeWebRegions();
