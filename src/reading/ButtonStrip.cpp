@@ -13,7 +13,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(tip);
     button->setAccessibleName(caption);
-    button->setGeometry(Twips::toPixelsX(left), 0, Twips::toPixelsX(width), Twips::toPixelsY(420));
+    button->setGeometry(Twips::toPixels(left, 0, width, 420));
     return button;
 }
 

@@ -14,8 +14,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(tip);
     button->setAccessibleName(caption);
-    button->setGeometry(Twips::toPixelsX(240), Twips::toPixelsY(top), Twips::toPixelsX(width),
-                        Twips::toPixelsY(420));
+    button->setGeometry(Twips::toPixels(240, top, width, 420));
     return button;
 }
 
@@ -42,8 +41,7 @@ ReadingButtons::ReadingButtons(QWidget *parent)
     m_skipCount = new QLineEdit(QStringLiteral("0"), this);
     m_skipCount->setObjectName(QStringLiteral("SkipTxtBox"));
     m_skipCount->setAccessibleName(QStringLiteral("Skip"));
-    m_skipCount->setGeometry(Twips::toPixelsX(1740), Twips::toPixelsY(1800), Twips::toPixelsX(795),
-                             Twips::toPixelsY(420));
+    m_skipCount->setGeometry(Twips::toPixels(1740, 1800, 795, 420));
 
     m_stop->setEnabled(false);
     m_pause->setEnabled(false);

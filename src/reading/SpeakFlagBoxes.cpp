@@ -20,8 +20,7 @@ SpeakFlagBoxes::SpeakFlagBoxes(QWidget *parent)
         auto *box = new QCheckBox(QString::fromLatin1(captions[i]), this);
         box->setObjectName(QString::fromLatin1(names[i]));
         box->setAccessibleName(box->text());
-        box->setGeometry(Twips::toPixelsX(120), Twips::toPixelsY(240 + 270 * i),
-                         Twips::toPixelsX(2200), Twips::toPixelsY(255));
+        box->setGeometry(Twips::toPixels(120, 240 + 270 * i, 2200, 255));
         connect(box, &QCheckBox::toggled, this,
                 [this, i](bool checked) { emit boxToggled(static_cast<Box>(i), checked); });
         m_boxes[i] = box;

@@ -24,8 +24,7 @@ const char *const DefaultFormat = "48kHz 16Bit Stereo";
 
 void place(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
-                   Twips::toPixelsY(height));
+    w->setGeometry(Twips::toPixels(left, top, width, height));
 }
 
 QLabel *makeLabel(QWidget *parent, const QString &text, QWidget *buddy, int top)
