@@ -37,7 +37,6 @@ public:
 
     // Output frames per input frame.
     double ratio() const { return double(m_output.sampleRate) / m_inputRate / m_speed; }
-    const SpeechPcmFormat &outputFormat() const { return m_output; }
 
 private:
     QByteArray process(const qint16 *samples, int frames, bool last);
