@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AppFolder.h"
+#include "ApplicationIcon.h"
 #include "ClipboardReader.h"
 #include "CommandsByName.h"
 #include "DocumentFileLoader.h"
@@ -78,7 +79,7 @@ void frmMain::createWindow()
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vorlesa"));
     setAccessibleName(QStringLiteral("Vorlesa"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlesa"), QIcon(AppFolder::file(QStringLiteral("\\vorlesa.svg")))));
+    setWindowIcon(ApplicationIcon::icon());
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));

@@ -1,6 +1,7 @@
 #include "openmsg.h"
 
 #include "AppFolder.h"
+#include "ApplicationIcon.h"
 #include "Twips.h"
 
 #include <QFont>
@@ -14,7 +15,7 @@ openmsg::openmsg(QWidget *parent)
     setObjectName(QStringLiteral("openmsg"));
     setWindowTitle(QStringLiteral("Vorlesa"));
     setAccessibleName(QStringLiteral("Vorlesa"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlesa"), QIcon(AppFolder::file(QStringLiteral("\\vorlesa.svg")))));
+    setWindowIcon(ApplicationIcon::icon());
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(Twips::toPixelsX(5265), Twips::toPixelsY(1515));

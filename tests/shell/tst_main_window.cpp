@@ -63,6 +63,7 @@ private slots:
     void exitClosesDocumentsFirst();
     void documentWindowsHaveNoControlBox();
     void documentWindowsWearTheSkin();
+    void windowIconComesInEverySize();
 
 private:
     MainWindowFixture m_fixture;
@@ -524,6 +525,18 @@ void TestMainWindow::documentWindowsWearTheSkin()
             QCOMPARE(control->font().pointSizeF(), 8.0);
         }
     }
+}
+
+// The icon is built from the PNG renderings of the application folder; a
+// missing one would leave the window with the desktop's blank icon.
+void TestMainWindow::windowIconComesInEverySize()
+{
+    const QIcon icon = m_window->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 32, 48, 64})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
 }
 
 QTEST_MAIN(TestMainWindow)
