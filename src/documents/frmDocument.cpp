@@ -41,6 +41,11 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     : QWidget(parent), m_host(host), m_voice(voice)
 {
     setObjectName(QStringLiteral("frmDocument"));
+    // Before the controls exist, so that they are made in the skin's face
+    // rather than changed to it one by one.
+    Skin skin;
+    if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
+        skin.ApplySkin(this);
     createRegions();
     m_reading = new ReadingController(m_buttons, m_settings, m_strip->ReadClipbdBtn(), m_rtfText, m_host, this);
     connectTextBox();
@@ -168,13 +173,6 @@ void frmDocument::Form_Load()
     m_rtfText->setHideSelection(false);
     m_reading->UpdateReadingButtons(false, false);
     m_settings->setRateFromStore(storedSetting("Speed", "-1"));
-
-    // Made inside a main window that wears the skin, the window has it from
-    // there: a sheet of its own would only have every control restyled once
-    // more when the window moves into its frame.
-    Skin skin;
-    if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))) && !skin.isInherited(this))
-        skin.ApplySkin(this);
 
     m_reading->view_status = 1;
     m_settings->showVoiceAndRate();

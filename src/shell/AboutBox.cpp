@@ -127,7 +127,9 @@ void AboutBox::Form_Load()
     if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
         skin.ApplySkin(this);
     // The box keeps its light grey over the skin's background.
-    setStyleSheet(styleSheet() + QStringLiteral("\nQDialog#AboutBox { background-color: #d4d4d4; }"));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(0xd4, 0xd4, 0xd4));
+    setPalette(grey);
 }
 
 void AboutBox::Command1_Click()

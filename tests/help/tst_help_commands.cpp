@@ -231,8 +231,8 @@ private slots:
         QVERIFY(close->font().bold());
         QCOMPARE(close->font().pointSizeF(), 9.75);
         // Skinned, with the box's own light grey kept.
-        QVERIFY(box.styleSheet().contains(QStringLiteral("QPushButton")));
-        QVERIFY(box.styleSheet().contains(QStringLiteral("QDialog#AboutBox")));
+        QCOMPARE(box.palette().color(QPalette::Button), QColor(QStringLiteral("#d9e3ef")));
+        QCOMPARE(box.palette().color(QPalette::Window), QColor(0xd4, 0xd4, 0xd4));
     }
 };
 
