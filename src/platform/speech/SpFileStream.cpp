@@ -1,20 +1,9 @@
 #include "SpFileStream.h"
 
+#include "SpeechBackend.h"
+#include "SpeechEngine.h"
 #include "SpeechFormatTable.h"
-
-#include <QFile>
-
-#include <sndfile.h>
-
-struct SpFileStream::File
-{
-    SNDFILE *handle = nullptr;
-    ~File()
-    {
-        if (handle)
-            sf_close(handle);
-    }
-};
+#include "SpeechWaveWriter.h"
 
 SpFileStream::SpFileStream(QObject *parent) : SpeechStream(parent)
 {
@@ -39,15 +28,15 @@ bool SpFileStream::Open(const QString &path, int mode, bool events)
         m_error = QStringLiteral("no file name");
         return false;
     }
+    SpeechBackend *backend = SpeechEngine::shared()->backend();
+    if (!backend) {
+        m_error = QStringLiteral("speech back end unavailable");
+        return false;
+    }
     m_format = SpeechFormatTable::format(Format.Type);
-    SF_INFO info{};
-    info.samplerate = m_format.sampleRate;
-    info.channels = m_format.channels;
-    info.format = SF_FORMAT_WAV | (m_format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-    auto file = std::make_unique<File>();
-    file->handle = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file->handle) {
-        m_error = QString::fromUtf8(sf_strerror(nullptr));
+    auto file = backend->createWaveWriter();
+    if (!file->open(path, m_format)) {
+        m_error = file->errorString();
         return false;
     }
     m_file = std::move(file);
@@ -58,12 +47,12 @@ bool SpFileStream::Open(const QString &path, int mode, bool events)
 
 void SpFileStream::Close()
 {
-    m_file.reset();   // sf_close writes the final header
+    m_file.reset();   // closing writes the final header
 }
 
 bool SpFileStream::isOpen() const
 {
-    return m_file && m_file->handle;
+    return m_file && m_file->isOpen();
 }
 
 SpeechPcmFormat SpFileStream::pcmFormat() const
@@ -77,9 +66,8 @@ bool SpFileStream::write(const QByteArray &pcm)
         return false;
     if (pcm.isEmpty())
         return true;
-    const sf_count_t bytes = sf_write_raw(m_file->handle, pcm.constData(), pcm.size());
-    if (bytes != pcm.size()) {
-        m_error = QString::fromUtf8(sf_strerror(m_file->handle));
+    if (!m_file->write(pcm)) {
+        m_error = m_file->errorString();
         return false;
     }
     m_frames += pcm.size() / m_format.bytesPerFrame();

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class SpeechWaveWriter;
+
 // A WAV file the voice speaks into, in the format Format.Type names at
 // Open: 8-bit unsigned or 16-bit PCM, mono or stereo.
 class SpFileStream : public SpeechStream, public SpeechOutput
@@ -21,7 +23,8 @@ public:
 
     // Creates (or replaces) the file for writing; only SSFMCreateForWrite
     // and SSFMCreate are supported. events is accepted for the callers'
-    // form: the voice reports events whatever it writes to.
+    // form: the voice reports events whatever it writes to. Fails without
+    // the speech back end.
     bool Open(const QString &path, int mode, bool events);
     void Close();
     bool isOpen() const;
@@ -36,8 +39,7 @@ public:
     bool isRealTime() const override { return false; }
 
 private:
-    struct File;
-    std::unique_ptr<File> m_file;
+    std::unique_ptr<SpeechWaveWriter> m_file;
     SpeechPcmFormat m_format;
     QString m_path;
     QString m_error;

@@ -1,20 +1,23 @@
 #include "SpMMAudioOut.h"
 
-#include "AudioPlayback.h"
+#include "SpeechBackend.h"
+#include "SpeechEngine.h"
 #include "SpeechFormatTable.h"
+#include "SpeechPlayback.h"
 
-SpMMAudioOut::SpMMAudioOut(QObject *parent)
-    : SpeechStream(parent), m_playback(new AudioPlayback(this))
+SpMMAudioOut::SpMMAudioOut(QObject *parent) : SpeechStream(parent)
 {
     Format.Type = SAFT22kHz16BitMono;
-    connect(m_playback, &AudioPlayback::audioWritten, this, &SpMMAudioOut::audioWritten);
+    if (SpeechBackend *backend = SpeechEngine::shared()->backend())
+        m_playback = backend->createPlayback();
 }
 
 SpMMAudioOut::~SpMMAudioOut() = default;
 
-void SpMMAudioOut::setDevice(const QAudioDevice &device)
+void SpMMAudioOut::setDevice(const SpeechOutputDevice &device)
 {
-    m_playback->setDevice(device);
+    if (m_playback)
+        m_playback->setDevice(device);
 }
 
 SpeechPcmFormat SpMMAudioOut::pcmFormat() const
@@ -24,20 +27,25 @@ SpeechPcmFormat SpMMAudioOut::pcmFormat() const
 
 bool SpMMAudioOut::prepare()
 {
+    if (!m_playback)
+        return false;
     m_playback->setFormat(pcmFormat());
     return m_playback->open();
 }
 
 bool SpMMAudioOut::write(const QByteArray &pcm)
 {
-    if (!m_playback->isOpen())
+    if (!m_playback || !m_playback->isOpen())
         return false;
     m_playback->write(pcm);
+    if (!pcm.isEmpty())
+        emit audioWritten(m_playback->writtenFrames());
+    m_playback->feed();
     return true;
 }
 
-qint64 SpMMAudioOut::writtenFrames() const { return m_playback->writtenFrames(); }
-qint64 SpMMAudioOut::heardFrames() const { return m_playback->heardFrames(); }
-void SpMMAudioOut::setPaused(bool paused) { m_playback->setPaused(paused); }
-void SpMMAudioOut::purge() { m_playback->purge(); }
-void SpMMAudioOut::feed() { m_playback->feed(); }
+qint64 SpMMAudioOut::writtenFrames() const { return m_playback ? m_playback->writtenFrames() : 0; }
+qint64 SpMMAudioOut::heardFrames() const { return m_playback ? m_playback->heardFrames() : 0; }
+void SpMMAudioOut::setPaused(bool paused) { if (m_playback) m_playback->setPaused(paused); }
+void SpMMAudioOut::purge() { if (m_playback) m_playback->purge(); }
+void SpMMAudioOut::feed() { if (m_playback) m_playback->feed(); }

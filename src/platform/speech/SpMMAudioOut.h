@@ -1,13 +1,16 @@
 #pragma once
 
 #include "SpeechOutput.h"
+#include "SpeechOutputDevice.h"
 #include "SpeechVoice.h"
 
-class AudioPlayback;
-class QAudioDevice;
+#include <memory>
+
+class SpeechPlayback;
 
 // A voice's audio output stream: the system's audio device it plays on,
-// in the format its Format.Type names.
+// in the format its Format.Type names. Without the speech back end it
+// takes no audio.
 class SpMMAudioOut : public SpeechStream, public SpeechOutput
 {
     Q_OBJECT
@@ -15,7 +18,8 @@ public:
     explicit SpMMAudioOut(QObject *parent = nullptr);
     ~SpMMAudioOut() override;
 
-    void setDevice(const QAudioDevice &device);
+    // A null device is the system's default output.
+    void setDevice(const SpeechOutputDevice &device);
 
     SpeechPcmFormat pcmFormat() const override;
     bool prepare() override;
@@ -32,5 +36,5 @@ signals:
     void audioWritten(qint64 frames);
 
 private:
-    AudioPlayback *m_playback;
+    std::unique_ptr<SpeechPlayback> m_playback;
 };

@@ -4,16 +4,15 @@
 #include "SpeechTextSource.h"
 #include "SpFileStream.h"
 #include "SpMMAudioOut.h"
+#include "SpeechBackend.h"
+#include "SpeechConverter.h"
 #include "SpeechEngine.h"
 #include "SpeechJob.h"
 #include "SpeechOutput.h"
-#include "SpeechSampleConverter.h"
+#include "SpeechWaveReader.h"
 #include "SynthesisChannel.h"
-#include "WaveFileReader.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QThread>
 
 #include <algorithm>
@@ -41,6 +40,7 @@ bool isBlank(const QString &text, qint32 position, qint32 length)
 SpVoice::SpVoice(QObject *parent)
     : SpeechVoice(parent)
     , m_engine(SpeechEngine::shared())
+    , m_backend(m_engine->backend())
     , m_channel(std::make_shared<SynthesisChannel>(this))
     , m_audioOut(new SpMMAudioOut(this))
     , m_output(m_audioOut)
@@ -76,8 +76,9 @@ SpObjectTokens SpVoice::GetVoices(const QString &, const QString &) const
 SpObjectTokens SpVoice::GetAudioOutputs(const QString &, const QString &) const
 {
     QList<SpObjectToken> tokens;
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
-        tokens.append(SpObjectToken(QString::fromUtf8(d.id()), d.description()));
+    if (m_backend)
+        for (const SpeechOutputDevice &d : m_backend->audioOutputs())
+            tokens.append(SpObjectToken(d.id, d.description));
     return SpObjectTokens(tokens);
 }
 
@@ -101,15 +102,17 @@ SpObjectToken SpVoice::tokenForVoiceName(const QString &name) const
 bool SpVoice::setAudioOutput(const SpObjectToken &output)
 {
     if (output.isNull()) {
-        m_audioOut->setDevice(QAudioDevice());
+        m_audioOut->setDevice(SpeechOutputDevice());
         m_audioOutputToken = SpObjectToken();
         m_output = m_audioOut;
         return true;
     }
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs()) {
-        if (QString::fromUtf8(d.id()) == output.Id()) {
+    if (!m_backend)
+        return false;
+    for (const SpeechOutputDevice &d : m_backend->audioOutputs()) {
+        if (d.id == output.Id()) {
             m_audioOut->setDevice(d);
-            m_audioOutputToken = SpObjectToken(output.Id(), d.description());
+            m_audioOutputToken = SpObjectToken(output.Id(), d.description);
             m_output = m_audioOut;
             return true;
         }
@@ -170,12 +173,12 @@ int SpVoice::Speak(const QString &text, qint32 flags)
         purge();
     SpeechStream *target = AudioOutputStream();
     SpeechOutput *out = outputOf(target);
-    if (!out || !out->prepare())
+    if (!m_backend || !out || !out->prepare())
         return -1;
 
     auto job = std::make_unique<SpeechJob>();
     if (flags & SVSFIsFilename) {
-        job->wave = std::make_unique<WaveFileReader>();
+        job->wave = m_backend->createWaveReader();
         if (!job->wave->open(text))
             return -1;
     } else {
@@ -385,25 +388,25 @@ bool SpVoice::startJob(SpeechJob *job)
     return true;
 }
 
-std::unique_ptr<SpeechSampleConverter> SpVoice::takeConverter(int inputRate, int inputChannels,
-                                                             const SpeechPcmFormat &format, double speed)
+std::unique_ptr<SpeechConverter> SpVoice::takeConverter(int inputRate, int inputChannels,
+                                                       const SpeechPcmFormat &format, double speed)
 {
     if (m_spareConverter && m_spareConverter->converts(inputRate, inputChannels, format)) {
         m_spareConverter->setSpeed(speed);
         return std::move(m_spareConverter);
     }
-    return std::make_unique<SpeechSampleConverter>(inputRate, inputChannels, format, speed, 1.0);
+    return m_backend->createConverter(inputRate, inputChannels, format, speed, 1.0);
 }
 
 void SpVoice::prepareConverter()
 {
     // Set up ahead for the output's format, so the first Speak finds it ready.
     const SpeechOutput *out = outputOf(AudioOutputStream());
-    if (!out || !m_jobs.empty())
+    if (!m_backend || !out || !m_jobs.empty())
         return;
     const SpeechPcmFormat format = out->pcmFormat();
     if (!m_spareConverter || !m_spareConverter->converts(m_engine->sampleRate(), 1, format))
-        m_spareConverter = std::make_unique<SpeechSampleConverter>(m_engine->sampleRate(), 1, format, 1.0, 1.0);
+        m_spareConverter = m_backend->createConverter(m_engine->sampleRate(), 1, format, 1.0, 1.0);
 }
 
 void SpVoice::finishJob(SpeechJob *job)

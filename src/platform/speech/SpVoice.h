@@ -10,15 +10,17 @@
 #include <deque>
 #include <memory>
 
+class SpeechBackend;
+class SpeechConverter;
 class SpeechEngine;
 class SpeechOutput;
 class SpMMAudioOut;
-class SpeechSampleConverter;
 class SynthesisChannel;
 struct SpeechJob;
 struct SynthesisChunk;
 
-// The engine's voice over espeak-ng. Speak queues a stream and returns at
+// The engine's voice over espeak-ng, reached through the speech back end's
+// plugin; without it the voice has no voices and every Speak fails. Speak queues a stream and returns at
 // once; the shared synthesis worker renders it piece by piece, a little
 // ahead of playback, and every event fires when its audio is heard on the
 // output (for a file stream: when it is written).
@@ -83,11 +85,12 @@ private:
     void fireDueEvents();
     void emitEvent(const SpeechScheduledEvent &event);
     void updateTimer();
-    std::unique_ptr<SpeechSampleConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format, double speed);
+    std::unique_ptr<SpeechConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format, double speed);
     void prepareConverter();
     SpObjectToken tokenForVoiceName(const QString &name) const;
 
     std::shared_ptr<SpeechEngine> m_engine;
+    SpeechBackend *m_backend;
     std::shared_ptr<SynthesisChannel> m_channel;
     SpMMAudioOut *m_audioOut;
     QPointer<SpeechStream> m_output;
@@ -102,7 +105,7 @@ private:
 
     std::deque<std::unique_ptr<SpeechJob>> m_jobs;   // front is rendering
     // The last stream's converter, kept for the next with the same formats.
-    std::unique_ptr<SpeechSampleConverter> m_spareConverter;
+    std::unique_ptr<SpeechConverter> m_spareConverter;
     struct Pending
     {
         SpeechScheduledEvent event;

@@ -1,7 +1,7 @@
 #include "SpeechJob.h"
 
-#include "SpeechSampleConverter.h"
-#include "WaveFileReader.h"
+#include "SpeechConverter.h"
+#include "SpeechWaveReader.h"
 
 SpeechJob::SpeechJob() = default;
 SpeechJob::~SpeechJob() = default;

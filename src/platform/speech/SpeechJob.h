@@ -11,8 +11,8 @@
 
 #include <memory>
 
-class SpeechSampleConverter;
-class WaveFileReader;
+class SpeechConverter;
+class SpeechWaveReader;
 
 // One Speak call on its way through the voice: the pieces of its text (or
 // the wave file it plays), the settings captured when it was queued, and
@@ -26,7 +26,7 @@ struct SpeechJob
     QPointer<SpeechStream> target;               // where its audio goes
     QString text;                                // as given to Speak
     std::unique_ptr<SpeechPieceSource> source;   // text
-    std::unique_ptr<WaveFileReader> wave;        // or a wave file
+    std::unique_ptr<SpeechWaveReader> wave;      // or a wave file
     QString voiceName;
     SpObjectToken voiceToken;
     int wordsPerMinute = 175;
@@ -36,7 +36,7 @@ struct SpeechJob
     bool plainText = false;    // can restart at any sentence (Skip)
 
     bool started = false;
-    std::unique_ptr<SpeechSampleConverter> converter;
+    std::unique_ptr<SpeechConverter> converter;
     int bytesPerFrame = 2;
     qint64 baseFrame = 0;      // output frame where the stream began
     qint64 inputFrames = 0;    // synthesizer frames received so far

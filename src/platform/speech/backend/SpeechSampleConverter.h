@@ -1,8 +1,7 @@
 #pragma once
 
-#include "SpeechPcmFormat.h"
+#include "SpeechConverter.h"
 
-#include <QByteArray>
 #include <QVector>
 
 struct sonicStreamStruct;
@@ -13,30 +12,30 @@ struct soxr;
 // range, volume scaling, channel mapping, resampling and 8-bit packing.
 // One converter serves one stream; flush() hands out what the stretcher
 // and resampler still hold at its end.
-class SpeechSampleConverter
+class SpeechSampleConverter : public SpeechConverter
 {
 public:
     SpeechSampleConverter(int inputRate, int inputChannels, const SpeechPcmFormat &output, double speed, double gain);
-    ~SpeechSampleConverter();
+    ~SpeechSampleConverter() override;
     SpeechSampleConverter(const SpeechSampleConverter &) = delete;
     SpeechSampleConverter &operator=(const SpeechSampleConverter &) = delete;
 
     // frames of interleaved input samples
-    QByteArray convert(const qint16 *samples, int frames);
-    QByteArray flush();
-    void setGain(double gain) { m_gain = gain; }
+    QByteArray convert(const qint16 *samples, int frames) override;
+    QByteArray flush() override;
+    void setGain(double gain) override { m_gain = gain; }
     // Ready for a new stream with the same formats, keeping the resampler's
     // filter (designing it is the costly part of setting up). Clearing takes
     // a while too: it is done when a stream ends, the speed when the next starts.
-    void clear();
-    void setSpeed(double speed);
-    bool converts(int inputRate, int inputChannels, const SpeechPcmFormat &output) const
+    void clear() override;
+    void setSpeed(double speed) override;
+    bool converts(int inputRate, int inputChannels, const SpeechPcmFormat &output) const override
     {
         return inputRate == m_inputRate && inputChannels == m_inputChannels && output == m_output;
     }
 
     // Output frames per input frame.
-    double ratio() const { return double(m_output.sampleRate) / m_inputRate / m_speed; }
+    double ratio() const override { return double(m_output.sampleRate) / m_inputRate / m_speed; }
 
 private:
     QByteArray process(const qint16 *samples, int frames, bool last);

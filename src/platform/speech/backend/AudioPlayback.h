@@ -1,10 +1,8 @@
 #pragma once
 
-#include "SpeechPcmFormat.h"
+#include "SpeechPlayback.h"
 
-#include <QAudioDevice>
-#include <QByteArray>
-#include <QObject>
+#include <QList>
 
 #include <memory>
 
@@ -17,40 +15,35 @@ class QIODevice;
 // and while the sink has run dry between streams. The connection stays
 // open between streams, so a new one starts at once; a purge of unheard
 // audio discards it with everything unplayed.
-class AudioPlayback : public QObject
+class AudioPlayback : public SpeechPlayback
 {
-    Q_OBJECT
 public:
-    explicit AudioPlayback(QObject *parent = nullptr);
+    AudioPlayback();
     ~AudioPlayback() override;
+    AudioPlayback(const AudioPlayback &) = delete;
+    AudioPlayback &operator=(const AudioPlayback &) = delete;
 
-    // A null device is the system's default output. Takes effect when the
-    // playback is next idle.
-    void setDevice(const QAudioDevice &device);
-    void setFormat(const SpeechPcmFormat &format);
-    SpeechPcmFormat format() const { return m_format; }
+    // The system's audio outputs, by their sound server ids.
+    static QList<SpeechOutputDevice> devices();
 
-    bool open();
-    bool isOpen() const;
-    void write(const QByteArray &pcm);
-    qint64 writtenFrames() const { return m_written; }
-    qint64 heardFrames() const;
-    void setPaused(bool paused);
-    void purge();
+    void setDevice(const SpeechOutputDevice &device) override;
+    void setFormat(const SpeechPcmFormat &format) override;
+    SpeechPcmFormat format() const override { return m_format; }
 
-    // Moves buffered audio into the sink as far as it takes it.
-    void feed();
-
-signals:
-    // Audio reached the playback; frames counts this session.
-    void audioWritten(qint64 frames);
+    bool open() override;
+    bool isOpen() const override;
+    void write(const QByteArray &pcm) override;
+    qint64 writtenFrames() const override { return m_written; }
+    qint64 heardFrames() const override;
+    void setPaused(bool paused) override;
+    void purge() override;
+    void feed() override;
 
 private:
     void close();
     void updateSuspension();
 
-    QAudioDevice m_device;
-    bool m_defaultDevice = true;
+    SpeechOutputDevice m_device;   // null: the default output
     SpeechPcmFormat m_format;
     bool m_reopen = false;
     std::unique_ptr<QAudioSink> m_sink;

@@ -1,5 +1,6 @@
 #include "AudioPlayback.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
@@ -44,22 +45,38 @@ void watchTeardown()
     Q_UNUSED(registered);
 }
 
+QAudioDevice systemDevice(const SpeechOutputDevice &device)
+{
+    if (device.isNull())
+        return QMediaDevices::defaultAudioOutput();
+    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
+        if (QString::fromUtf8(d.id()) == device.id)
+            return d;
+    return QAudioDevice();
+}
+
 } // namespace
 
-AudioPlayback::AudioPlayback(QObject *parent) : QObject(parent) {}
+AudioPlayback::AudioPlayback() = default;
 
 AudioPlayback::~AudioPlayback()
 {
     close();
 }
 
-void AudioPlayback::setDevice(const QAudioDevice &device)
+QList<SpeechOutputDevice> AudioPlayback::devices()
 {
-    const bool isDefault = device.isNull();
-    if (isDefault == m_defaultDevice && (isDefault || device == m_device))
+    QList<SpeechOutputDevice> list;
+    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
+        list.append(SpeechOutputDevice{QString::fromUtf8(d.id()), d.description()});
+    return list;
+}
+
+void AudioPlayback::setDevice(const SpeechOutputDevice &device)
+{
+    if (device.id == m_device.id)
         return;
     m_device = device;
-    m_defaultDevice = isDefault;
     m_reopen = true;
 }
 
@@ -82,7 +99,7 @@ bool AudioPlayback::open()
         close();
     if (isOpen())
         return true;
-    const QAudioDevice device = m_defaultDevice ? QMediaDevices::defaultAudioOutput() : m_device;
+    const QAudioDevice device = systemDevice(m_device);
     if (device.isNull())
         return false;
     QAudioFormat format;
@@ -128,8 +145,6 @@ void AudioPlayback::write(const QByteArray &pcm)
     }
     m_pending.append(pcm);
     m_written += pcm.size() / m_format.bytesPerFrame();
-    emit audioWritten(m_written);
-    feed();
 }
 
 void AudioPlayback::feed()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// A WAV file read as 16-bit interleaved samples, block by block.
+class SpeechWaveReader
+{
+public:
+    virtual ~SpeechWaveReader() = default;
+
+    // False when the file is missing or is no WAV file.
+    virtual bool open(const QString &path) = 0;
+    virtual int sampleRate() const = 0;
+    virtual int channels() const = 0;
+    virtual bool atEnd() const = 0;
+    // Up to maxFrames frames; empty at the end.
+    virtual QVector<qint16> read(int maxFrames) = 0;
+    virtual QString errorString() const = 0;
+};

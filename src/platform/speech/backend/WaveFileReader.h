@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SpeechWaveReader.h"
+
+// Reads a WAV file (any PCM or float layout libsndfile knows) as 16-bit
+// interleaved samples, block by block.
+class WaveFileReader : public SpeechWaveReader
+{
+public:
+    WaveFileReader() = default;
+    ~WaveFileReader() override;
+    WaveFileReader(const WaveFileReader &) = delete;
+    WaveFileReader &operator=(const WaveFileReader &) = delete;
+
+    bool open(const QString &path) override;
+    int sampleRate() const override { return m_rate; }
+    int channels() const override { return m_channels; }
+    bool atEnd() const override { return m_atEnd; }
+    QVector<qint16> read(int maxFrames) override;
+    QString errorString() const override { return m_error; }
+
+private:
+    void *m_file = nullptr;
+    int m_rate = 0;
+    int m_channels = 0;
+    bool m_atEnd = true;
+    QString m_error;
+};
