@@ -20,10 +20,10 @@ struct SpeechJob;
 struct SynthesisChunk;
 
 // The engine's voice over espeak-ng, reached through the speech back end's
-// plugin; without it the voice has no voices and every Speak fails. Speak queues a stream and returns at
-// once; the shared synthesis worker renders it piece by piece, a little
-// ahead of playback, and every event fires when its audio is heard on the
-// output (for a file stream: when it is written).
+// plugin; without it the voice has no voices and every Speak fails. Speak
+// queues a stream and returns at once; the shared synthesis worker renders
+// it piece by piece, a little ahead of playback, and every event fires when
+// its audio is heard on the output (for a file stream: when it is written).
 class SpVoice : public SpeechVoice
 {
     Q_OBJECT
@@ -62,8 +62,8 @@ public:
     // give a rate of -10..10 (10: three times the default speed, -10: a third).
     static void rateToSpeed(int rate, int *wordsPerMinute, double *stretch);
 
-    // Starts the engine's initialisation (the library and its voice list)
-    // on its worker now, so that it runs while the windows are built; the
+    // Starts the engine's initialisation (loading the back end's plugin,
+    // the library and its voice list) on its worker now, so that it runs while the windows are built; the
     // first voice then waits only for what is left of it.
     static void startEngine();
 
