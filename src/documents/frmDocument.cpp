@@ -162,12 +162,19 @@ void frmDocument::Form_Load()
     m_settings->setVoice(m_voice);
     m_reading->setVoice(m_voice);
 
-    m_settings->fillVoiceList();
-    m_settings->selectVoiceIndex(storedSetting("Voice", "0"));
+    // While the engine is still loading, the steps that list its voices and
+    // outputs wait for it; the rest of the window is usable at once.
+    const bool engineUp = m_voice->isReady();
+    const QString storedVoice = storedSetting("Voice", "0");
+    if (engineUp) {
+        m_settings->fillVoiceList();
+        m_settings->selectVoiceIndex(storedVoice);
+    }
     m_settings->FillFormatList();
     m_settings->takeVoiceLevels();
     m_settings->selectFormatText(storedSetting("VoiceFormat", "48kHz 16Bit Stereo"));
-    m_settings->fillOutputList();
+    if (engineUp)
+        m_settings->fillOutputList();
     m_reading->loadFlags();
     // Word highlighting must stay visible while the buttons have the focus.
     m_rtfText->setHideSelection(false);
@@ -176,6 +183,13 @@ void frmDocument::Form_Load()
 
     m_reading->view_status = 1;
     m_settings->showVoiceAndRate();
+    if (!engineUp)
+        connect(m_voice, &SpeechVoice::engineReady, this, [this, storedVoice] {
+            m_settings->fillVoiceList();
+            m_settings->selectVoiceIndex(storedVoice);
+            m_settings->fillOutputList();
+            m_settings->showVoiceAndRate();
+        }, Qt::SingleShotConnection);
 }
 
 SpeechVoice *frmDocument::Voice() const

@@ -1,6 +1,5 @@
 #include "ApplicationSetup.h"
 
-#include "SpVoice.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
@@ -36,9 +35,6 @@ void beforeApplication()
 
 void configure(QApplication &app)
 {
-    // After the application: espeak-ng sets LC_CTYPE while it starts, and
-    // that must stay the last word over the locale QApplication sets.
-    SpVoice::startEngine();
     QApplication::setApplicationName(QStringLiteral("Vorlesa"));
     QApplication::setOrganizationName(QStringLiteral("Vorlesa"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

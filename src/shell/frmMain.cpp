@@ -13,6 +13,7 @@
 #include "RegistryPaths.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
+#include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
 #include "TrayController.h"
@@ -319,6 +320,30 @@ void frmMain::unregisterHotKeys()
 void frmMain::unloadSecondaryWindows()
 {
     m_help->unloadAboutBox();
+}
+
+bool frmMain::event(QEvent *event)
+{
+    // After the first paint has gone out.
+    if (event->type() == QEvent::Paint && !m_speechEngineRequested) {
+        m_speechEngineRequested = true;
+        QMetaObject::invokeMethod(this, &frmMain::startSpeechEngine, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(event);
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window that starts minimised is not painted: the engine comes now.
+    if (isMinimized())
+        startSpeechEngine();
+}
+
+void frmMain::startSpeechEngine()
+{
+    m_speechEngineRequested = true;
+    SpVoice::startEngine();
 }
 
 void frmMain::changeEvent(QEvent *event)

@@ -116,6 +116,11 @@ protected:
     // The resize handling: a minimised window hides while the tray icon
     // can bring it back.
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // The speech engine loads once the window is on screen: its libraries
+    // loaded while the window is built would hold the building up.
+    void startSpeechEngine();
 
 private:
     void createWindow();
@@ -173,4 +178,5 @@ private:
     HotKeyProcedure *m_hotKeyProcedure = nullptr;
     std::array<bool, 3> m_hotKeyRegistered{};
     bool m_releasing = false;
+    bool m_speechEngineRequested = false;
 };

@@ -1,6 +1,7 @@
 #include "FakeDocumentHost.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
+#include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "VoiceSettingsPanel.h"
 #include "frmDocument.h"
@@ -28,6 +29,9 @@ private slots:
         FakeDocumentHost host;
         frmDocument doc(&host);   // its own engine voice
         QVERIFY(doc.Voice());
+        // As the main window does once it is on screen.
+        SpVoice::startEngine();
+        QTRY_VERIFY(doc.Voice()->isReady());
         QVERIFY(!host.panel(2).endsWith(QLatin1String(": ")));   // a voice is listed and selected
 
         QProcess recorder;

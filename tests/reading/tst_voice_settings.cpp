@@ -162,6 +162,34 @@ private slots:
         QCOMPARE(f.host.readingStates, (QList<QPair<bool, bool>>{{false, false}}));
     }
 
+    // A window made while the engine is still loading is usable at once;
+    // its voice and output lists, the stored voice and the first output
+    // follow when the engine is up, once.
+    void loadWhileTheEngineComesUp()
+    {
+        store("Voice", "1");
+        ReadingFixture f;
+        f.voice.ready = false;
+        f.load();
+        VoiceSettingsPanel *p = f.panel();
+        QCOMPARE(p->VoiceCB()->count(), 0);
+        QCOMPARE(p->FormatCB()->currentText(), QStringLiteral("48kHz 16Bit Stereo"));
+        QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: "));
+        QCOMPARE(f.voice.count("setVoice"), 0);
+        QCOMPARE(f.voice.count("setAudioOutput"), 0);
+
+        f.voice.comeUp();
+        QCOMPARE(p->VoiceCB()->count(), 2);
+        QCOMPARE(p->VoiceCB()->currentText(), QStringLiteral("English"));
+        QCOMPARE(f.voice.voice.Id(), QStringLiteral("voice/en"));
+        QCOMPARE(f.voice.output.Id(), QStringLiteral("out/default"));
+        QCOMPARE(f.voice.stream.Format.Type, 39);
+        QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: English"));
+
+        f.voice.comeUp();
+        QCOMPARE(p->VoiceCB()->count(), 2);
+    }
+
     // The list leaves out "QBT" voices; its index still picks the right one.
     void qbtVoicesAreLeftOut_data()
     {

@@ -33,6 +33,14 @@ public:
     int volume = 100;
     int nextStream = 1;
     QStringList failing;      // names of operations that fail: "Speak", "Pause", "setVoice", ...
+    bool ready = true;        // false: the engine is still loading; comeUp() ends that
+
+    bool isReady() const override { return ready; }
+    void comeUp()
+    {
+        ready = true;
+        emit engineReady();
+    }
 
     // Recorded calls, and the last text and flags given to Speak.
     QStringList calls;

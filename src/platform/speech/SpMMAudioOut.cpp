@@ -8,14 +8,25 @@
 SpMMAudioOut::SpMMAudioOut(QObject *parent) : SpeechStream(parent)
 {
     Format.Type = SAFT22kHz16BitMono;
-    if (SpeechBackend *backend = SpeechEngine::shared()->backend())
-        m_playback = backend->createPlayback();
 }
 
 SpMMAudioOut::~SpMMAudioOut() = default;
 
+SpeechPlayback *SpMMAudioOut::playback()
+{
+    if (!m_playbackMade) {
+        m_playbackMade = true;
+        if (SpeechBackend *backend = SpeechEngine::shared()->backend()) {
+            m_playback = backend->createPlayback();
+            m_playback->setDevice(m_device);
+        }
+    }
+    return m_playback.get();
+}
+
 void SpMMAudioOut::setDevice(const SpeechOutputDevice &device)
 {
+    m_device = device;
     if (m_playback)
         m_playback->setDevice(device);
 }
@@ -27,7 +38,7 @@ SpeechPcmFormat SpMMAudioOut::pcmFormat() const
 
 bool SpMMAudioOut::prepare()
 {
-    if (!m_playback)
+    if (!playback())
         return false;
     m_playback->setFormat(pcmFormat());
     return m_playback->open();

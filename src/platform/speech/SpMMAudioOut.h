@@ -9,7 +9,8 @@
 class SpeechPlayback;
 
 // A voice's audio output stream: the system's audio device it plays on,
-// in the format its Format.Type names. Without the speech back end it
+// in the format its Format.Type names. The playback is made from the
+// speech back end when audio first comes; without the back end the stream
 // takes no audio.
 class SpMMAudioOut : public SpeechStream, public SpeechOutput
 {
@@ -36,5 +37,9 @@ signals:
     void audioWritten(qint64 frames);
 
 private:
+    SpeechPlayback *playback();
+
     std::unique_ptr<SpeechPlayback> m_playback;
+    bool m_playbackMade = false;
+    SpeechOutputDevice m_device;
 };

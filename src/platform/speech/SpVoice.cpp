@@ -12,6 +12,7 @@
 #include "SpeechWaveReader.h"
 #include "SynthesisChannel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -40,23 +41,57 @@ bool isBlank(const QString &text, qint32 position, qint32 length)
 SpVoice::SpVoice(QObject *parent)
     : SpeechVoice(parent)
     , m_engine(SpeechEngine::shared())
-    , m_backend(m_engine->backend())
     , m_channel(std::make_shared<SynthesisChannel>(this))
     , m_audioOut(new SpMMAudioOut(this))
     , m_output(m_audioOut)
 {
-    const auto &voices = m_engine->voices();
-    if (!voices.isEmpty())
-        m_voice = SpObjectToken(voices.first().name, voices.first().description);
-    prepareConverter();
     m_timer.setInterval(5);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SpVoice::pump);
+    if (m_engine->isInitialized()) {
+        adoptEngine();
+        return;
+    }
+    // Told on the worker thread; the voice takes the engine on its own.
+    m_engine->whenInitialized([voice = QPointer<SpVoice>(this)] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [voice] {
+                if (voice)
+                    voice->adoptEngine();
+            }, Qt::QueuedConnection);
+    });
 }
 
 void SpVoice::startEngine()
 {
-    SpeechEngine::shared();
+    SpeechEngine::shared()->requestLoad();
+}
+
+void SpVoice::adoptEngine()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    m_backend = m_engine->backend();
+    const auto &voices = m_engine->voices();
+    if (m_voice.isNull() && !voices.isEmpty())
+        m_voice = SpObjectToken(voices.first().name, voices.first().description);
+    prepareConverter();
+    emit engineReady();
+}
+
+void SpVoice::ensureReady() const
+{
+    if (m_ready)
+        return;
+    m_engine->waitUntilInitialized();
+    const_cast<SpVoice *>(this)->adoptEngine();
+}
+
+SpObjectToken SpVoice::Voice() const
+{
+    ensureReady();
+    return m_voice;
 }
 
 SpVoice::~SpVoice()
@@ -67,6 +102,7 @@ SpVoice::~SpVoice()
 
 SpObjectTokens SpVoice::GetVoices(const QString &, const QString &) const
 {
+    ensureReady();
     QList<SpObjectToken> tokens;
     for (const SpeechVoiceInfo &v : m_engine->voices())
         tokens.append(SpObjectToken(v.name, v.description));
@@ -75,6 +111,7 @@ SpObjectTokens SpVoice::GetVoices(const QString &, const QString &) const
 
 SpObjectTokens SpVoice::GetAudioOutputs(const QString &, const QString &) const
 {
+    ensureReady();
     QList<SpObjectToken> tokens;
     if (m_backend)
         for (const SpeechOutputDevice &d : m_backend->audioOutputs())
@@ -84,6 +121,7 @@ SpObjectTokens SpVoice::GetAudioOutputs(const QString &, const QString &) const
 
 bool SpVoice::setVoice(const SpObjectToken &voice)
 {
+    ensureReady();
     const SpObjectToken known = tokenForVoiceName(voice.Id());
     if (known.isNull())
         return false;
@@ -107,6 +145,7 @@ bool SpVoice::setAudioOutput(const SpObjectToken &output)
         m_output = m_audioOut;
         return true;
     }
+    ensureReady();
     if (!m_backend)
         return false;
     for (const SpeechOutputDevice &d : m_backend->audioOutputs()) {
@@ -169,6 +208,9 @@ void SpVoice::rateToSpeed(int rate, int *wordsPerMinute, double *stretch)
 
 int SpVoice::Speak(const QString &text, qint32 flags)
 {
+    // Before anything else: taking the engine may have the window select
+    // the voice it stored.
+    ensureReady();
     if (flags & SVSFPurgeBeforeSpeak)
         purge();
     SpeechStream *target = AudioOutputStream();

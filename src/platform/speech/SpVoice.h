@@ -34,7 +34,8 @@ public:
     SpObjectTokens GetVoices(const QString &requiredAttributes = {}, const QString &optionalAttributes = {}) const override;
     SpObjectTokens GetAudioOutputs(const QString &requiredAttributes = {}, const QString &optionalAttributes = {}) const override;
 
-    SpObjectToken Voice() const override { return m_voice; }
+    bool isReady() const override { return m_ready; }
+    SpObjectToken Voice() const override;
     bool setVoice(const SpObjectToken &voice) override;
     SpObjectToken AudioOutput() const override { return m_audioOutputToken; }
     bool setAudioOutput(const SpObjectToken &output) override;
@@ -63,8 +64,9 @@ public:
     static void rateToSpeed(int rate, int *wordsPerMinute, double *stretch);
 
     // Starts the engine's initialisation (loading the back end's plugin,
-    // the library and its voice list) on its worker now, so that it runs while the windows are built; the
-    // first voice then waits only for what is left of it.
+    // the library and its voice list) on its worker now. Voices made before
+    // it is done report isReady() false until then; whatever needs the
+    // engine before that starts it and waits.
     static void startEngine();
 
 public slots:
@@ -87,10 +89,14 @@ private:
     void updateTimer();
     std::unique_ptr<SpeechConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format, double speed);
     void prepareConverter();
+    // Takes the engine's back end and default voice once it is initialised.
+    void adoptEngine();
+    void ensureReady() const;
     SpObjectToken tokenForVoiceName(const QString &name) const;
 
     std::shared_ptr<SpeechEngine> m_engine;
-    SpeechBackend *m_backend;
+    SpeechBackend *m_backend = nullptr;
+    bool m_ready = false;
     std::shared_ptr<SynthesisChannel> m_channel;
     SpMMAudioOut *m_audioOut;
     QPointer<SpeechStream> m_output;

@@ -54,8 +54,38 @@ SpeechEngine::SpeechEngine() : m_pluginDirs(SpeechBackendLoader::searchDirectori
     m_thread = std::thread([this] { run(); });
 }
 
+void SpeechEngine::requestLoad() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_loadRequested)
+            return;
+        m_loadRequested = true;
+    }
+    m_wake.notify_all();
+}
+
+bool SpeechEngine::isInitialized() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_initialized;
+}
+
+void SpeechEngine::whenInitialized(std::function<void()> callback)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_initialized) {
+            m_whenInitialized.push_back(std::move(callback));
+            return;
+        }
+    }
+    callback();
+}
+
 SpeechBackend *SpeechEngine::backend() const
 {
+    requestLoad();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_loaded; });
     return m_backend;
@@ -63,6 +93,7 @@ SpeechBackend *SpeechEngine::backend() const
 
 void SpeechEngine::waitUntilInitialized() const
 {
+    requestLoad();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_initialized; });
 }
@@ -80,6 +111,7 @@ SpeechEngine::~SpeechEngine()
 
 void SpeechEngine::submit(SynthesisRequest request)
 {
+    requestLoad();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(std::move(request));
@@ -89,13 +121,23 @@ void SpeechEngine::submit(SynthesisRequest request)
 
 void SpeechEngine::run()
 {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stopping || m_loadRequested; });
+        if (m_stopping)
+            return;
+    }
     loadBackend();
     initialize();
+    std::vector<std::function<void()>> waiting;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_initialized = true;
+        waiting.swap(m_whenInitialized);
     }
     m_wake.notify_all();
+    for (const auto &callback : waiting)
+        callback();
 
     for (;;) {
         SynthesisRequest request;

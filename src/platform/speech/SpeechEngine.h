@@ -8,9 +8,11 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class SpeechBackend;
 class SpeechSynthesizer;
@@ -21,10 +23,14 @@ class SpeechSynthesizer;
 // request carries its voice's own voice name, rate and pitch. Voices share
 // the worker through shared(); it stops at the end of the process.
 //
-// The worker first loads the back end's plugin, then initialises the
-// library: shared() returns at once, and what needs the back end or the
-// library's answers (voices, sample rate) waits for them. Without the
-// plugin there is no back end and no voice; the reason goes to qWarning.
+// The worker loads the back end's plugin, then initialises the library,
+// once requestLoad() asks for it or something needs them: shared() returns
+// at once, and what needs the back end or the library's answers (voices,
+// sample rate) starts the load and waits for it. The program asks for the
+// load once its main window is on screen: loading thirty libraries while
+// the window is built would hold up every library load of its own.
+// Without the plugin there is no back end and no voice; the reason goes to
+// qWarning.
 class SpeechEngine
 {
 public:
@@ -32,6 +38,16 @@ public:
     ~SpeechEngine();
     SpeechEngine(const SpeechEngine &) = delete;
     SpeechEngine &operator=(const SpeechEngine &) = delete;
+
+    // Starts loading the back end and the library; returns at once.
+    void requestLoad() const;
+    // Whether the voices and the sample rate are known, without waiting.
+    bool isInitialized() const;
+    // Starts the load if need be and waits for its end.
+    void waitUntilInitialized() const;
+    // Called once the engine is initialised: on the worker thread when that
+    // is still to come, at once on the caller's thread when it is done.
+    void whenInitialized(std::function<void()> callback);
 
     // The back end's factories, or null when its plugin did not load.
     SpeechBackend *backend() const;
@@ -49,7 +65,6 @@ private:
     void initialize();
     // The back end is written once, before m_loaded; the voices and the
     // sample rate once, before m_initialized.
-    void waitUntilInitialized() const;
     void synthesize(const SynthesisRequest &request);
 
     const QStringList m_pluginDirs;
@@ -58,6 +73,7 @@ private:
     mutable std::condition_variable m_wake;
     std::deque<SynthesisRequest> m_requests;
     bool m_stopping = false;
+    mutable bool m_loadRequested = false;
     bool m_loaded = false;
     bool m_initialized = false;
 
@@ -66,4 +82,5 @@ private:
     std::unique_ptr<SpeechSynthesizer> m_synthesizer;
     int m_sampleRate = 0;
     QList<SpeechVoiceInfo> m_voices;
+    std::vector<std::function<void()>> m_whenInitialized;
 };

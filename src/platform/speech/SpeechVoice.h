@@ -20,6 +20,11 @@ public:
     using QObject::QObject;
     ~SpeechVoice() override = default;
 
+    // False while the engine behind the voice is still loading: the voice
+    // list and the outputs are not known yet, and asking for them waits.
+    // engineReady() follows once they are.
+    virtual bool isReady() const { return true; }
+
     virtual SpObjectTokens GetVoices(const QString &requiredAttributes = {}, const QString &optionalAttributes = {}) const = 0;
     virtual SpObjectTokens GetAudioOutputs(const QString &requiredAttributes = {}, const QString &optionalAttributes = {}) const = 0;
 
@@ -52,6 +57,8 @@ public:
     virtual bool WaitUntilDone(int msTimeout) = 0;
 
 signals:
+    // The engine has come up: voices and outputs can be listed at once now.
+    void engineReady();
     void StartStream(qint32 streamNumber, qint64 streamPosition);
     void EndStream(qint32 streamNumber, qint64 streamPosition);
     void Word(qint32 streamNumber, qint64 streamPosition, qint32 characterPosition, qint32 length);
