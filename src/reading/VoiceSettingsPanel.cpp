@@ -302,7 +302,10 @@ void VoiceSettingsPanel::writeSettings() const
 {
     using mdlRegistry::WriteRegString;
     WriteRegString(RegistryPaths::setting(QStringLiteral("Speed")), QString::number(m_rate->value()));
-    WriteRegString(RegistryPaths::setting(QStringLiteral("Voice")), QString::number(m_voiceList->currentIndex()));
+    // A list not filled yet (the engine still loading, or never up) knows no
+    // voice: the stored choice stays for the next start.
+    if (m_voiceList->count() > 0)
+        WriteRegString(RegistryPaths::setting(QStringLiteral("Voice")), QString::number(m_voiceList->currentIndex()));
     WriteRegString(RegistryPaths::setting(QStringLiteral("VoiceFormat")), m_formatList->currentText());
     WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")),
                    QString::number(autoReadClipboardValue()));

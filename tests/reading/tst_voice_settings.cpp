@@ -190,6 +190,19 @@ private slots:
         QCOMPARE(p->VoiceCB()->count(), 2);
     }
 
+    // Closed before its engine came up, the window keeps the stored voice
+    // rather than storing "no voice".
+    void closeBeforeTheEngineKeepsTheStoredVoice()
+    {
+        store("Voice", "1");
+        ReadingFixture f;
+        f.voice.ready = false;
+        f.load();
+        QVERIFY(f.doc->close());
+        QCOMPARE(stored("Voice"), QStringLiteral("1"));
+        QCOMPARE(stored("VoiceFormat"), QStringLiteral("48kHz 16Bit Stereo"));
+    }
+
     // The list leaves out "QBT" voices; its index still picks the right one.
     void qbtVoicesAreLeftOut_data()
     {
