@@ -9,14 +9,17 @@
 #include <cstdio>
 #include <functional>
 
-// Waits for the first paint of a text view, then prints "READY <rss kB>"
-// on standard output and hands over to done. The parent measures from
-// starting the process to that line, so both programs are timed alike.
+// Waits for the first paint of a text view and prints "READY" on standard
+// output: the parent measures from starting the process to that line, so
+// both programs are timed alike. Then it waits until settled() says the
+// start-up's work is over (a program may finish loading after it shows
+// its window), prints "RSS <kB>" and hands over to done.
 class FirstPaintProbe : public QObject
 {
 public:
-    FirstPaintProbe(QWidget *view, std::function<void()> done)
+    FirstPaintProbe(QWidget *view, std::function<void()> done, std::function<bool()> settled = {})
         : m_done(std::move(done))
+        , m_settled(std::move(settled))
     {
         view->installEventFilter(this);
     }
@@ -39,15 +42,27 @@ protected:
             m_seen = true;
             // After the paint has been delivered.
             QTimer::singleShot(0, this, [this] {
-                std::printf("READY %ld\n", residentKiB());
+                std::printf("READY\n");
                 std::fflush(stdout);
-                m_done();
+                waitForSettling();
             });
         }
         return false;
     }
 
 private:
+    void waitForSettling()
+    {
+        if (m_settled && !m_settled()) {
+            QTimer::singleShot(1, this, [this] { waitForSettling(); });
+            return;
+        }
+        std::printf("RSS %ld\n", residentKiB());
+        std::fflush(stdout);
+        m_done();
+    }
+
     std::function<void()> m_done;
+    std::function<bool()> m_settled;
     bool m_seen = false;
 };

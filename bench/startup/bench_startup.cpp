@@ -28,6 +28,7 @@ bool runOnce(const QString &program, Sample *sample)
     process.start(program, {});
     if (!process.waitForStarted(10000))
         return false;
+    // "READY" at the first paint, "RSS <kB>" once the start-up's work is over.
     QByteArray out;
     while (!out.contains('\n')) {
         if (!process.waitForReadyRead(30000))
@@ -35,10 +36,16 @@ bool runOnce(const QString &program, Sample *sample)
         out += process.readAllStandardOutput();
     }
     sample->ms = clock.nsecsElapsed() / 1e6;
-    const QList<QByteArray> words = out.trimmed().split(' ');
-    if (words.value(0) != "READY")
+    while (out.count('\n') < 2) {
+        if (!process.waitForReadyRead(30000))
+            return false;
+        out += process.readAllStandardOutput();
+    }
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    const QList<QByteArray> rss = lines.value(1).trimmed().split(' ');
+    if (lines.value(0).trimmed() != "READY" || rss.value(0) != "RSS")
         return false;
-    sample->rssKiB = words.value(1).toLong();
+    sample->rssKiB = rss.value(1).toLong();
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();
@@ -94,7 +101,7 @@ int main(int argc, char *argv[])
             s.rss.push_back(sample.rssKiB);
         }
 
-    std::printf("Start-up to the first paint of first.txt, median of %d starts:\n", rounds);
+    std::printf("Start-up to the first paint of first.txt (memory: once the speech engine is up), median of %d starts:\n", rounds);
     for (const Series &s : series)
         std::printf("  %-22s %8.1f ms  %8ld KiB resident\n", s.name, median(s.ms), median(s.rss));
     const double appMs = median(series[0].ms), bareMs = median(series[1].ms);

@@ -1,8 +1,10 @@
 // Vorlesa's own start-up, as main.cpp runs it, until the first document
-// window's text is painted.
+// window's text is painted; its memory once the speech engine, which loads
+// after that paint, is up as well.
 #include "ApplicationSetup.h"
 #include "FirstPaintProbe.h"
 #include "RichTextBox.h"
+#include "SpeechVoice.h"
 #include "Startup.h"
 #include "frmDocument.h"
 #include "frmMain.h"
@@ -21,6 +23,8 @@ int main(int argc, char *argv[])
     frmMain *window = startup.mainWindow();
     if (!window || !window->activeDocument())
         return 1;
-    FirstPaintProbe probe(window->activeDocument()->rtfText()->viewport(), [window] { window->close(); });
+    frmDocument *document = window->activeDocument();
+    FirstPaintProbe probe(document->rtfText()->viewport(), [window] { window->close(); },
+                          [document] { return document->Voice() && document->Voice()->isReady(); });
     return app.exec();
 }

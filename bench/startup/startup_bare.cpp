@@ -1,6 +1,7 @@
 // The bare Qt program of the comparison: a main window with an MDI area and
 // one maximised text edit holding first.txt. With BARE_WITH_VOICE it also
-// makes one speech engine voice, the share of the engine in Vorlesa's.
+// makes one speech engine voice and has the engine loaded: its memory, less
+// the bare program's, is the engine's share in Vorlesa's.
 #include "FirstPaintProbe.h"
 
 #include <QApplication>
@@ -27,9 +28,13 @@ int main(int argc, char *argv[])
     area->addSubWindow(text)->showMaximized();
 #ifdef BARE_WITH_VOICE
     SpVoice voice;
+    SpVoice::startEngine();
+    const auto settled = [&voice] { return voice.isReady(); };
+#else
+    const auto settled = [] { return true; };
 #endif
     window.resize(743, 533);
     window.show();
-    FirstPaintProbe probe(text->viewport(), [&app] { app.quit(); });
+    FirstPaintProbe probe(text->viewport(), [&app] { app.quit(); }, settled);
     return app.exec();
 }
