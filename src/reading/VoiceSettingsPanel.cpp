@@ -4,6 +4,7 @@
 #include "PanelStatusBar.h"
 #include "RegistryPaths.h"
 #include "SpeakFlagBoxes.h"
+#include "SpeechFormatTable.h"
 #include "SpeechVoice.h"
 #include "Twips.h"
 #include "mdlRegistry.h"
@@ -194,13 +195,17 @@ void VoiceSettingsPanel::AddFormat(const QString &text, int number)
 
 void VoiceSettingsPanel::FillFormatList()
 {
-    static const char *const rates[] = {"8", "11", "12", "16", "22", "24", "32", "44", "48"};
-    static const char *const kinds[] = {"8Bit Mono", "8Bit Stereo", "16Bit Mono", "16Bit Stereo"};
+    // The captions name the formats of the engine's own table, so an entry
+    // and the format it selects cannot drift apart.
     const QSignalBlocker block(m_formatList);
-    int number = 4;   // SAFT8kHz8BitMono; the numbers follow the list order
-    for (const char *rate : rates)
-        for (const char *kind : kinds)
-            AddFormat(QStringLiteral("%1kHz %2").arg(QLatin1String(rate), QLatin1String(kind)), number++);
+    for (int number = SpeechFormatTable::FirstType; number <= SpeechFormatTable::LastType; ++number) {
+        const SpeechPcmFormat format = SpeechFormatTable::format(number);
+        AddFormat(QStringLiteral("%1kHz %2Bit %3")
+                      .arg(format.sampleRate / 1000)
+                      .arg(format.bitsPerSample)
+                      .arg(format.channels == 2 ? QStringLiteral("Stereo") : QStringLiteral("Mono")),
+                  number);
+    }
     m_formatList->setCurrentIndex(-1);
 }
 
