@@ -342,14 +342,9 @@ bool SpVoice::WaitUntilDone(int msTimeout)
     clock.start();
     QPointer<SpVoice> self(this);
     for (;;) {
-        auto chunks = m_channel->takeAll();
-        for (auto &c : chunks)
-            processChunk(c);
-        feed();
-        m_audioOut->feed();
         // Events go out as their audio is written (or heard), so a long text
         // written to a file does not pile them up until the end.
-        fireDueEvents();
+        serviceOnce();
         if (!self)
             return true;
         const bool playing = std::any_of(m_events.begin(), m_events.end(), [](const Pending &p) { return p.realTime && p.target; });
@@ -368,7 +363,7 @@ bool SpVoice::WaitUntilDone(int msTimeout)
     return true;
 }
 
-void SpVoice::pump()
+void SpVoice::serviceOnce()
 {
     auto chunks = m_channel->takeAll();
     for (auto &c : chunks)
@@ -376,6 +371,11 @@ void SpVoice::pump()
     feed();
     m_audioOut->feed();
     fireDueEvents();
+}
+
+void SpVoice::pump()
+{
+    serviceOnce();
     updateTimer();
 }
 

@@ -75,6 +75,8 @@ public slots:
 private:
     SpeechOutput *outputOf(SpeechStream *stream) const;
     void purge();
+    // Takes the synthesized chunks, hands audio on and fires the events due.
+    void serviceOnce();
     void primeOutput(SpeechOutput *out);
     void feed();
     bool startJob(SpeechJob *job);
