@@ -16,12 +16,6 @@ bool DocumentTable::DocumentSlotUsed(int slot) const
     return isValidSlot(slot) && m_used[slot];
 }
 
-void DocumentTable::setDocumentSlotUsed(int slot, bool used)
-{
-    if (isValidSlot(slot))
-        m_used[slot] = used;
-}
-
 qint16 DocumentTable::FindFreeDocumentSlot()
 {
     for (int slot = 1; slot <= SlotCount; ++slot) {

@@ -16,7 +16,6 @@ public:
     void setDocument(int slot, QWidget *window);
 
     bool DocumentSlotUsed(int slot) const;
-    void setDocumentSlotUsed(int slot, bool used);
 
     // Lowest free slot, marked used; -1 when all are taken (nothing changes then).
     qint16 FindFreeDocumentSlot();
