@@ -1,11 +1,18 @@
 #include "ApplicationIcon.h"
 
-#include "AppFolder.h"
+#include "ApplicationIconImages.h"
+
+#include <QImage>
+#include <QPixmap>
 
 QIcon ApplicationIcon::icon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addFile(AppFolder::file(QStringLiteral("\\vorlesa-%1.png").arg(size)), QSize(size, size));
+    for (int i = 0; i < ApplicationIconImages::imageCount; ++i) {
+        const ApplicationIconImages::Image &image = ApplicationIconImages::images[i];
+        const QImage pixels(reinterpret_cast<const uchar *>(image.pixels), image.size, image.size,
+                            QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(pixels));
+    }
     return icon;
 }

@@ -2,10 +2,9 @@
 
 #include <QIcon>
 
-// The program's window icon, from the PNG renderings in the application
-// folder. Built from files directly: a theme search for it costs a
-// noticeable share of the start-up, and the desktop entry names the
-// themed icon for the launcher anyway.
+// The program's window icon, from pixels built into the program. A theme
+// search for it, or decoding image files, costs a noticeable share of the
+// start-up; the desktop entry names the themed icon for the launcher.
 class ApplicationIcon
 {
 public:
