@@ -75,9 +75,17 @@ void Startup::CheckRunningInstance()
     if (clipboardRequest) {
         window->showMinimized();
         mdlRegistry::WriteRegDword(RegistryPaths::web(), 1);
-    } else {
-        window->show();
+        markOpened();
+        return;
     }
+    // The flag's write waits for the disk; it would hold the window's first
+    // paint back.
+    connect(window, &frmMain::shownOnScreen, this, &Startup::markOpened, Qt::SingleShotConnection);
+    window->show();
+}
+
+void Startup::markOpened()
+{
     mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
 }
 

@@ -56,6 +56,7 @@ signals:
 private:
     void CheckRunningInstance();
     bool instanceRunning();
+    void markOpened();
     frmMain *loadMainWindow();
     void showOpenMsg();
     void onWindowGone();

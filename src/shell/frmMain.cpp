@@ -13,6 +13,7 @@
 #include "RegistryPaths.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
+#include "SessionBus.h"
 #include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
@@ -49,6 +50,9 @@ frmMain::frmMain(QWidget *parent, Clipboard *clipboard, VoiceFactory voices)
     , m_voiceFactory(std::move(voices))
     , m_windowProcedures(this)
 {
+    // The window's first accessible name brings up accessibility, which
+    // waits for the session bus: it is connected meanwhile.
+    SessionBus::connectAhead();
     if (!m_clipboard)
         m_clipboard = new SystemClipboard(this);
     createWindow();
@@ -286,6 +290,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
+    // An unloaded window is never reported on screen.
+    m_shownOnScreen = true;
     mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
     // Timer1 runs from load to unload: with the document windows gone no
     // tick may serve a request meant for a running instance.
@@ -324,10 +330,10 @@ void frmMain::unloadSecondaryWindows()
 
 bool frmMain::event(QEvent *event)
 {
-    // After the first paint has gone out.
-    if (event->type() == QEvent::Paint && !m_speechEngineRequested) {
-        m_speechEngineRequested = true;
-        QMetaObject::invokeMethod(this, &frmMain::startSpeechEngine, Qt::QueuedConnection);
+    if (event->type() == QEvent::Paint && !m_firstPaintSeen) {
+        m_firstPaintSeen = true;
+        // Queued: after the paint has gone out.
+        QMetaObject::invokeMethod(this, &frmMain::reportShownOnScreen, Qt::QueuedConnection);
     }
     return QMainWindow::event(event);
 }
@@ -335,14 +341,23 @@ bool frmMain::event(QEvent *event)
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // A window that starts minimised is not painted: the engine comes now.
     if (isMinimized())
-        startSpeechEngine();
+        reportShownOnScreen();
+    else if (!m_shownOnScreen)
+        QTimer::singleShot(OnScreenDeadlineMs, this, &frmMain::reportShownOnScreen);
+}
+
+void frmMain::reportShownOnScreen()
+{
+    if (m_shownOnScreen)
+        return;
+    m_shownOnScreen = true;
+    startSpeechEngine();
+    emit shownOnScreen();
 }
 
 void frmMain::startSpeechEngine()
 {
-    m_speechEngineRequested = true;
     SpVoice::startEngine();
 }
 

@@ -110,6 +110,15 @@ public:
     void popUpContextMenu(const QPoint &globalPos) override;
     void helpdoc(const QString &file) override;
 
+    // How long a shown window may go without being painted before it counts
+    // as on screen all the same (a desktop may hold the first paint back).
+    static constexpr int OnScreenDeadlineMs = 500;
+
+signals:
+    // Once, after the window's first paint has gone out; at once for a
+    // window shown minimised, which is not painted; never after the unload.
+    void shownOnScreen();
+
 protected:
     // The unload handling, after every document window has closed.
     void closeEvent(QCloseEvent *event) override;
@@ -118,6 +127,9 @@ protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+
+private:
+    void reportShownOnScreen();
     // The speech engine loads once the window is on screen: its libraries
     // loaded while the window is built would hold the building up.
     void startSpeechEngine();
@@ -178,5 +190,6 @@ private:
     HotKeyProcedure *m_hotKeyProcedure = nullptr;
     std::array<bool, 3> m_hotKeyRegistered{};
     bool m_releasing = false;
-    bool m_speechEngineRequested = false;
+    bool m_firstPaintSeen = false;
+    bool m_shownOnScreen = false;
 };

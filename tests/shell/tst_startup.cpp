@@ -46,6 +46,7 @@ private slots:
     void okEndsTheSecondStartAndChangesNothing();
     void newWindowOpensAMainWindowWithoutTheFlag();
     void instanceEndsWithItsMainWindow();
+    void windowClosedBeforeItsFirstPaintLeavesTheFlagDown();
 
 private:
     Startup *makeStartup(const QString &commandLine);
@@ -139,7 +140,12 @@ void TestStartup::roles()
         QVERIFY(window->document(1));
         QCOMPARE(window->isMinimized(), request);
         QCOMPARE(flag(RegistryPaths::web()), request ? QStringLiteral("1") : QStringLiteral("missing"));
-        QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
+        // A minimised window is not painted: its flag is written at once.
+        // A shown one has it written once it is on screen.
+        if (request)
+            QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
+        else
+            QTRY_COMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
         // Holds the lock unless a live instance does (the flag said 0).
         QCOMPARE(startup->holdsInstanceLock(), Holder(holder) != Holder::Live);
     }
@@ -213,6 +219,18 @@ void TestStartup::instanceEndsWithItsMainWindow()
     QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("0"));
     QVERIFY(!startup->holdsInstanceLock());
     QVERIFY(next.tryAcquire());
+}
+
+void TestStartup::windowClosedBeforeItsFirstPaintLeavesTheFlagDown()
+{
+    Startup *startup = makeStartup(QString());
+    QSignalSpy finished(startup, &Startup::finished);
+    startup->Main();
+    startup->mainWindow()->close();
+    QTRY_COMPARE(finished.count(), 1);
+    // Past the time a window may wait for its first paint.
+    QTest::qWait(frmMain::OnScreenDeadlineMs + 200);
+    QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestStartup)
