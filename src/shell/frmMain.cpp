@@ -5,6 +5,7 @@
 #include "ClipboardReader.h"
 #include "CommandsByName.h"
 #include "DocumentFileLoader.h"
+#include "FontCatalogue.h"
 #include "GlobalHotKeys.h"
 #include "HelpCommands.h"
 #include "HotKeyProcedure.h"
@@ -51,8 +52,10 @@ frmMain::frmMain(QWidget *parent, Clipboard *clipboard, VoiceFactory voices)
     , m_windowProcedures(this)
 {
     // The window's first accessible name brings up accessibility, which
-    // waits for the session bus: it is connected meanwhile.
+    // waits for the session bus, and its first text waits for the font
+    // catalogue: both are fetched meanwhile.
     SessionBus::connectAhead();
+    FontCatalogue::readAhead();
     if (!m_clipboard)
         m_clipboard = new SystemClipboard(this);
     createWindow();
