@@ -10,10 +10,11 @@
 #include <functional>
 
 // Waits for the first paint of a text view and prints "READY" on standard
-// output: the parent measures from starting the process to that line, so
-// both programs are timed alike. Then it waits until settled() says the
-// start-up's work is over (a program may finish loading after it shows
-// its window), prints "RSS <kB>" and hands over to done.
+// output once it has gone out: the parent measures from starting the
+// process to that line, so both programs are timed alike. Then it waits
+// until settled() says the start-up's work is over (a program may finish
+// loading after it shows its window), prints "RSS <kB>" and hands over to
+// done.
 class FirstPaintProbe : public QObject
 {
 public:
@@ -40,17 +41,25 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            // After the paint has been delivered.
-            QTimer::singleShot(0, this, [this] {
-                std::printf("READY\n");
-                std::fflush(stdout);
-                waitForSettling();
-            });
+            // Once the paint has gone out, and ahead of work the program
+            // queued after it: that comes when the window is already shown.
+            QCoreApplication::postEvent(this, new QEvent(PaintedEvent), Qt::HighEventPriority);
         }
         return false;
     }
 
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != PaintedEvent)
+            return;
+        std::printf("READY\n");
+        std::fflush(stdout);
+        waitForSettling();
+    }
+
 private:
+    static constexpr QEvent::Type PaintedEvent = QEvent::Type(QEvent::User + 1);
+
     void waitForSettling()
     {
         if (m_settled && !m_settled()) {
