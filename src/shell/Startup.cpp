@@ -1,6 +1,8 @@
 #include "Startup.h"
 
+#include "FontCatalogue.h"
 #include "RegistryPaths.h"
+#include "SessionBus.h"
 #include "frmMain.h"
 #include "mdlRegistry.h"
 #include "openmsg.h"
@@ -70,6 +72,11 @@ void Startup::CheckRunningInstance()
     }
 
     m_role = Role::RunningInstance;
+    // The main window's first accessible name brings up accessibility,
+    // which waits for the session bus, and its first text waits for the
+    // font catalogue: both are fetched while it is built.
+    SessionBus::connectAhead();
+    FontCatalogue::readAhead();
     m_lock.tryAcquire();
     frmMain *window = loadMainWindow();
     if (clipboardRequest) {

@@ -5,7 +5,6 @@
 #include "ClipboardReader.h"
 #include "CommandsByName.h"
 #include "DocumentFileLoader.h"
-#include "FontCatalogue.h"
 #include "GlobalHotKeys.h"
 #include "HelpCommands.h"
 #include "HotKeyProcedure.h"
@@ -14,7 +13,6 @@
 #include "RegistryPaths.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
-#include "SessionBus.h"
 #include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
@@ -51,11 +49,6 @@ frmMain::frmMain(QWidget *parent, Clipboard *clipboard, VoiceFactory voices)
     , m_voiceFactory(std::move(voices))
     , m_windowProcedures(this)
 {
-    // The window's first accessible name brings up accessibility, which
-    // waits for the session bus, and its first text waits for the font
-    // catalogue: both are fetched meanwhile.
-    SessionBus::connectAhead();
-    FontCatalogue::readAhead();
     if (!m_clipboard)
         m_clipboard = new SystemClipboard(this);
     createWindow();
