@@ -207,7 +207,8 @@ private slots:
 // The portal needs a session bus; the test brings its own.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus.isEmpty() || bus.startsWith("disabled:")) {
         std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
         for (int i = 0; i < argc; ++i)
             args.push_back(argv[i]);
