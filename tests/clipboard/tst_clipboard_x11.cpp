@@ -105,6 +105,23 @@ private slots:
         QTRY_COMPARE(mdlRegistry::ReadRegValue(RegistryPaths::web(), QStringLiteral("0")), QStringLiteral("0"));
         QCOMPARE(pasteInOtherProgram(), QString());
     }
+
+    // The answer is kept until the clipboard changes, in this program or in
+    // another one.
+    void hasTextFollowsEveryChange()
+    {
+        SystemClipboard clipboard;
+        clipboard.clear();
+        QTRY_VERIFY(!clipboard.hasText());
+
+        copyInOtherProgram(QStringLiteral("Hallo"));
+        QTRY_VERIFY(clipboard.hasText());
+
+        clipboard.clear();
+        QVERIFY(!clipboard.hasText());
+        clipboard.setText(QStringLiteral("Welt"));
+        QVERIFY(clipboard.hasText());
+    }
 };
 
 QTEST_MAIN(TestClipboardX11)

@@ -8,7 +8,10 @@ SystemClipboard::SystemClipboard(QObject *parent)
     : Clipboard(parent)
     , m_clipboard(QGuiApplication::clipboard())
 {
-    connect(m_clipboard, &QClipboard::dataChanged, this, &Clipboard::changed);
+    connect(m_clipboard, &QClipboard::dataChanged, this, [this] {
+        m_hasText.reset();
+        emit changed();
+    });
 }
 
 QString SystemClipboard::text() const
@@ -18,18 +21,23 @@ QString SystemClipboard::text() const
 
 void SystemClipboard::setText(const QString &text)
 {
+    m_hasText.reset();
     m_clipboard->setText(text, QClipboard::Clipboard);
 }
 
 void SystemClipboard::clear()
 {
+    m_hasText.reset();
     m_clipboard->clear(QClipboard::Clipboard);
 }
 
 bool SystemClipboard::hasText() const
 {
-    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
-    return data && data->hasText();
+    if (!m_hasText) {
+        const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
+        m_hasText = data && data->hasText();
+    }
+    return *m_hasText;
 }
 
 bool SystemClipboard::ownsClipboard() const

@@ -2,6 +2,8 @@
 
 #include "Clipboard.h"
 
+#include <optional>
+
 class QClipboard;
 
 // The desktop's clipboard through QClipboard (its CLIPBOARD selection, not
@@ -20,4 +22,8 @@ public:
 
 private:
     QClipboard *m_clipboard;
+    // Whether it holds text, known until it changes: the menus ask at every
+    // selection change, and each answer costs the display server (and at
+    // times the clipboard's owner) a round trip.
+    mutable std::optional<bool> m_hasText;
 };
