@@ -264,8 +264,9 @@ int RichTextBox::GetLineFromChar(int offset) const
 
 void RichTextBox::setRightMargin(int pixels)
 {
-    if (pixels < 0)
+    if (pixels < 0 || pixels == RightMargin())
         return;
+    // Each change lays the whole document out again.
     if (pixels == 0) {
         setLineWrapMode(QTextEdit::WidgetWidth);
     } else {
