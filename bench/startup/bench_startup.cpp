@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int rounds = qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") > 0
-        ? qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") : 11;
+        ? qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") : 21;
 
     Series series[] = {
         {"Vorlesa", QStringLiteral(STARTUP_APP), {}, {}},
@@ -90,8 +91,14 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    // Each round starts with the next program, so that each follows every
+    // other equally often: a program started right after another one that
+    // has just closed its windows meets a display server still busy with
+    // them.
+    const int count = int(std::size(series));
     for (int round = 0; round < rounds; ++round)
-        for (Series &s : series) {
+        for (int i = 0; i < count; ++i) {
+            Series &s = series[(round + i) % count];
             Sample sample;
             if (!runOnce(s.program, &sample)) {
                 std::fprintf(stderr, "%s failed in round %d\n", s.name, round);
