@@ -5,6 +5,7 @@
 
 class DocumentChangeMarks;
 class PanelStatusBar;
+class Skin;
 
 // What a document window needs of the main window that holds it. frmMain
 // implements it; document window tests use a recording fake.
@@ -38,4 +39,8 @@ public:
     // Opens a file with the program associated with its type, reporting a
     // failure in a message box (the voice sample button uses it).
     virtual void helpdoc(const QString &file) = 0;
+
+    // The skin the host has read, for its document windows to wear; null
+    // when it has none, and the window reads the skin file itself.
+    virtual const Skin *skin() const { return nullptr; }
 };

@@ -43,9 +43,13 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     setObjectName(QStringLiteral("frmDocument"));
     // Before the controls exist, so that they are made in the skin's face
     // rather than changed to it one by one.
-    Skin skin;
-    if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
-        skin.ApplySkin(this);
+    if (const Skin *shared = m_host ? m_host->skin() : nullptr) {
+        shared->ApplySkin(this);
+    } else {
+        Skin skin;
+        if (skin.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
+            skin.ApplySkin(this);
+    }
     createRegions();
     m_reading = new ReadingController(m_buttons, m_settings, m_strip->ReadClipbdBtn(), m_rtfText, m_host, this);
     connectTextBox();

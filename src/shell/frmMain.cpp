@@ -89,6 +89,9 @@ void frmMain::createWindow()
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::onSubWindowActivated);
 
+    // Read now, worn in the load handling: its first step.
+    m_skin1.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn")));
+
     m_help = new HelpCommands(this, this);
     m_menus = std::make_unique<MainMenus>(this, frmDocument::staticMetaObject);
     // The icon itself comes with the load handling.
@@ -205,7 +208,7 @@ void frmMain::Form_Load()
 
 void frmMain::applySkin()
 {
-    if (m_skin1.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn"))))
+    if (m_skin1.isLoaded())
         m_skin1.ApplySkin(this);
 }
 
