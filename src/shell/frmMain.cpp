@@ -100,6 +100,10 @@ void frmMain::createWindow()
     connectMenus();
     createToolBars();
 
+    // Its keys are registered in the load handling; made now, it reads the
+    // keyboard mapping while the window is still being built.
+    m_hotKeys = new GlobalHotKeys(m_windowProcedures, this);
+
     m_statusBar = new PanelStatusBar(this);
     m_statusBar->setAccessibleName(tr("Statusleiste"));
     setStatusBar(m_statusBar);
@@ -249,7 +253,6 @@ void frmMain::initialiseLastClipboardText()
 // kept in HotKeyRegistered.
 void frmMain::registerHotKeys()
 {
-    m_hotKeys = new GlobalHotKeys(m_windowProcedures, this);
     for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
         m_hotKeyRegistered[id] = m_hotKeys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
 }

@@ -58,6 +58,7 @@ X11HotKeyBackend::X11HotKeyBackend(QObject *parent)
     if (!m_connection)
         return;
     m_symbols = xcb_key_symbols_alloc(m_connection);
+    m_numLock = numLockMask();
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
         m_roots << it.data->root;
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -115,7 +116,7 @@ bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key
 
     Grab grab;
     grab.modifiers = modifierMask(modifiers);
-    grab.numLock = numLockMask();
+    grab.numLock = m_numLock;
     if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
         for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
             grab.keycodes << *code;

@@ -42,6 +42,9 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     xcb_key_symbols_t *m_symbols = nullptr;
+    // Read with the keyboard mapping when the back end is made, so that a
+    // grab costs the server one round trip.
+    quint16 m_numLock = 0;
     QVector<xcb_window_t> m_roots;
     QHash<int, Grab> m_grabs;
 };
