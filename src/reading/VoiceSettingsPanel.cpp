@@ -78,9 +78,10 @@ VoiceSettingsPanel::VoiceSettingsPanel(QWidget *parent)
 
 namespace {
 
-// Every entry of the long lists is one line of text: their popups need not
-// measure each entry again whenever the skin restyles the window (the voice
-// list holds all of the engine's voices).
+// Every entry of the voice list, which holds all of the engine's voices, is
+// one line of text: its popup need not measure each entry again whenever
+// the skin restyles the window. Set when the list is filled: asking for the
+// popup's view makes it, which an empty list need not pay for.
 void keepEntriesUniform(QComboBox *box)
 {
     if (auto *list = qobject_cast<QListView *>(box->view()))
@@ -94,14 +95,12 @@ void VoiceSettingsPanel::createControls()
     m_voiceList = new QComboBox(this);
     m_voiceList->setObjectName(QStringLiteral("VoiceCB"));
     m_voiceList->setToolTip(QStringLiteral("Stimme auswählen"));
-    keepEntriesUniform(m_voiceList);
     makeLabel(this, QStringLiteral("Sprecher"), m_voiceList, 60);
     place(m_voiceList, Left, 300, Width, 315);
 
     m_formatList = new QComboBox(this);
     m_formatList->setObjectName(QStringLiteral("FormatCB"));
     m_formatList->setToolTip(QStringLiteral("Stimmformat auswählen"));
-    keepEntriesUniform(m_formatList);
     makeLabel(this, QStringLiteral("Format"), m_formatList, 690);
     place(m_formatList, Left, 930, Width, 315);
 
@@ -169,6 +168,7 @@ void VoiceSettingsPanel::fillVoiceList()
     if (!m_voice)
         return;
     const QSignalBlocker block(m_voiceList);
+    keepEntriesUniform(m_voiceList);
     const SpObjectTokens voices = m_voice->GetVoices();
     for (int i = 0; i < voices.Count(); ++i) {
         const QString description = voices.Item(i).GetDescription(0);
