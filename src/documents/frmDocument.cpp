@@ -115,6 +115,11 @@ void frmDocument::createRegions()
     m_command3->setObjectName(QStringLiteral("Command3"));
     m_command3->setAccessibleName(m_command3->text());
     m_coolBar->hide();
+
+    // Last, with the address box: the controls that lay text out when they
+    // are made. At start-up that waits for the font catalogue, and the
+    // rest of the window is made meanwhile.
+    m_buttons->SkipTxtBox();
 }
 
 void frmDocument::connectTextBox()

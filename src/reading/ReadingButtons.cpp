@@ -38,17 +38,24 @@ ReadingButtons::ReadingButtons(QWidget *parent)
     // Resume takes the place of Pause while a reading is paused.
     m_resume = makeButton(this, "PauseBtn1", QStringLiteral("Wiederholen"), QStringLiteral("Pause/Wiederholen"), 1320);
     m_skip = makeButton(this, "SkipBtn", QStringLiteral("Skip"), QString(), 1800, 1400);
-    m_skipCount = new QLineEdit(QStringLiteral("0"), this);
-    m_skipCount->setObjectName(QStringLiteral("SkipTxtBox"));
-    m_skipCount->setAccessibleName(QStringLiteral("Skip"));
-    m_skipCount->setGeometry(Twips::toPixels(1740, 1800, 795, 420));
 
     m_stop->setEnabled(false);
     m_pause->setEnabled(false);
     m_resume->hide();
     // The skip controls are never offered to the user.
     m_skip->hide();
-    m_skipCount->hide();
+}
+
+QLineEdit *ReadingButtons::SkipTxtBox()
+{
+    if (!m_skipCount) {
+        m_skipCount = new QLineEdit(QStringLiteral("0"), this);
+        m_skipCount->setObjectName(QStringLiteral("SkipTxtBox"));
+        m_skipCount->setAccessibleName(QStringLiteral("Skip"));
+        m_skipCount->setGeometry(Twips::toPixels(1740, 1800, 795, 420));
+        m_skipCount->hide();
+    }
+    return m_skipCount;
 }
 
 void ReadingButtons::showState(bool speaking, bool paused)

@@ -18,7 +18,9 @@ public:
     QPushButton *PauseBtn() const { return m_pause; }
     QPushButton *PauseBtn1() const { return m_resume; }
     QPushButton *SkipBtn() const { return m_skip; }
-    QLineEdit *SkipTxtBox() const { return m_skipCount; }
+    // Made on first use: a line edit lays its text out when it is made,
+    // which waits for the font catalogue at start-up.
+    QLineEdit *SkipTxtBox();
 
     // The window's share of showing a reading state.
     void showState(bool speaking, bool paused);

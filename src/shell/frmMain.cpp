@@ -17,6 +17,7 @@
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
 #include "TrayController.h"
+#include "VoiceSettingsPanel.h"
 #include "Twips.h"
 #include "WindowArrangement.h"
 #include "frmDocument.h"
@@ -101,12 +102,9 @@ void frmMain::createWindow()
     createToolBars();
 
     // Its keys are registered in the load handling; made now, it reads the
-    // keyboard mapping while the window is still being built.
+    // keyboard mapping while the font catalogue is still being read.
     m_hotKeys = new GlobalHotKeys(m_windowProcedures, this);
 
-    m_statusBar = new PanelStatusBar(this);
-    m_statusBar->setAccessibleName(tr("Statusleiste"));
-    setStatusBar(m_statusBar);
     createTimer();
 }
 
@@ -121,6 +119,20 @@ void frmMain::createToolBars()
     m_toolbar2->setAccessibleName(tr("Web-Symbolleiste"));
     showToolBar(m_tbToolBar, true);
     showToolBar(m_toolbar2, false);
+}
+
+// Made in the load handling, after the first document window: a status
+// bar measures its font when it is made, which at start-up waits for the
+// font catalogue, and the document window's controls are made meanwhile.
+// It then shows what the window has said so far.
+void frmMain::createStatusBar()
+{
+    m_statusBar = new PanelStatusBar(this);
+    m_statusBar->setAccessibleName(tr("Statusleiste"));
+    setStatusBar(m_statusBar);
+    ShowLineNumber();
+    if (frmDocument *doc = activeDocument())
+        doc->settingsPanel()->showVoiceAndRate();
 }
 
 void frmMain::createTimer()
@@ -197,6 +209,7 @@ void frmMain::Form_Load()
     if (frmDocument *first = document(ActiveDocumentIndex()))
         first->rtfText()->setSelStart(0);
 
+    createStatusBar();
     m_statusBar->setVisible(true);
     m_statusBar->setEnabled(true);
 
@@ -558,7 +571,8 @@ void frmMain::ShowLineNumber()
         if (line < 0)
             return;
     }
-    m_statusBar->setStatusText(QStringLiteral("Line Number: ") + QString::number(line + 1));
+    if (m_statusBar)
+        m_statusBar->setStatusText(QStringLiteral("Line Number: ") + QString::number(line + 1));
 }
 
 void frmMain::showReadingState(bool speaking, bool paused)

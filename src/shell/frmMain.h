@@ -138,6 +138,7 @@ private:
 private:
     void createWindow();
     void createToolBars();
+    void createStatusBar();
     void createTimer();
     void connectMenus();
     void connectByName(QAction *action, const char *operation);
