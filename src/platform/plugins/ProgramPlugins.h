@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class QObject;
 
 // Finds and loads the program's own plugins (the web engine, the speech
 // back end): libraries too large to load at every start, which come when
@@ -26,4 +25,14 @@ public:
     static QObject *load(const QStringList &dirs, const QString &fileName,
                          const std::function<bool(QObject *)> &accepts, QString *error,
                          const std::function<void()> &beforeLoading = {});
+
+    // load() for the plugin whose root object implements Interface.
+    template <typename Interface>
+    static Interface *loadAs(const QStringList &dirs, const QString &fileName, QString *error,
+                             const std::function<void()> &beforeLoading = {})
+    {
+        return qobject_cast<Interface *>(load(
+            dirs, fileName, [](QObject *root) { return qobject_cast<Interface *>(root) != nullptr; }, error,
+            beforeLoading));
+    }
 };

@@ -15,7 +15,5 @@ QString SpeechBackendLoader::fileName()
 
 SpeechBackend *SpeechBackendLoader::load(const QStringList &dirs, QString *error)
 {
-    QObject *root = ProgramPlugins::load(
-        dirs, fileName(), [](QObject *object) { return qobject_cast<SpeechBackend *>(object) != nullptr; }, error);
-    return qobject_cast<SpeechBackend *>(root);
+    return ProgramPlugins::loadAs<SpeechBackend>(dirs, fileName(), error);
 }

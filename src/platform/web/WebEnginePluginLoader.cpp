@@ -16,10 +16,7 @@ QString WebEnginePluginLoader::fileName()
 
 WebEngineBackend *WebEnginePluginLoader::load(const QStringList &dirs, QString *error)
 {
-    QObject *root = ProgramPlugins::load(
-        dirs, fileName(), [](QObject *object) { return qobject_cast<WebEngineBackend *>(object) != nullptr; }, error,
-        // The engine checks for the shared context as soon as its library
-        // is loaded.
-        &WebEngineEnvironment::shareOpenGLContexts);
-    return qobject_cast<WebEngineBackend *>(root);
+    // The engine checks for the shared context as soon as its library is
+    // loaded.
+    return ProgramPlugins::loadAs<WebEngineBackend>(dirs, fileName(), error, &WebEngineEnvironment::shareOpenGLContexts);
 }
