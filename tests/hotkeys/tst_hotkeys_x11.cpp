@@ -1,103 +1,15 @@
 #include "GlobalHotKeys.h"
 #include "HotKeyProcedure.h"
 #include "WindowProcedureChain.h"
+#include "X11KeyClient.h"
 
 #include <QGuiApplication>
 #include <QtTest>
-
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-constexpr xcb_keysym_t kControlL = 0xffe3;
-constexpr xcb_keysym_t kShiftL = 0xffe1;
-constexpr xcb_keysym_t kNumLock = 0xff7f;
-constexpr xcb_keysym_t kCapsLock = 0xffe5;
-constexpr xcb_keysym_t kF5 = 0xffc2;
-
-// Another client of the same display: it types through XTEST and grabs keys
-// of its own.
-class OtherClient
-{
-public:
-    OtherClient()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-    ~OtherClient()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-
-    xcb_keycode_t code(xcb_keysym_t sym) const
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        const xcb_keycode_t first = codes ? codes[0] : 0;
-        std::free(codes);
-        return first;
-    }
-
-    void key(xcb_keysym_t sym, bool press)
-    {
-        xcb_test_fake_input(m_connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code(sym),
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-    }
-    void tap(xcb_keysym_t sym)
-    {
-        key(sym, true);
-        key(sym, false);
-    }
-    // Ctrl (and Shift) held around one key.
-    void chord(xcb_keysym_t sym, bool control = true, bool shift = false)
-    {
-        if (control)
-            key(kControlL, true);
-        if (shift)
-            key(kShiftL, true);
-        tap(sym);
-        if (shift)
-            key(kShiftL, false);
-        if (control)
-            key(kControlL, false);
-    }
-
-    bool grab(xcb_keysym_t sym, quint16 modifiers)
-    {
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, modifiers, code(sym),
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return !error;
-    }
-
-    quint16 modifierState()
-    {
-        xcb_query_pointer_reply_t *reply =
-            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
-        const quint16 mask = reply ? reply->mask : 0;
-        std::free(reply);
-        return mask;
-    }
-
-private:
-    void sync()
-    {
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t *m_symbols = nullptr;
-};
 
 // The main window's side: its procedure chain, recording the hot-key
 // messages that reach the end of it.
@@ -151,7 +63,7 @@ private slots:
     // A failed case must not leave a lock key on for the next one.
     void cleanup()
     {
-        OtherClient typist;
+        X11KeyClient typist;
         const quint16 state = typist.modifierState();
         if (state & XCB_MOD_MASK_LOCK)
             typist.tap(kCapsLock);
@@ -186,7 +98,7 @@ private slots:
         QCOMPARE(window.keys->backendName(), QStringLiteral("x11"));
         QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
 
-        OtherClient typist;
+        X11KeyClient typist;
         const quint16 before = typist.modifierState();
         if (numLock)
             typist.tap(kNumLock);
@@ -216,7 +128,7 @@ private slots:
         procedure.install();
         QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
 
-        OtherClient typist;
+        X11KeyClient typist;
         typist.chord(kF5);
         QTRY_COMPARE(document.log.size(), 1);
         typist.chord(kF5 + 1);
@@ -240,7 +152,7 @@ private slots:
     void keyHeldByAnotherClient()
     {
         QFETCH(bool, onlyWithNumLock);
-        auto holder = std::make_unique<OtherClient>();
+        auto holder = std::make_unique<X11KeyClient>();
         const quint16 numLock = XCB_MOD_MASK_2; // Xvfb's default map
         QVERIFY(holder->grab(kF5 + 1, XCB_MOD_MASK_CONTROL | (onlyWithNumLock ? numLock : 0)));
 
@@ -248,7 +160,7 @@ private slots:
         QCOMPARE(window.registerAll(), (QList<bool>{true, false, true}));
         QVERIFY(!window.keys->isRegistered(1));
 
-        OtherClient typist;
+        X11KeyClient typist;
         if (onlyWithNumLock)
             typist.tap(kNumLock);
         typist.chord(kF5 + 1);
@@ -257,12 +169,12 @@ private slots:
         if (onlyWithNumLock)
             typist.tap(kNumLock);
 
-        OtherClient third;
+        X11KeyClient third;
         if (onlyWithNumLock)
             QVERIFY2(third.grab(kF5 + 1, XCB_MOD_MASK_CONTROL), "our partial grab was not undone");
 
         window.keys.reset(); // shutdown
-        OtherClient fourth;
+        X11KeyClient fourth;
         QVERIFY(!fourth.grab(kF5 + 1, XCB_MOD_MASK_CONTROL | (onlyWithNumLock ? numLock : 0)));
         holder.reset();
     }
@@ -272,11 +184,11 @@ private slots:
         {
             Window window;
             QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
-            OtherClient rival;
+            X11KeyClient rival;
             QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL));
             QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK));
         }
-        OtherClient rival;
+        X11KeyClient rival;
         for (int key = 0; key < 3; ++key) {
             for (int lock : {0, int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK), XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK})
                 QVERIFY(rival.grab(kF5 + key, quint16(XCB_MOD_MASK_CONTROL | lock)));
@@ -289,7 +201,7 @@ private slots:
         QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
         QVERIFY(window.keys->UnregisterHotKey(0));
         QVERIFY(!window.keys->UnregisterHotKey(0));
-        OtherClient typist;
+        X11KeyClient typist;
         typist.chord(kF5);
         typist.chord(kF5 + 2);
         QTRY_COMPARE(window.hotKeys, QList<quintptr>{2});

@@ -6,6 +6,7 @@
 #include "TrayController.h"
 #include "TrayIcon.h"
 #include "X11Desktop.h"
+#include "X11KeyClient.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "mdlRegistry.h"
@@ -18,53 +19,9 @@
 #include <QPointer>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
 #include <array>
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-constexpr xcb_keysym_t kF5 = 0xffc2;
-
-// Another client of the display that grabs keys on the root window.
-class KeyGrabber
-{
-public:
-    KeyGrabber()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-    ~KeyGrabber()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-    // Ctrl+<sym>; false when another client holds it.
-    bool grab(xcb_keysym_t sym)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, XCB_MOD_MASK_CONTROL, code,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        const bool ok = !error;
-        std::free(error);
-        return ok;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t *m_symbols = nullptr;
-};
-
-} // namespace
 
 // The main window in this process on the test's X display, with the real
 // clipboard, hot keys and tray icon, and document windows that speak
@@ -269,23 +226,23 @@ void TestE2eMainWindow::hotKeysActWhileTheWindowIsHidden()
 
 void TestE2eMainWindow::keyHeldByAnotherClientIsNotRegisteredNorReleased()
 {
-    KeyGrabber holder;
-    QVERIFY(holder.grab(kF5 + 1));
+    X11KeyClient holder;
+    QVERIFY(holder.grab(kF5 + 1, XCB_MOD_MASK_CONTROL));
     makeWindow();
     QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 3>{true, false, true}));
     {
-        KeyGrabber rival;
-        QVERIFY(!rival.grab(kF5));
-        QVERIFY(!rival.grab(kF5 + 2));
+        X11KeyClient rival;
+        QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL));
+        QVERIFY(!rival.grab(kF5 + 2, XCB_MOD_MASK_CONTROL));
     }
 
     m_window->close();
     QVERIFY(!m_window->isVisible());
-    KeyGrabber after;
+    X11KeyClient after;
     // Ours are free again; the holder keeps its key.
-    QVERIFY(after.grab(kF5));
-    QVERIFY(after.grab(kF5 + 2));
-    QVERIFY(!after.grab(kF5 + 1));
+    QVERIFY(after.grab(kF5, XCB_MOD_MASK_CONTROL));
+    QVERIFY(after.grab(kF5 + 2, XCB_MOD_MASK_CONTROL));
+    QVERIFY(!after.grab(kF5 + 1, XCB_MOD_MASK_CONTROL));
 }
 
 void TestE2eMainWindow::leftPressShowsTheWindowAndTheMenu()
@@ -358,9 +315,9 @@ void TestE2eMainWindow::trayExitClosesLikeFileExit()
              QStringLiteral("1"));
     // The icon left the tray and the keys are free.
     QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::shows(QCoreApplication::applicationPid(), X11Desktop::WindowKind::TrayIcon), 5000);
-    KeyGrabber after;
+    X11KeyClient after;
     for (int key = 0; key < 3; ++key)
-        QVERIFY(after.grab(kF5 + key));
+        QVERIFY(after.grab(kF5 + key, XCB_MOD_MASK_CONTROL));
 }
 
 QTEST_MAIN(TestE2eMainWindow)
