@@ -367,13 +367,10 @@ void frmMain::reportShownOnScreen()
     if (m_shownOnScreen)
         return;
     m_shownOnScreen = true;
-    startSpeechEngine();
-    emit shownOnScreen();
-}
-
-void frmMain::startSpeechEngine()
-{
+    // The engine's libraries, loaded while the window was built, would
+    // have held the building up.
     SpVoice::startEngine();
+    emit shownOnScreen();
 }
 
 void frmMain::changeEvent(QEvent *event)

@@ -130,12 +130,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Starts the speech engine, then says shownOnScreen().
     void reportShownOnScreen();
-    // The speech engine loads once the window is on screen: its libraries
-    // loaded while the window is built would hold the building up.
-    void startSpeechEngine();
-
-private:
     void createWindow();
     void createToolBars();
     void createStatusBar();
