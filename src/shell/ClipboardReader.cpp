@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kTickInterval = 2;
+// Ticks that try a refused clipboard write again before it is given up.
+constexpr int kWriteAttempts = 5;
 
 // Identifies one version of the store file. QSettings replaces the file on
 // every write, so any write by any process changes the inode or the
@@ -135,6 +137,9 @@ void ClipboardReader::watchStore()
 
 void ClipboardReader::tick()
 {
+    if (!finishRefusedWrite())
+        return;
+
     const QString storeFile = mdlRegistry::storeFilePath();
     const StoreStamp readStamp = StoreStamp::of(storeFile);
     const bool request = readRequestFlag() == 1;
@@ -145,17 +150,56 @@ void ClipboardReader::tick()
     const QString text = m_clipboard->text();
     if (!text.isEmpty() && text != m_lastClipboardText) {
         m_readClipboard();
-        m_marking = true;
-        m_clipboard->setText(text + QLatin1Char(' '));
-        m_marking = false;
-        m_lastClipboardText = m_clipboard->text();
+        const QString marked = text + QLatin1Char(' ');
+        m_lastClipboardText = write(text, marked) ? m_clipboard->text() : marked;
     }
     if (request) {
-        m_marking = true;
-        m_clipboard->clear();
-        m_marking = false;
+        write(text, QString());
         resetRequest(StoreStamp::of(storeFile) == readStamp);
     }
+}
+
+bool ClipboardReader::write(const QString &over, const QString &content)
+{
+    m_marking = true;
+    const bool done = content.isEmpty() ? m_clipboard->clear() : m_clipboard->setText(content);
+    m_marking = false;
+    if (done) {
+        m_refusedWrite.reset();
+    } else {
+        m_refusedWrite = RefusedWrite{over, content, 0};
+        wake();
+    }
+    return done;
+}
+
+// A write the system refused (see Clipboard::setText) is tried again at
+// the next ticks while the clipboard still holds the text it was to
+// replace; a newer copy elsewhere cancels it. The text is not read again
+// meanwhile. After a few refusals the text stays as it is and counts as
+// read, so that it is not read over and over.
+bool ClipboardReader::finishRefusedWrite()
+{
+    if (!m_refusedWrite)
+        return true;
+    const QString current = m_clipboard->text();
+    if (current != m_refusedWrite->over) {
+        m_refusedWrite.reset();
+        return true;
+    }
+    RefusedWrite retry = *m_refusedWrite;
+    if (write(retry.over, retry.content)) {
+        if (!retry.content.isEmpty())
+            m_lastClipboardText = m_clipboard->text();
+        return true;
+    }
+    if (++retry.attempts >= kWriteAttempts) {
+        m_refusedWrite.reset();
+        m_lastClipboardText = current;
+        return true;
+    }
+    m_refusedWrite = retry;
+    return false;
 }
 
 // "Web" goes back to 0 only after a tick that saw it set, and only while

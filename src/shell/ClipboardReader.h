@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Clipboard;
 class QFileSystemWatcher;
@@ -59,6 +60,17 @@ private:
     void onStoreChanged();
     void watchStore();
     void resetRequest(bool storeUnchangedSinceRead);
+    // Puts content (the mark, or nothing) over the text the tick read.
+    bool write(const QString &over, const QString &content);
+    // False while a refused write is still pending: the tick waits.
+    bool finishRefusedWrite();
+
+    struct RefusedWrite
+    {
+        QString over;
+        QString content;
+        int attempts = 0;
+    };
 
     Clipboard *m_clipboard;
     QTimer *m_timer;
@@ -67,4 +79,5 @@ private:
     QFileSystemWatcher *m_storeWatch = nullptr;
     QString m_lastClipboardText;
     bool m_marking = false;
+    std::optional<RefusedWrite> m_refusedWrite;
 };

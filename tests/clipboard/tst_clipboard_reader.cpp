@@ -102,7 +102,7 @@ private slots:
             f.clipboard.copyFromOtherProgram(QStringLiteral("Hallo")); // read before: marked
         f.reader.initialise();
         if (Content(content) == Content::MarkedText)
-            f.clipboard.setText(QStringLiteral("Hallo "));
+            QVERIFY(f.clipboard.setText(QStringLiteral("Hallo ")));
         else if (Content(content) == Content::NewText)
             f.clipboard.copyFromOtherProgram(QStringLiteral("Hallo"));
         else if (Content(content) == Content::Picture)
@@ -121,6 +121,51 @@ private slots:
         QCOMPARE(webFlag(), 0);
         if (reads)
             QCOMPARE(f.reader.LastClipboardText(), QStringLiteral("Hallo "));
+    }
+
+    // The system may refuse a write (an X server does when the copy it
+    // replaces is newer than the last event this process handled). The
+    // reader tries it again and reads nothing twice.
+    void refusedWritesAreTriedAgain_data()
+    {
+        QTest::addColumn<bool>("request");
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<bool>("newerCopy"); // elsewhere, right after the refusal
+        QTest::addColumn<QStringList>("reads");
+        QTest::addColumn<QString>("clipboardAfter");
+
+        const QString hallo = QStringLiteral("Hallo");
+        QTest::newRow("mark refused once") << false << 1 << false << QStringList{hallo} << QStringLiteral("Hallo ");
+        QTest::newRow("mark always refused: given up") << false << 100 << false << QStringList{hallo} << hallo;
+        QTest::newRow("emptying refused once") << true << 1 << false << QStringList{hallo} << QString();
+        QTest::newRow("newer copy cancels the retry")
+            << false << 1 << true << QStringList{hallo, QStringLiteral("Neu")} << QStringLiteral("Neu ");
+    }
+    void refusedWritesAreTriedAgain()
+    {
+        QFETCH(bool, request);
+        QFETCH(int, refusals);
+        QFETCH(bool, newerCopy);
+        QFETCH(QStringList, reads);
+        QFETCH(QString, clipboardAfter);
+
+        Fixture f;
+        f.box = request ? 0 : 1;
+        f.reader.initialise();
+        f.clipboard.copyFromOtherProgram(QStringLiteral("Hallo"));
+        mdlRegistry::WriteRegDword(RegistryPaths::web(), request ? 1 : 0);
+        f.clipboard.refuseWrites = refusals;
+
+        f.reader.tick();
+        QVERIFY(f.Timer1.isActive()); // the retry is due without further news
+        if (newerCopy)
+            f.clipboard.copyFromOtherProgram(QStringLiteral("Neu"));
+        for (int retry = 0; retry < 10; ++retry)
+            f.reader.tick();
+
+        QCOMPARE(f.readTexts, reads);
+        QCOMPARE(f.clipboard.text(), clipboardAfter);
+        QCOMPARE(webFlag(), 0);
     }
 
     void loadTakesTheClipboardsTextAsNew()

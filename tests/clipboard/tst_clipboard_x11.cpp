@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 // The reader against the real clipboard of a private X display, with xclip
 // as the other program.
 class TestClipboardX11 : public QObject
@@ -29,6 +33,9 @@ private:
                                                QStringLiteral("clipboard"), QStringLiteral("-i")});
         QVERIFY(xclip->waitForStarted());
         xclip->write(text.toUtf8());
+        // Written and closed now, not from the event loop: a test may keep
+        // the loop from running.
+        xclip->waitForBytesWritten(5000);
         xclip->closeWriteChannel();
         m_owners.push_back(std::move(xclip));
     }
@@ -43,6 +50,33 @@ private:
         if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000))
             return QStringLiteral("<no answer>");
         return xclip.exitCode() == 0 ? QString::fromUtf8(xclip.readAllStandardOutput()) : QString();
+    }
+
+    // The clipboard's owner as the X server names it, asked without running
+    // this process's event loop, so that a change is not yet handled here.
+    static xcb_window_t clipboardOwner()
+    {
+        xcb_connection_t *connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        static constexpr char kName[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+        xcb_get_selection_owner_reply_t *owner =
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        const xcb_window_t window = owner->owner;
+        std::free(owner);
+        std::free(atom);
+        return window;
+    }
+
+    static bool waitForOwnerOtherThan(xcb_window_t previous)
+    {
+        for (int attempt = 0; attempt < 250; ++attempt) {
+            const xcb_window_t owner = clipboardOwner();
+            if (owner != previous && owner != XCB_NONE)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
 
 private slots:
@@ -108,6 +142,33 @@ private slots:
 
     // The answer is kept until the clipboard changes, in this program or in
     // another one.
+    // The display server refuses an owner whose time is older than the copy
+    // it would replace, and Qt stamps with the last event it handled. A copy
+    // elsewhere that this process has read but not yet heard of is exactly
+    // that case: the write reports it failed, and succeeds once the
+    // notification has been handled.
+    void writesOverACopyNotYetHeardOfReportFailure()
+    {
+        SystemClipboard clipboard;
+        QVERIFY(clipboard.setText(QStringLiteral("eigen")));
+        QCOMPARE(pasteInOtherProgram(), QStringLiteral("eigen"));
+
+        const xcb_window_t own = clipboardOwner();
+        copyInOtherProgram(QStringLiteral("fremd"));
+        QVERIFY(waitForOwnerOtherThan(own));
+        QVERIFY(!clipboard.setText(QStringLiteral("fremd ")));
+        QTest::qWait(50);
+        QVERIFY(clipboard.setText(QStringLiteral("fremd ")));
+        QCOMPARE(pasteInOtherProgram(), QStringLiteral("fremd "));
+
+        copyInOtherProgram(QStringLiteral("noch einmal"));
+        QVERIFY(waitForOwnerOtherThan(own));
+        QVERIFY(!clipboard.clear());
+        QTest::qWait(50);
+        QVERIFY(clipboard.clear());
+        QCOMPARE(pasteInOtherProgram(), QString());
+    }
+
     void hasTextFollowsEveryChange()
     {
         SystemClipboard clipboard;

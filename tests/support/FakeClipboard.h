@@ -4,7 +4,8 @@
 
 // A clipboard held in memory. copyFromOtherProgram() and
 // copyPictureFromOtherProgram() stand for another process taking the
-// clipboard; setText() and clear() are this program's own writes.
+// clipboard; setText() and clear() are this program's own writes, which
+// refuseWrites makes fail.
 class FakeClipboard : public Clipboard
 {
     Q_OBJECT
@@ -16,19 +17,29 @@ public:
         ++reads;
         return m_text;
     }
-    void setText(const QString &text) override
+    bool setText(const QString &text) override
     {
+        if (refuseWrites > 0) {
+            --refuseWrites;
+            return false;
+        }
         m_text = text;
         m_picture = false;
         m_own = true;
         emit changed();
+        return true;
     }
-    void clear() override
+    bool clear() override
     {
+        if (refuseWrites > 0) {
+            --refuseWrites;
+            return false;
+        }
         m_text.clear();
         m_picture = false;
         m_own = false;
         emit changed();
+        return true;
     }
     bool hasText() const override { return !m_text.isEmpty(); }
     bool ownsClipboard() const override { return m_own; }
@@ -50,6 +61,9 @@ public:
     bool hasPicture() const { return m_picture; }
 
     mutable int reads = 0;
+    // The next this many writes are refused, as a display server refuses an
+    // owner it holds for out of date.
+    int refuseWrites = 0;
 
 private:
     QString m_text;

@@ -14,9 +14,11 @@ public:
 
     // The plain text; empty when the clipboard holds no text.
     virtual QString text() const = 0;
-    // Replaces the whole content with plain text alone.
-    virtual void setText(const QString &text) = 0;
-    virtual void clear() = 0;
+    // Replace the whole content with plain text alone, or with nothing.
+    // False when the system did not take the change: the content is then
+    // still what it was.
+    [[nodiscard]] virtual bool setText(const QString &text) = 0;
+    [[nodiscard]] virtual bool clear() = 0;
     virtual bool hasText() const = 0;
     // True while this process provides the clipboard's content.
     virtual bool ownsClipboard() const = 0;

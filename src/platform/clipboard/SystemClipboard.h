@@ -15,8 +15,8 @@ public:
     explicit SystemClipboard(QObject *parent = nullptr);
 
     QString text() const override;
-    void setText(const QString &text) override;
-    void clear() override;
+    bool setText(const QString &text) override;
+    bool clear() override;
     bool hasText() const override;
     bool ownsClipboard() const override;
 
