@@ -195,6 +195,25 @@ private slots:
         }
     }
 
+    // A key moved to another place on the keyboard stays a hot key there.
+    void keysFollowAMappingChange()
+    {
+        Window window;
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+        X11KeyClient typist;
+        const xcb_keycode_t before = typist.code(kF5);
+        QVERIFY(typist.moveToSpareKey(kF5));
+        QVERIFY(typist.code(kF5) != before);
+
+        // The change reaches the program as an event; so does the key.
+        QTRY_VERIFY_WITH_TIMEOUT((typist.chord(kF5), QTest::qWait(50), !window.hotKeys.isEmpty()), 5000);
+        QCOMPARE(window.hotKeys.first(), quintptr(0));
+        typist.restoreMapping();
+        window.hotKeys.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((typist.chord(kF5 + 1), QTest::qWait(50), !window.hotKeys.isEmpty()), 5000);
+        QCOMPARE(window.hotKeys.first(), quintptr(1));
+    }
+
     void unregisterLetsTheKeyGo()
     {
         Window window;

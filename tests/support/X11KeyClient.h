@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstdlib>
+#include <vector>
 
 constexpr xcb_keysym_t kControlL = 0xffe3;
 constexpr xcb_keysym_t kShiftL = 0xffe1;
@@ -27,6 +28,7 @@ public:
     }
     ~X11KeyClient()
     {
+        restoreMapping();
         xcb_key_symbols_free(m_symbols);
         xcb_disconnect(m_connection);
     }
@@ -73,6 +75,49 @@ public:
         return !error;
     }
 
+    // Moves sym from its key to one that carried no symbol, as a user's
+    // remapping does; false when no key is free. restoreMapping() undoes it.
+    bool moveToSpareKey(xcb_keysym_t sym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+        if (!reply)
+            return false;
+        const int perKey = reply->keysyms_per_keycode;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
+        m_movedFrom = code(sym);
+        m_movedTo = 0;
+        for (int i = 0; i < count && !m_movedTo; ++i) {
+            bool empty = true;
+            for (int j = 0; j < perKey; ++j)
+                empty = empty && syms[i * perKey + j] == 0;
+            if (empty)
+                m_movedTo = xcb_keycode_t(first + i);
+        }
+        if (m_movedFrom && m_movedTo) {
+            m_perKey = perKey;
+            const xcb_keysym_t *from = syms + (m_movedFrom - first) * perKey;
+            m_movedRow.assign(from, from + perKey);
+            std::vector<xcb_keysym_t> row(perKey, 0);
+            setRow(m_movedFrom, row);
+            row[0] = sym;
+            setRow(m_movedTo, row);
+        }
+        std::free(reply);
+        return m_movedFrom && m_movedTo;
+    }
+    void restoreMapping()
+    {
+        if (!m_movedTo)
+            return;
+        setRow(m_movedFrom, m_movedRow);
+        setRow(m_movedTo, std::vector<xcb_keysym_t>(m_perKey, 0));
+        m_movedTo = 0;
+    }
+
     quint16 modifierState()
     {
         xcb_query_pointer_reply_t *reply =
@@ -83,6 +128,14 @@ public:
     }
 
 private:
+    void setRow(xcb_keycode_t keycode, const std::vector<xcb_keysym_t> &row)
+    {
+        xcb_change_keyboard_mapping(m_connection, 1, keycode, quint8(row.size()), row.data());
+        sync();
+        xcb_key_symbols_free(m_symbols);
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+
     void sync()
     {
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -91,5 +144,9 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = 0;
     xcb_key_symbols_t *m_symbols = nullptr;
+    xcb_keycode_t m_movedFrom = 0;
+    xcb_keycode_t m_movedTo = 0;
+    int m_perKey = 0;
+    std::vector<xcb_keysym_t> m_movedRow;
 };
 

@@ -6,6 +6,7 @@
 
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,10 @@ constexpr xcb_keysym_t kF1Sym = 0xffbe;
 // The keyboard modifiers of an event's state; the rest are pointer buttons
 // and the keyboard group.
 constexpr quint16 kKeyboardModifiers = 0xff;
+// The kinds of XKEYBOARD event that carry a new mapping (the extension's
+// NewKeyboardNotify and MapNotify); its state events share the code.
+constexpr quint8 kXkbNewKeyboardNotify = 0;
+constexpr quint8 kXkbMapNotify = 1;
 
 xcb_connection_t *applicationConnection()
 {
@@ -59,6 +64,13 @@ X11HotKeyBackend::X11HotKeyBackend(QObject *parent)
         return;
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_numLock = numLockMask();
+    static constexpr char kXkb[] = "XKEYBOARD";
+    if (xcb_query_extension_reply_t *xkb = xcb_query_extension_reply(
+            m_connection, xcb_query_extension(m_connection, sizeof kXkb - 1, kXkb), nullptr)) {
+        if (xkb->present)
+            m_xkbEvent = xkb->first_event;
+        std::free(xkb);
+    }
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
         m_roots << it.data->root;
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -115,6 +127,8 @@ bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key
         return false;
 
     Grab grab;
+    grab.qtModifiers = modifiers;
+    grab.key = key;
     grab.modifiers = modifierMask(modifiers);
     grab.numLock = m_numLock;
     if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
@@ -181,6 +195,14 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *mess
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if (isMappingChange(event)) {
+        // Once for a burst of changes, after Qt has read the new mapping.
+        if (!m_mappingChangePending) {
+            m_mappingChangePending = true;
+            QMetaObject::invokeMethod(this, &X11HotKeyBackend::followMappingChange, Qt::QueuedConnection);
+        }
+        return false;
+    }
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
         return false;
     const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
@@ -197,4 +219,30 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *mess
         }
     }
     return false;
+}
+
+bool X11HotKeyBackend::isMappingChange(const xcb_generic_event_t *event) const
+{
+    const quint8 type = event->response_type & ~0x80;
+    if (type == XCB_MAPPING_NOTIFY)
+        return reinterpret_cast<const xcb_mapping_notify_event_t *>(event)->request != XCB_MAPPING_POINTER;
+    if (!m_xkbEvent || type != m_xkbEvent)
+        return false;
+    // The second byte of every XKEYBOARD event names its kind.
+    const quint8 kind = reinterpret_cast<const quint8 *>(event)[1];
+    return kind == kXkbNewKeyboardNotify || kind == kXkbMapNotify;
+}
+
+void X11HotKeyBackend::followMappingChange()
+{
+    m_mappingChangePending = false;
+    xcb_key_symbols_free(m_symbols);
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    m_numLock = numLockMask();
+    const QHash<int, Grab> grabs = std::exchange(m_grabs, {});
+    for (auto it = grabs.cbegin(); it != grabs.cend(); ++it)
+        ungrab(it.value());
+    for (auto it = grabs.cbegin(); it != grabs.cend(); ++it)
+        grab(it.key(), it.value().qtModifiers, it.value().key);
+    xcb_flush(m_connection);
 }

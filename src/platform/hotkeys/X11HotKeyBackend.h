@@ -13,7 +13,8 @@
 // Hot keys as passive key grabs on the root windows of the X11 display the
 // application runs on. Each combination is grabbed four times, with and
 // without NumLock and CapsLock, so that the lock keys do not matter; a grab
-// that another client holds already fails the whole registration.
+// that another client holds already fails the whole registration. When the
+// keyboard mapping changes, the keys are grabbed again where they are now.
 class X11HotKeyBackend : public HotKeyBackend, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -32,19 +33,30 @@ public:
 private:
     struct Grab
     {
+        Qt::KeyboardModifiers qtModifiers;
+        Qt::Key key = Qt::Key_unknown;
         QVector<xcb_keycode_t> keycodes;
         quint16 modifiers = 0;
         quint16 numLock = 0;
     };
 
     quint16 numLockMask() const;
+    bool isMappingChange(const xcb_generic_event_t *event) const;
+    // Reads the mapping again and moves every grab to the keys that now
+    // carry its symbol; a key another client holds there is lost.
+    void followMappingChange();
     void ungrab(const Grab &grab);
 
     xcb_connection_t *m_connection = nullptr;
     xcb_key_symbols_t *m_symbols = nullptr;
-    // Read with the keyboard mapping when the back end is made, so that a
-    // grab costs the server one round trip.
+    // Read with the keyboard mapping when the back end is made and when the
+    // mapping changes, so that a grab costs the server one round trip.
     quint16 m_numLock = 0;
     QVector<xcb_window_t> m_roots;
     QHash<int, Grab> m_grabs;
+    // The XKEYBOARD extension's event code. Qt selects its map events on
+    // this connection, and the server then sends those in place of the core
+    // MappingNotify.
+    quint8 m_xkbEvent = 0;
+    bool m_mappingChangePending = false;
 };
