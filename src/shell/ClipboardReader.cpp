@@ -147,11 +147,16 @@ void ClipboardReader::tick()
     if (!request && m_autoRead() != 1)
         return;
 
-    const QString text = m_clipboard->text();
+    QString text = m_clipboard->text();
     if (!text.isEmpty() && text != m_lastClipboardText) {
         m_readClipboard();
         const QString marked = text + QLatin1Char(' ');
-        m_lastClipboardText = write(text, marked) ? m_clipboard->text() : marked;
+        if (write(text, marked)) {
+            m_lastClipboardText = m_clipboard->text();
+            text = m_lastClipboardText;
+        } else {
+            m_lastClipboardText = marked;
+        }
     }
     if (request) {
         write(text, QString());

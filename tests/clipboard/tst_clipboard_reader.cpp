@@ -129,32 +129,36 @@ private slots:
     void refusedWritesAreTriedAgain_data()
     {
         QTest::addColumn<bool>("request");
-        QTest::addColumn<int>("refusals");
-        QTest::addColumn<bool>("newerCopy"); // elsewhere, right after the refusal
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("writes"); // '-' refused, '+' accepted, then all accepted
+        QTest::addColumn<bool>("newerCopy"); // elsewhere, right after the first tick
         QTest::addColumn<QStringList>("reads");
         QTest::addColumn<QString>("clipboardAfter");
 
         const QString hallo = QStringLiteral("Hallo");
-        QTest::newRow("mark refused once") << false << 1 << false << QStringList{hallo} << QStringLiteral("Hallo ");
-        QTest::newRow("mark always refused: given up") << false << 100 << false << QStringList{hallo} << hallo;
-        QTest::newRow("emptying refused once") << true << 1 << false << QStringList{hallo} << QString();
+        const QString always(20, QLatin1Char('-'));
+        QTest::newRow("mark refused once") << false << 1 << "-" << false << QStringList{hallo} << "Hallo ";
+        QTest::newRow("mark always refused: given up") << false << 1 << always << false << QStringList{hallo} << hallo;
+        QTest::newRow("emptying refused once") << true << 0 << "-" << false << QStringList{hallo} << QString();
+        QTest::newRow("emptying refused after the mark") << true << 1 << "+-" << false << QStringList{hallo} << QString();
         QTest::newRow("newer copy cancels the retry")
-            << false << 1 << true << QStringList{hallo, QStringLiteral("Neu")} << QStringLiteral("Neu ");
+            << false << 1 << "-" << true << QStringList{hallo, QStringLiteral("Neu")} << "Neu ";
     }
     void refusedWritesAreTriedAgain()
     {
         QFETCH(bool, request);
-        QFETCH(int, refusals);
+        QFETCH(int, box);
+        QFETCH(QString, writes);
         QFETCH(bool, newerCopy);
         QFETCH(QStringList, reads);
         QFETCH(QString, clipboardAfter);
 
         Fixture f;
-        f.box = request ? 0 : 1;
+        f.box = box;
         f.reader.initialise();
         f.clipboard.copyFromOtherProgram(QStringLiteral("Hallo"));
         mdlRegistry::WriteRegDword(RegistryPaths::web(), request ? 1 : 0);
-        f.clipboard.refuseWrites = refusals;
+        f.clipboard.writeOutcomes = writes;
 
         f.reader.tick();
         QVERIFY(f.Timer1.isActive()); // the retry is due without further news

@@ -5,7 +5,7 @@
 // A clipboard held in memory. copyFromOtherProgram() and
 // copyPictureFromOtherProgram() stand for another process taking the
 // clipboard; setText() and clear() are this program's own writes, which
-// refuseWrites makes fail.
+// writeOutcomes can make fail.
 class FakeClipboard : public Clipboard
 {
     Q_OBJECT
@@ -19,10 +19,8 @@ public:
     }
     bool setText(const QString &text) override
     {
-        if (refuseWrites > 0) {
-            --refuseWrites;
+        if (refused())
             return false;
-        }
         m_text = text;
         m_picture = false;
         m_own = true;
@@ -31,10 +29,8 @@ public:
     }
     bool clear() override
     {
-        if (refuseWrites > 0) {
-            --refuseWrites;
+        if (refused())
             return false;
-        }
         m_text.clear();
         m_picture = false;
         m_own = false;
@@ -61,11 +57,21 @@ public:
     bool hasPicture() const { return m_picture; }
 
     mutable int reads = 0;
-    // The next this many writes are refused, as a display server refuses an
-    // owner it holds for out of date.
-    int refuseWrites = 0;
+    // The outcomes of the next writes, one character each: '-' refuses the
+    // write (as a display server refuses an owner it holds for out of date),
+    // any other accepts it. Writes beyond them are accepted.
+    QString writeOutcomes;
 
 private:
+    bool refused()
+    {
+        if (writeOutcomes.isEmpty())
+            return false;
+        const bool refuse = writeOutcomes.front() == QLatin1Char('-');
+        writeOutcomes.remove(0, 1);
+        return refuse;
+    }
+
     QString m_text;
     bool m_picture = false;
     bool m_own = false;
