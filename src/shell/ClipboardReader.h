@@ -17,7 +17,8 @@ class QTimer;
 // A text is new when it is not empty and differs from LastClipboardText:
 // after reading, the text goes back onto the clipboard with one space
 // appended and that marked text is remembered, so one copy is read once
-// and copying the same text again reads it again.
+// and copying the same text again reads it again. A mark or emptying that
+// the system refuses is tried again at the next ticks.
 //
 // The tick of Timer1 runs only when something may have changed: the
 // clipboard's change notification, a change of the settings store file
