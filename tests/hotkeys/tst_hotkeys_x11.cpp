@@ -208,10 +208,15 @@ private slots:
         // The change reaches the program as an event; so does the key.
         QTRY_VERIFY_WITH_TIMEOUT((typist.chord(kF5), QTest::qWait(50), !window.hotKeys.isEmpty()), 5000);
         QCOMPARE(window.hotKeys.first(), quintptr(0));
+        // Back on its own key, after the next change.
         typist.restoreMapping();
+        QCOMPARE(typist.code(kF5), before);
         window.hotKeys.clear();
-        QTRY_VERIFY_WITH_TIMEOUT((typist.chord(kF5 + 1), QTest::qWait(50), !window.hotKeys.isEmpty()), 5000);
-        QCOMPARE(window.hotKeys.first(), quintptr(1));
+        QTRY_VERIFY_WITH_TIMEOUT((typist.chord(kF5), QTest::qWait(50), !window.hotKeys.isEmpty()), 5000);
+        QCOMPARE(window.hotKeys.first(), quintptr(0));
+        window.hotKeys.clear();
+        typist.chord(kF5 + 1);
+        QTRY_COMPARE(window.hotKeys, QList<quintptr>{1});
     }
 
     void unregisterLetsTheKeyGo()

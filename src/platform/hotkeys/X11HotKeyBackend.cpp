@@ -6,7 +6,6 @@
 
 
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -122,16 +121,22 @@ bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key
 {
     if (!m_connection || m_grabs.contains(id))
         return false;
-    const xcb_keysym_t keysym = keysymOf(key);
-    if (!keysym)
-        return false;
-
     Grab grab;
-    grab.qtModifiers = modifiers;
-    grab.key = key;
+    grab.keysym = keysymOf(key);
+    if (!grab.keysym)
+        return false;
     grab.modifiers = modifierMask(modifiers);
+    if (!grabKeys(grab))
+        return false;
+    m_grabs.insert(id, grab);
+    return true;
+}
+
+bool X11HotKeyBackend::grabKeys(Grab &grab)
+{
     grab.numLock = m_numLock;
-    if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
+    grab.keycodes.clear();
+    if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, grab.keysym)) {
         for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
             grab.keycodes << *code;
         std::free(codes);
@@ -162,11 +167,10 @@ bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key
     if (!granted) {
         // Ungrabbing touches only this client's grabs, never the other's.
         ungrab(grab);
+        grab.keycodes.clear();
         xcb_flush(m_connection);
-        return false;
     }
-    m_grabs.insert(id, grab);
-    return true;
+    return granted;
 }
 
 void X11HotKeyBackend::release(int id)
@@ -239,10 +243,11 @@ void X11HotKeyBackend::followMappingChange()
     xcb_key_symbols_free(m_symbols);
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_numLock = numLockMask();
-    const QHash<int, Grab> grabs = std::exchange(m_grabs, {});
-    for (auto it = grabs.cbegin(); it != grabs.cend(); ++it)
-        ungrab(it.value());
-    for (auto it = grabs.cbegin(); it != grabs.cend(); ++it)
-        grab(it.key(), it.value().qtModifiers, it.value().key);
+    for (Grab &grab : m_grabs)
+        ungrab(grab);
+    // A key that finds no place now stays registered without keys, and the
+    // next change tries it again.
+    for (Grab &grab : m_grabs)
+        grabKeys(grab);
     xcb_flush(m_connection);
 }

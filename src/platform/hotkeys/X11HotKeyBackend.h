@@ -33,17 +33,19 @@ public:
 private:
     struct Grab
     {
-        Qt::KeyboardModifiers qtModifiers;
-        Qt::Key key = Qt::Key_unknown;
+        xcb_keysym_t keysym = 0;
         QVector<xcb_keycode_t> keycodes;
         quint16 modifiers = 0;
         quint16 numLock = 0;
     };
 
     quint16 numLockMask() const;
+    // Grabs the keys that carry grab.keysym now; on failure grab.keycodes
+    // is left empty and nothing of it is grabbed.
+    bool grabKeys(Grab &grab);
     bool isMappingChange(const xcb_generic_event_t *event) const;
     // Reads the mapping again and moves every grab to the keys that now
-    // carry its symbol; a key another client holds there is lost.
+    // carry its symbol.
     void followMappingChange();
     void ungrab(const Grab &grab);
 
