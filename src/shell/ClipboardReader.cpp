@@ -151,7 +151,7 @@ void ClipboardReader::tick()
     if (!text.isEmpty() && text != m_lastClipboardText) {
         m_readClipboard();
         const QString marked = text + QLatin1Char(' ');
-        if (write(text, marked)) {
+        if (put(text, marked)) {
             m_lastClipboardText = m_clipboard->text();
             text = m_lastClipboardText;
         } else {
@@ -159,23 +159,28 @@ void ClipboardReader::tick()
         }
     }
     if (request) {
-        write(text, QString());
+        put(text, QString());
         resetRequest(StoreStamp::of(storeFile) == readStamp);
     }
 }
 
-bool ClipboardReader::write(const QString &over, const QString &content)
+bool ClipboardReader::write(const QString &content)
 {
     m_marking = true;
     const bool done = content.isEmpty() ? m_clipboard->clear() : m_clipboard->setText(content);
     m_marking = false;
-    if (done) {
-        m_refusedWrite.reset();
-    } else {
-        m_refusedWrite = RefusedWrite{over, content, 0};
-        wake();
-    }
     return done;
+}
+
+bool ClipboardReader::put(const QString &over, const QString &content)
+{
+    if (write(content)) {
+        m_refusedWrite.reset();
+        return true;
+    }
+    m_refusedWrite = RefusedWrite{over, content, 0};
+    wake();
+    return false;
 }
 
 // A write the system refused (see Clipboard::setText) is tried again at
@@ -192,18 +197,18 @@ bool ClipboardReader::finishRefusedWrite()
         m_refusedWrite.reset();
         return true;
     }
-    RefusedWrite retry = *m_refusedWrite;
-    if (write(retry.over, retry.content)) {
-        if (!retry.content.isEmpty())
+    if (write(m_refusedWrite->content)) {
+        if (!m_refusedWrite->content.isEmpty())
             m_lastClipboardText = m_clipboard->text();
+        m_refusedWrite.reset();
         return true;
     }
-    if (++retry.attempts >= kWriteAttempts) {
+    if (++m_refusedWrite->attempts >= kWriteAttempts) {
         m_refusedWrite.reset();
         m_lastClipboardText = current;
         return true;
     }
-    m_refusedWrite = retry;
+    wake();
     return false;
 }
 

@@ -61,8 +61,11 @@ private:
     void onStoreChanged();
     void watchStore();
     void resetRequest(bool storeUnchangedSinceRead);
-    // Puts content (the mark, or nothing) over the text the tick read.
-    bool write(const QString &over, const QString &content);
+    // Writes content (the mark, or nothing) to the clipboard.
+    bool write(const QString &content);
+    // Writes content over the text the tick read; a refused write is kept
+    // for the next ticks.
+    bool put(const QString &over, const QString &content);
     // False while a refused write is still pending: the tick waits.
     bool finishRefusedWrite();
 
