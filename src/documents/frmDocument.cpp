@@ -56,6 +56,9 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     connectWebView();
     Form_Load();
     resize(Twips::toPixelsX(11000), Twips::toPixelsY(7500));
+    // A hidden window has its resize handled when it is shown; the wrap
+    // width is set now, while the text box is empty and changing it is free.
+    m_rtfText->setRightMargin(currentLayout().rightMarginPixels());
     // The arrangement alone: the toolbars and the focus follow once the
     // window is shown and current.
     placeTextRegions();

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -390,6 +391,50 @@ private slots:
         box.setRightMargin(0);
         QCOMPARE(box.lineWrapMode(), QTextEdit::WidgetWidth);
         QCOMPARE(box.RightMargin(), 0);
+    }
+
+    // A margin given to a hidden box, before or after its text, wraps that
+    // text once the box is shown, also when it does not change at the show.
+    void marginOfAHiddenBoxWrapsOnceShown_data()
+    {
+        QTest::addColumn<bool>("textFirst");
+        QTest::addColumn<int>("marginAtShow");
+        QTest::newRow("empty box, same margin when shown") << false << 150;
+        QTest::newRow("empty box, margin changed when shown") << false << 220;
+        QTest::newRow("filled box") << true << 150;
+    }
+
+    void marginOfAHiddenBoxWrapsOnceShown()
+    {
+        QFETCH(bool, textFirst);
+        QFETCH(int, marginAtShow);
+        const QString text = QStringLiteral("Ein Satz, der so lang ist, dass er umbrechen muss. ").repeated(6);
+        RichTextBox box;
+        box.resize(400, 200);
+        if (textFirst)
+            box.setText(text);
+        box.setRightMargin(150);
+        if (!textFirst)
+            box.setText(text);
+        box.setRightMargin(marginAtShow);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+        const auto lineWidths = [&box] {
+            QList<qreal> widths;
+            const QTextLayout *layout = box.document()->firstBlock().layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                widths << layout->lineAt(i).naturalTextWidth();
+            return widths;
+        };
+        const QList<qreal> widths = lineWidths();
+        QVERIFY2(widths.size() > 3, qPrintable(QString::number(widths.size())));
+        for (qreal width : widths)
+            QVERIFY(width <= marginAtShow);
+        QVERIFY(widths.first() > marginAtShow - 60);
+
+        box.setRightMargin(0);
+        QVERIFY(lineWidths().size() < widths.size());
     }
 };
 

@@ -266,13 +266,18 @@ void RichTextBox::setRightMargin(int pixels)
 {
     if (pixels < 0 || pixels == RightMargin())
         return;
-    // Each change lays the whole document out again.
+    // Each change lays the whole document out again. An empty box not laid
+    // out yet stays so (QTextEdit's null page size) until it is first sized:
+    // a text loaded meanwhile is laid out once, at its final width.
+    const bool keepUnlaid = document()->pageSize().isNull() && document()->isEmpty();
     if (pixels == 0) {
         setLineWrapMode(QTextEdit::WidgetWidth);
     } else {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
         setLineWrapColumnOrWidth(pixels);
     }
+    if (keepUnlaid)
+        document()->setPageSize(QSizeF(0, 0));
 }
 
 int RichTextBox::RightMargin() const
@@ -304,6 +309,15 @@ void RichTextBox::applySelectionPalette()
     m_applyingPalette = true;
     setPalette(pal);
     m_applyingPalette = false;
+}
+
+void RichTextBox::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    // At a fixed wrap width QTextEdit does not lay out on a resize: the
+    // first one lays out a box kept unlaid by setRightMargin.
+    if (document()->pageSize().isNull() && lineWrapMode() == QTextEdit::FixedPixelWidth)
+        setLineWrapColumnOrWidth(lineWrapColumnOrWidth());
 }
 
 void RichTextBox::changeEvent(QEvent *event)
