@@ -1,10 +1,13 @@
 #include "ApplicationSetup.h"
 
+#include "ApplicationIcon.h"
+#include "DeferredIconStyle.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStyle>
 #include <QTranslator>
 
 namespace ApplicationSetup {
@@ -42,6 +45,11 @@ void configure(QApplication &app)
     // The process lives while one of its windows is loaded, shown or not
     // (a main window minimised to the tray is hidden).
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's style, or the one asked for on the command line.
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
+    // Every window wears the program's icon: document frames and dialogs
+    // too, which would otherwise show the style's stand-in.
+    QApplication::setWindowIcon(ApplicationIcon::icon());
 }
 
 } // namespace ApplicationSetup
