@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "FontCatalogue.h"
+#include "ImageFormats.h"
 #include "RegistryPaths.h"
 #include "SessionBus.h"
 #include "frmMain.h"
@@ -73,10 +74,12 @@ void Startup::CheckRunningInstance()
 
     m_role = Role::RunningInstance;
     // The main window's first accessible name brings up accessibility,
-    // which waits for the session bus, and its first text waits for the
-    // font catalogue: both are fetched while it is built.
+    // which waits for the session bus, its first text waits for the font
+    // catalogue, and its first look at the clipboard for the image formats:
+    // all are fetched while it is built.
     SessionBus::connectAhead();
     FontCatalogue::readAhead();
+    ImageFormats::readAhead();
     m_lock.tryAcquire();
     frmMain *window = loadMainWindow();
     if (clipboardRequest) {

@@ -1,0 +1,13 @@
+#include "ImageFormats.h"
+
+#include <QImageReader>
+#include <QThreadPool>
+
+namespace ImageFormats {
+
+void readAhead()
+{
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+}
+
+} // namespace ImageFormats

@@ -1,0 +1,14 @@
+#pragma once
+
+// Qt's image-format plugins (GIF, JPEG, SVG, ...): Qt loads every one of
+// them the first time an image is read, and also the first time the
+// clipboard is asked what it holds, to tell whether it holds a picture.
+namespace ImageFormats {
+
+// Starts loading the plugins on a pool thread and returns at once; the
+// first image or clipboard read on the interface thread then finds them
+// loaded, or waits only for the rest (Qt's plugin loader is thread-safe
+// and loads each plugin once). The application's end waits for the pool.
+void readAhead();
+
+} // namespace ImageFormats
