@@ -1,10 +1,12 @@
 #include "ApplicationSetup.h"
+#include "FontConfigurationReader.h"
 #include "Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const FontConfigurationReader fontConfiguration;
     ApplicationSetup::beforeApplication();
     QApplication app(argc, argv);
     ApplicationSetup::configure(app);

@@ -2,6 +2,7 @@
 // window's text is painted; its memory once the speech engine, which loads
 // after that paint, is up as well.
 #include "ApplicationSetup.h"
+#include "FontConfigurationReader.h"
 #include "FirstPaintProbe.h"
 #include "RichTextBox.h"
 #include "SpeechVoice.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    const FontConfigurationReader fontConfiguration;
     ApplicationSetup::beforeApplication();
     QApplication app(argc, argv);
     ApplicationSetup::configure(app);
