@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int rounds = qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") > 0
-        ? qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") : 21;
+        ? qEnvironmentVariableIntValue("VORLESA_BENCH_ROUNDS") : 31;
 
     Series series[] = {
         {"Vorlesa", QStringLiteral(STARTUP_APP), {}, {}},
@@ -115,6 +115,13 @@ int main(int argc, char *argv[])
     const long appRss = median(series[0].rss), bareRss = median(series[1].rss), voiceRss = median(series[2].rss);
     const long engineShare = std::max(0L, voiceRss - bareRss);
     std::printf("  time ratio Vorlesa / bare Qt:                    %.2f\n", appMs / bareMs);
+    // The two starts of a round come within a second of each other and meet
+    // the machine in the same state; the median of the rounds' own ratios is
+    // steadier than the ratio of the medians where the machine's speed drifts.
+    std::vector<double> roundRatios;
+    for (int round = 0; round < rounds; ++round)
+        roundRatios.push_back(series[0].ms[round] / series[1].ms[round]);
+    std::printf("  time ratio, median of the rounds' own ratios:    %.2f\n", median(roundRatios));
     std::printf("  memory ratio Vorlesa / bare Qt:                  %.2f\n", double(appRss) / double(bareRss));
     std::printf("  memory ratio Vorlesa / (1.3 x bare Qt + engine): %.2f (engine share %ld KiB)\n",
                 double(appRss) / (1.3 * double(bareRss) + double(engineShare)), engineShare);
