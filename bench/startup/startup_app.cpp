@@ -2,8 +2,8 @@
 // window's text is painted; its memory once the speech engine, which loads
 // after that paint, is up as well.
 #include "ApplicationSetup.h"
-#include "FontConfigurationReader.h"
 #include "FirstPaintProbe.h"
+#include "FontConfigurationReader.h"
 #include "RichTextBox.h"
 #include "SpeechVoice.h"
 #include "Startup.h"

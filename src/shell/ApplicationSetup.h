@@ -9,8 +9,8 @@ namespace ApplicationSetup {
 // Before the QApplication exists: what the web engine needs of the process.
 void beforeApplication();
 
-// Right after: the speech engine's start, names, the German locale and
-// Qt's German catalogues, and a process that outlives hidden windows.
+// Right after: names, the German locale and Qt's German catalogues, a
+// process that outlives hidden windows, the style and the window icon.
 void configure(QApplication &app);
 
 } // namespace ApplicationSetup
