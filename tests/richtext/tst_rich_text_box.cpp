@@ -417,8 +417,10 @@ private slots:
         if (!textFirst)
             box.setText(text);
         box.setRightMargin(marginAtShow);
+        QCOMPARE(box.RightMargin(), marginAtShow);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.RightMargin(), marginAtShow);
 
         const auto lineWidths = [&box] {
             QList<qreal> widths;
@@ -435,6 +437,30 @@ private slots:
 
         box.setRightMargin(0);
         QVERIFY(lineWidths().size() < widths.size());
+    }
+
+    // The vertical scroll bar, there while the box was hidden, stays once it
+    // is shown only for a text longer than the box.
+    void scrollBarOnlyForALongText_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("barShown");
+        QTest::newRow("short") << 2 << false;
+        QTest::newRow("long") << 80 << true;
+    }
+
+    void scrollBarOnlyForALongText()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, barShown);
+        RichTextBox box;
+        box.resize(300, 150);
+        box.setRightMargin(250);
+        box.setText(QStringList(lines, QStringLiteral("Eine Zeile")).join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QTRY_COMPARE(box.verticalScrollBar()->isVisible(), barShown);
     }
 };
 

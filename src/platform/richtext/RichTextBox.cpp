@@ -23,6 +23,10 @@ RichTextBox::RichTextBox(QWidget *parent)
     // The right button belongs to the owner's MouseUp handler, not to a
     // built-in menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // Until it is first shown: a text loaded meanwhile is laid out with the
+    // scroll bar's room already taken, so a text longer than the box is not
+    // laid out a second time when the bar appears (see showEvent).
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     attachDocument();
     connect(this, &QTextEdit::textChanged, this, &RichTextBox::Change);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::onCursorMoved);
@@ -266,6 +270,15 @@ void RichTextBox::setRightMargin(int pixels)
 {
     if (pixels < 0 || pixels == RightMargin())
         return;
+    // A box not laid out nor sized yet that already wraps at a fixed width
+    // takes a new width when it is first sized: laid out now, its text would
+    // be laid out at a size the box never has, and then again.
+    if (pixels != 0 && lineWrapMode() == QTextEdit::FixedPixelWidth && document()->pageSize().isNull()
+        && testAttribute(Qt::WA_PendingResizeEvent)) {
+        m_unsizedMargin = pixels;
+        return;
+    }
+    m_unsizedMargin = -1;
     // Each change lays the whole document out again. An empty box not laid
     // out yet stays so (QTextEdit's null page size) until it is first sized:
     // a text loaded meanwhile is laid out once, at its final width.
@@ -282,6 +295,8 @@ void RichTextBox::setRightMargin(int pixels)
 
 int RichTextBox::RightMargin() const
 {
+    if (m_unsizedMargin > 0)
+        return m_unsizedMargin;
     return lineWrapMode() == QTextEdit::FixedPixelWidth ? lineWrapColumnOrWidth() : 0;
 }
 
@@ -311,13 +326,29 @@ void RichTextBox::applySelectionPalette()
     m_applyingPalette = false;
 }
 
+void RichTextBox::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    // The text is laid out by now; the bar stays only where it is needed.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+}
+
 void RichTextBox::resizeEvent(QResizeEvent *event)
 {
-    QTextEdit::resizeEvent(event);
     // At a fixed wrap width QTextEdit does not lay out on a resize: the
-    // first one lays out a box kept unlaid by setRightMargin.
-    if (document()->pageSize().isNull() && lineWrapMode() == QTextEdit::FixedPixelWidth)
+    // first one lays out a box kept unlaid by setRightMargin, at the width
+    // it was given meanwhile.
+    if (m_unsizedMargin > 0) {
+        const int width = m_unsizedMargin;
+        m_unsizedMargin = -1;
+        setLineWrapColumnOrWidth(width);
+    } else if (document()->pageSize().isNull() && lineWrapMode() == QTextEdit::FixedPixelWidth) {
         setLineWrapColumnOrWidth(lineWrapColumnOrWidth());
+    }
+    QTextEdit::resizeEvent(event);
 }
 
 void RichTextBox::changeEvent(QEvent *event)

@@ -69,6 +69,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -88,6 +89,8 @@ private:
     bool m_selecting = false;
     mutable QTextDocument *m_trackedDocument = nullptr;
     bool m_hideSelection = false;
+    bool m_shownOnce = false;
+    int m_unsizedMargin = -1;   // see setRightMargin
     bool m_applyingPalette = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
