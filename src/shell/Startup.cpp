@@ -8,6 +8,8 @@
 #include "mdlRegistry.h"
 #include "openmsg.h"
 
+#include <QThreadPool>
+
 #include <cmath>
 
 Startup::Startup(const QString &commandLine, QObject *parent)
@@ -76,10 +78,15 @@ void Startup::CheckRunningInstance()
     // The main window's first accessible name brings up accessibility,
     // which waits for the session bus, its first text waits for the font
     // catalogue, and its first look at the clipboard for the image formats:
-    // all are fetched while it is built.
+    // all are fetched while it is built. The catalogue and the formats one
+    // after the other: where cores are few, loading the plugins beside the
+    // catalogue slowed the catalogue, which the window needs first. The
+    // application's end waits for the pool.
     SessionBus::connectAhead();
-    FontCatalogue::readAhead();
-    ImageFormats::readAhead();
+    QThreadPool::globalInstance()->start([] {
+        FontCatalogue::read();
+        ImageFormats::load();
+    });
     m_lock.tryAcquire();
     frmMain *window = loadMainWindow();
     if (clipboardRequest) {

@@ -1,13 +1,13 @@
 #include "FontCatalogue.h"
 
 #include <QFontDatabase>
-#include <QThreadPool>
+#include <QStringList>
 
 namespace FontCatalogue {
 
-void readAhead()
+void read()
 {
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    QFontDatabase::families();
 }
 
 } // namespace FontCatalogue

@@ -4,10 +4,10 @@
 // read by Qt the first time any text is measured.
 namespace FontCatalogue {
 
-// Starts reading the catalogue on a pool thread and returns at once. The
-// first text measured on the interface thread then finds it read, or waits
-// only for the rest (Qt's font database is thread-safe and reads it once).
-// The application's end waits for the pool.
-void readAhead();
+// Reads the catalogue now, on the calling thread, unless it has been read.
+// Meant for a pool thread while the interface thread builds the window: its
+// first text then finds the catalogue read, or waits only for the rest (Qt's
+// font database is thread-safe and reads it once).
+void read();
 
 } // namespace FontCatalogue

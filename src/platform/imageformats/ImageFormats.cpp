@@ -1,13 +1,12 @@
 #include "ImageFormats.h"
 
 #include <QImageReader>
-#include <QThreadPool>
 
 namespace ImageFormats {
 
-void readAhead()
+void load()
 {
-    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+    QImageReader::supportedImageFormats();
 }
 
 } // namespace ImageFormats

@@ -5,10 +5,10 @@
 // clipboard is asked what it holds, to tell whether it holds a picture.
 namespace ImageFormats {
 
-// Starts loading the plugins on a pool thread and returns at once; the
-// first image or clipboard read on the interface thread then finds them
-// loaded, or waits only for the rest (Qt's plugin loader is thread-safe
-// and loads each plugin once). The application's end waits for the pool.
-void readAhead();
+// Loads the plugins now, on the calling thread, unless they are loaded.
+// Meant for a pool thread: the first image or clipboard read on the
+// interface thread then finds them loaded, or waits only for the rest (Qt's
+// plugin loader is thread-safe and loads each plugin once).
+void load();
 
 } // namespace ImageFormats
