@@ -345,8 +345,7 @@ void frmMain::unloadSecondaryWindows()
 
 bool frmMain::event(QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_firstPaintSeen) {
-        m_firstPaintSeen = true;
+    if (event->type() == QEvent::Paint && !m_shownOnScreen) {
         // Queued: after the paint has gone out.
         QMetaObject::invokeMethod(this, &frmMain::reportShownOnScreen, Qt::QueuedConnection);
     }

@@ -188,6 +188,5 @@ private:
     HotKeyProcedure *m_hotKeyProcedure = nullptr;
     std::array<bool, 3> m_hotKeyRegistered{};
     bool m_releasing = false;
-    bool m_firstPaintSeen = false;
     bool m_shownOnScreen = false;
 };

@@ -140,8 +140,6 @@ private slots:
         QCOMPARE(pasteInOtherProgram(), QString());
     }
 
-    // The answer is kept until the clipboard changes, in this program or in
-    // another one.
     // The display server refuses an owner whose time is older than the copy
     // it would replace, and Qt stamps with the last event it handled. A copy
     // elsewhere that this process has read but not yet heard of is exactly
@@ -169,6 +167,8 @@ private slots:
         QCOMPARE(pasteInOtherProgram(), QString());
     }
 
+    // The answer is kept until the clipboard changes, in this program or in
+    // another one.
     void hasTextFollowsEveryChange()
     {
         SystemClipboard clipboard;

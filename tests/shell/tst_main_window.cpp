@@ -527,8 +527,8 @@ void TestMainWindow::documentWindowsWearTheSkin()
     }
 }
 
-// The icon is built from the PNG renderings of the application folder; a
-// missing one would leave the window with the desktop's blank icon.
+// The icon is built from pixels rendered into the program at build time; a
+// size missing there would leave the window without a sharp icon at it.
 void TestMainWindow::windowIconComesInEverySize()
 {
     const QIcon icon = m_window->windowIcon();
