@@ -9,8 +9,8 @@
 #include "PanelStatusBar.h"
 #include "ReadingButtons.h"
 #include "ReadingController.h"
-#include "RegistryPaths.h"
 #include "RichTextBox.h"
+#include "SettingsTable.h"
 #include "Skin.h"
 #include "SpeechVoice.h"
 #include "SpVoice.h"
@@ -18,7 +18,6 @@
 #include "VoiceSettingsPanel.h"
 #include "WebBrowser.h"
 #include "WebSpeechSource.h"
-#include "mdlRegistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,16 +25,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
-
-namespace {
-
-QString storedSetting(const char *name, const char *defaultValue)
-{
-    return mdlRegistry::ReadRegValue(RegistryPaths::setting(QString::fromLatin1(name)),
-                                     QString::fromLatin1(defaultValue));
-}
-
-} // namespace
 
 frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice)
     : QWidget(parent), m_host(host), m_voice(voice)
@@ -177,21 +166,21 @@ void frmDocument::Form_Load()
     // While the engine is still loading, the steps that list its voices and
     // outputs wait for it; the rest of the window is usable at once.
     const bool engineUp = m_voice->isReady();
-    const QString storedVoice = storedSetting("Voice", "0");
+    const std::optional<qint16> storedVoice = SettingsTable::voice();
     if (engineUp) {
         m_settings->fillVoiceList();
         m_settings->selectVoiceIndex(storedVoice);
     }
     m_settings->FillFormatList();
     m_settings->takeVoiceLevels();
-    m_settings->selectFormatText(storedSetting("VoiceFormat", "48kHz 16Bit Stereo"));
+    m_settings->selectFormatText(SettingsTable::voiceFormat());
     if (engineUp)
         m_settings->fillOutputList();
     m_reading->loadFlags();
     // Word highlighting must stay visible while the buttons have the focus.
     m_rtfText->setHideSelection(false);
     m_reading->UpdateReadingButtons(false, false);
-    m_settings->setRateFromStore(storedSetting("Speed", "-1"));
+    m_settings->setRateFromStore(SettingsTable::speed());
 
     m_reading->view_status = 1;
     m_settings->showVoiceAndRate();
@@ -241,14 +230,10 @@ void frmDocument::Form_Activate()
 void frmDocument::applyBaseFont()
 {
     QFont font = m_rtfText->font();
-    font.setFamily(storedSetting("FontName", "Arial"));
-    bool ok = false;
-    const double size = storedSetting("FontSize", "10").toDouble(&ok);
-    if (ok && size > 0)
-        font.setPointSizeF(size);
-    const QString bold = storedSetting("FontBold", "False").trimmed();
-    font.setBold(bold.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || bold == QLatin1String("-1")
-                 || bold == QLatin1String("1"));
+    font.setFamily(SettingsTable::fontName());
+    if (const std::optional<double> size = SettingsTable::fontSize())
+        font.setPointSizeF(*size);
+    font.setBold(SettingsTable::fontBold());
     m_rtfText->setFont(font);
 }
 
@@ -315,7 +300,7 @@ void frmDocument::storeWebsite()
     const QString address = m_combo1->currentText();
     if (address.isEmpty() || address.contains(QLatin1String("///")))
         return;
-    mdlRegistry::WriteRegString(RegistryPaths::setting(QStringLiteral("website")), address);
+    SettingsTable::setWebsite(address);
 }
 
 // Every size change, also one of the main window: the wrap width follows
@@ -456,8 +441,7 @@ void frmDocument::TabStrip1_Click(int index)
 // a page, so the default start page is shown in its place.
 void frmDocument::showWebsite()
 {
-    const QString remembered = mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("website")),
-                                                         DefaultStartPage::address());
+    const QString remembered = SettingsTable::website();
     const QString address = remembered.contains(QLatin1Char('.')) ? remembered : DefaultStartPage::address();
     m_combo1->setEditText(address);
     m_webBrowser->Navigate(address);

@@ -2,12 +2,11 @@
 
 #include "DocumentHost.h"
 #include "PanelStatusBar.h"
-#include "RegistryPaths.h"
 #include "SpeakFlagBoxes.h"
 #include "SpeechFormatTable.h"
 #include "SpeechVoice.h"
+#include "SettingsTable.h"
 #include "Twips.h"
-#include "mdlRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +20,6 @@ namespace {
 
 constexpr int Left = 120;
 constexpr int Width = 2535;
-const char *const DefaultFormat = "48kHz 16Bit Stereo";
 
 void place(QWidget *w, int left, int top, int width, int height)
 {
@@ -43,16 +41,6 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(caption);
     return button;
-}
-
-// A stored 16-bit number; false when the text is none.
-bool toInt16(const QString &text, int *value)
-{
-    bool ok = false;
-    const short n = text.trimmed().toShort(&ok);
-    if (ok)
-        *value = n;
-    return ok;
 }
 
 } // namespace
@@ -179,12 +167,11 @@ void VoiceSettingsPanel::fillVoiceList()
     m_voiceList->setCurrentIndex(-1);
 }
 
-bool VoiceSettingsPanel::selectVoiceIndex(const QString &stored)
+bool VoiceSettingsPanel::selectVoiceIndex(std::optional<qint16> stored)
 {
-    int index = -1;
-    if (!toInt16(stored, &index) || index < 0 || index >= m_voiceList->count())
+    if (!stored || *stored < 0 || *stored >= m_voiceList->count())
         return false;
-    m_voiceList->setCurrentIndex(index);
+    m_voiceList->setCurrentIndex(*stored);
     return true;
 }
 
@@ -245,12 +232,11 @@ void VoiceSettingsPanel::fillOutputList()
     m_outputList->setCurrentIndex(0);
 }
 
-bool VoiceSettingsPanel::setRateFromStore(const QString &stored)
+bool VoiceSettingsPanel::setRateFromStore(std::optional<qint16> stored)
 {
-    int rate = 0;
-    if (!toInt16(stored, &rate) || rate < m_rate->minimum() || rate > m_rate->maximum())
+    if (!stored || *stored < m_rate->minimum() || *stored > m_rate->maximum())
         return false;
-    m_rate->setValue(rate);
+    m_rate->setValue(*stored);
     return true;
 }
 
@@ -296,7 +282,8 @@ void VoiceSettingsPanel::resetControls()
     m_autoRead->setChecked(true);
     if (m_voiceList->count() > 0)
         m_voiceList->setCurrentIndex(0);
-    selectFormatText(QString::fromLatin1(DefaultFormat));
+    // The format the store gives a window with no stored one.
+    selectFormatText(SettingsTable::defaultText(*SettingsTable::find(QStringLiteral("VoiceFormat"))));
     m_volume->setValue(100);
     cpvSlider2_Scroll(m_volume->value());
     m_rate->setValue(0);
@@ -305,25 +292,21 @@ void VoiceSettingsPanel::resetControls()
 
 void VoiceSettingsPanel::writeSettings() const
 {
-    using mdlRegistry::WriteRegString;
-    WriteRegString(RegistryPaths::setting(QStringLiteral("Speed")), QString::number(m_rate->value()));
+    SettingsTable::setSpeed(m_rate->value());
     // A list not filled yet (the engine still loading, or never up) knows no
     // voice: the stored choice stays for the next start.
     if (m_voiceList->count() > 0)
-        WriteRegString(RegistryPaths::setting(QStringLiteral("Voice")), QString::number(m_voiceList->currentIndex()));
-    WriteRegString(RegistryPaths::setting(QStringLiteral("VoiceFormat")), m_formatList->currentText());
-    WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")),
-                   QString::number(autoReadClipboardValue()));
+        SettingsTable::setVoice(m_voiceList->currentIndex());
+    SettingsTable::setVoiceFormat(m_formatList->currentText());
+    SettingsTable::setAutoReadClipboard(autoReadClipboardValue() == 1);
 }
 
 bool VoiceSettingsPanel::restoreAutoReadClipboard()
 {
-    int value = 0;
-    const QString stored =
-        mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("1"));
-    if (!toInt16(stored, &value) || (value != 0 && value != 1))
+    const std::optional<bool> stored = SettingsTable::autoReadClipboard();
+    if (!stored)
         return false;
-    m_autoRead->setChecked(value == 1);
+    m_autoRead->setChecked(*stored);
     return true;
 }
 

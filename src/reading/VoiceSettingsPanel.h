@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class DocumentHost;
 class QCheckBox;
@@ -38,13 +39,13 @@ public:
 
     // Load steps, in the order the window runs them.
     void fillVoiceList();
-    bool selectVoiceIndex(const QString &stored);
+    bool selectVoiceIndex(std::optional<qint16> stored);
     void FillFormatList();
     void AddFormat(const QString &text, int number);
     void takeVoiceLevels();
     bool selectFormatText(const QString &text);
     void fillOutputList();
-    bool setRateFromStore(const QString &stored);
+    bool setRateFromStore(std::optional<qint16> stored);
     void showVoiceAndRate();
 
     // The engine's voice becomes the one the selected entry shows; false

@@ -1,7 +1,7 @@
 #include "ClipboardReader.h"
 
 #include "Clipboard.h"
-#include "RegistryPaths.h"
+#include "SettingsTable.h"
 #include "mdlRegistry.h"
 
 #include <QDir>
@@ -52,9 +52,9 @@ struct StoreStamp
     }
 };
 
-int readRequestFlag()
+bool readRequestFlag()
 {
-    return mdlRegistry::ReadRegValue(RegistryPaths::web(), QStringLiteral("0")).trimmed().toInt();
+    return SettingsTable::webRequest();
 }
 
 } // namespace
@@ -142,7 +142,7 @@ void ClipboardReader::tick()
 
     const QString storeFile = mdlRegistry::storeFilePath();
     const StoreStamp readStamp = StoreStamp::of(storeFile);
-    const bool request = readRequestFlag() == 1;
+    const bool request = readRequestFlag();
 
     if (!request && m_autoRead() != 1)
         return;
@@ -220,9 +220,9 @@ bool ClipboardReader::finishRefusedWrite()
 void ClipboardReader::resetRequest(bool storeUnchangedSinceRead)
 {
     if (storeUnchangedSinceRead) {
-        mdlRegistry::WriteRegDword(RegistryPaths::web(), 0);
+        SettingsTable::setWebRequest(false);
         return;
     }
-    if (readRequestFlag() == 1)
+    if (readRequestFlag())
         wake();
 }

@@ -2,10 +2,9 @@
 
 #include "FontCatalogue.h"
 #include "ImageFormats.h"
-#include "RegistryPaths.h"
 #include "SessionBus.h"
+#include "SettingsTable.h"
 #include "frmMain.h"
-#include "mdlRegistry.h"
 #include "openmsg.h"
 
 #include <QThreadPool>
@@ -66,7 +65,7 @@ void Startup::CheckRunningInstance()
     if (instanceRunning()) {
         if (clipboardRequest) {
             m_role = Role::Messenger;
-            mdlRegistry::WriteRegDword(RegistryPaths::web(), 1);
+            SettingsTable::setWebRequest(true);
             return;
         }
         m_role = Role::SecondStart;
@@ -91,7 +90,7 @@ void Startup::CheckRunningInstance()
     frmMain *window = loadMainWindow();
     if (clipboardRequest) {
         window->showMinimized();
-        mdlRegistry::WriteRegDword(RegistryPaths::web(), 1);
+        SettingsTable::setWebRequest(true);
         markOpened();
         return;
     }
@@ -103,12 +102,12 @@ void Startup::CheckRunningInstance()
 
 void Startup::markOpened()
 {
-    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 1);
+    SettingsTable::setOpened(true);
 }
 
 bool Startup::instanceRunning()
 {
-    const bool opened = mdlRegistry::ReadRegValue(RegistryPaths::opened(), QStringLiteral("0")).trimmed().toInt() == 1;
+    const bool opened = SettingsTable::opened();
     if (!opened)
         return false;
     // A running instance holds the lock; when it can be taken, the flag was

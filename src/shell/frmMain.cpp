@@ -10,9 +10,9 @@
 #include "HotKeyProcedure.h"
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
-#include "RegistryPaths.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
+#include "SettingsTable.h"
 #include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
@@ -21,7 +21,6 @@
 #include "Twips.h"
 #include "WindowArrangement.h"
 #include "frmDocument.h"
-#include "mdlRegistry.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -73,7 +72,7 @@ frmMain::~frmMain()
     m_hotKeys = nullptr;
     delete m_tray;
     m_tray = nullptr;
-    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
+    SettingsTable::setOpened(false);
 }
 
 void frmMain::createWindow()
@@ -307,7 +306,7 @@ void frmMain::Form_Unload()
 {
     // An unloaded window is never reported on screen.
     m_shownOnScreen = true;
-    mdlRegistry::WriteRegDword(RegistryPaths::opened(), 0);
+    SettingsTable::setOpened(false);
     // Timer1 runs from load to unload: with the document windows gone no
     // tick may serve a request meant for a running instance.
     delete m_clipboardReader;
