@@ -1,5 +1,8 @@
 #include "MainMenus.h"
 
+#include "MainActions.h"
+#include "UnknownName.h"
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -32,6 +35,20 @@ const NamedOperation ByName[] = {
     {"mnuTrayPlayFile", "Play_Click"},
 };
 
+struct ToolBarButton
+{
+    const char *key;
+    const char *tip; // null for a separator
+};
+
+// The main toolbar, left to right. The separators are named after the
+// button they follow.
+const ToolBarButton ToolBarButtons[] = {
+    {"New", "Neu"},        {"Open", "Öffnen"},    {"Save", "Speichern"},     {"SepSave", nullptr},
+    {"Print", "Print"},    {"SepPrint", nullptr}, {"Cut", "Ausschneiden"},   {"Copy", "Kopieren"},
+    {"Paste", "Einfügen"}, {"SepPaste", nullptr}, {"Web", "Web"},
+};
+
 } // namespace
 
 const QStringList &MainMenus::notYetAvailable()
@@ -58,6 +75,9 @@ const QStringList &MainMenus::notYetAvailable()
         // Context menu
         QStringLiteral("mnuPopCut"), QStringLiteral("mnuPopCopy"), QStringLiteral("mnuPopPaste"),
         QStringLiteral("mnuPopFont"),
+        // Toolbar
+        QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Print"), QStringLiteral("Cut"),
+        QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Web"),
     };
     return names;
 }
@@ -70,9 +90,21 @@ const char *MainMenus::operationFor(const QString &name)
     return nullptr;
 }
 
-MainMenus::MainMenus(QMainWindow *window, const QMetaObject &documentWindow)
+const QStringList &MainMenus::toolBarButtons()
+{
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const ToolBarButton &button : ToolBarButtons)
+            list.append(QString::fromLatin1(button.key));
+        return list;
+    }();
+    return keys;
+}
+
+MainMenus::MainMenus(QMainWindow *window, MainActions &actions, const QMetaObject &documentWindow)
     : m_window(window)
     , m_menuBar(window->menuBar())
+    , m_actions(actions)
     , m_documentWindow(documentWindow)
 {
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
@@ -87,17 +119,21 @@ MainMenus::MainMenus(QMainWindow *window, const QMetaObject &documentWindow)
     createHelpMenu();
     createTrayMenu();
     createPopUpMenu();
+    createToolBarButtons();
     applyAvailability();
 }
 
 QAction *MainMenus::action(const QString &name) const
 {
-    return m_actions.value(name);
+    return m_actions.action(name);
 }
 
 QMenu *MainMenus::menu(const QString &name) const
 {
-    return m_menus.value(name);
+    QMenu *found = m_menus.value(name);
+    if (!found)
+        UnknownName::report("MainMenus", name);
+    return found;
 }
 
 QStringList MainMenus::entryNames() const
@@ -119,21 +155,19 @@ bool MainMenus::isAvailable(const QString &name) const
 
 void MainMenus::setEnabled(const QString &name, bool enabled)
 {
-    if (QAction *a = action(name))
-        a->setEnabled(enabled && isAvailable(name));
+    m_actions.setEnabled(name, enabled);
 }
 
 void MainMenus::setVisible(const QString &name, bool visible)
 {
-    if (QAction *a = action(name))
-        a->setVisible(visible);
+    m_actions.setVisible(name, visible);
 }
 
 void MainMenus::applyAvailability()
 {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
-        if (!isAvailable(it.key()))
-            it.value()->setEnabled(false);
+    for (const QString &name : m_actions.names())
+        if (!isAvailable(name))
+            m_actions.markUnavailable(name);
 }
 
 QMenu *MainMenus::addTopMenu(const char *name, const QString &caption)
@@ -153,7 +187,7 @@ QMenu *MainMenus::addMenu(QMenu *parent, const char *name, const QString &captio
     if (parent)
         parent->addMenu(menu);
     m_menus.insert(objectName, menu);
-    m_actions.insert(objectName, menu->menuAction());
+    m_actions.add(menu->menuAction());
     m_entryOrder.append(objectName);
     return menu;
 }
@@ -165,7 +199,7 @@ QAction *MainMenus::addEntry(QMenu *menu, const char *name, const QString &capti
     entry->setObjectName(objectName);
     if (shortcut)
         entry->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-    m_actions.insert(objectName, entry);
+    m_actions.add(entry);
     m_entryOrder.append(objectName);
     return entry;
 }
@@ -317,4 +351,20 @@ void MainMenus::createTrayMenu()
     addEntry(m, "mnuTrayAbout", QStringLiteral("Über"));
     addSeparator(m, "mnuTraysp3");
     addEntry(m, "mnuTrayExit", QStringLiteral("Beenden"));
+}
+
+void MainMenus::createToolBarButtons()
+{
+    for (const ToolBarButton &button : ToolBarButtons) {
+        auto *action = new QAction(m_window);
+        action->setObjectName(QString::fromLatin1(button.key));
+        if (button.tip) {
+            const QString tip = QString::fromUtf8(button.tip);
+            action->setText(tip);
+            action->setToolTip(tip);
+        } else {
+            action->setSeparator(true);
+        }
+        m_actions.add(action);
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
+class MainActions;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -11,30 +13,39 @@ struct QMetaObject;
 
 // The main window's menu tree: the menu bar's menus, the hidden top-level
 // menus "&Einfügen" and Popmenu (the tray menu) and the text box's context
-// menu mnuPopUp. Every menu and entry carries its name as objectName; a
-// menu's own action (the one that shows it in its parent) carries the
-// menu's name too, so states are set by name alike for menus and entries.
+// menu mnuPopUp, and the main toolbar's buttons. Every menu, entry and
+// button carries its name as objectName and is registered under it in the
+// window's MainActions; a menu's own action (the one that shows it in its
+// parent) carries the menu's name too, so states are set by name alike for
+// menus, entries and buttons.
 //
 // Entries whose command is not part of the program yet stay disabled
-// whatever the menu state asks for: setEnabled() consults isAvailable().
+// whatever the menu state asks for: they are marked unavailable.
 class MainMenus
 {
 public:
     // documentWindow is the type of the document windows; the entries that
     // call a document window's operation by name are available only while
     // that type has the operation.
-    MainMenus(QMainWindow *window, const QMetaObject &documentWindow);
+    MainMenus(QMainWindow *window, MainActions &actions, const QMetaObject &documentWindow);
 
+    // An unknown name fails as MainActions says.
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     QMenuBar *menuBar() const { return m_menuBar; }
+    MainActions &actions() const { return m_actions; }
 
     // Sets an entry's or a menu's enabled state; an unavailable entry stays
-    // disabled. Unknown names are ignored.
+    // disabled.
     void setEnabled(const QString &name, bool enabled);
     void setVisible(const QString &name, bool visible);
 
     bool isAvailable(const QString &name) const;
+
+    // The main toolbar's buttons by their keys, left to right, separators
+    // included. The actions exist from the start, so the menu state keeps
+    // them; the toolbar shows them once their commands are there.
+    static const QStringList &toolBarButtons();
 
     // The document window operation an entry calls by name ("SpeakBtn_Click"),
     // or null for an entry handled otherwise.
@@ -43,7 +54,7 @@ public:
     // The entries without a handler yet.
     static const QStringList &notYetAvailable();
 
-    // Every entry name (separators and the window list excluded).
+    // Every menu and entry name (separators and the window list excluded).
     QStringList entryNames() const;
 
 private:
@@ -62,12 +73,13 @@ private:
     void createHelpMenu();
     void createPopUpMenu();
     void createTrayMenu();
+    void createToolBarButtons();
     void applyAvailability();
 
     QMainWindow *m_window;
     QMenuBar *m_menuBar;
+    MainActions &m_actions;
     const QMetaObject &m_documentWindow;
-    QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QStringList m_entryOrder;
 };

@@ -15,10 +15,11 @@ const char *const PasteEntries[] = {"mnuEditPaste", "mnuPopPaste"};
 
 } // namespace
 
-const QList<int> &MenuStateRule::toolbarPositions()
+const QStringList &MenuStateRule::toolbarKeys()
 {
-    static const QList<int> positions{3, 5, 6, 8, 9, 10};
-    return positions;
+    static const QStringList keys{QStringLiteral("Save"),  QStringLiteral("Print"), QStringLiteral("SepPrint"),
+                                  QStringLiteral("Copy"),  QStringLiteral("Paste"), QStringLiteral("SepPaste")};
+    return keys;
 }
 
 MenuStateRule::Result MenuStateRule::apply(const Input &input)
@@ -31,8 +32,8 @@ MenuStateRule::Result MenuStateRule::apply(const Input &input)
     const bool open = input.documentCount >= 1;
     for (const char *name : OpenEntries)
         set(name, open);
-    for (int position : toolbarPositions())
-        result.toolbarButtons.append({position, open});
+    for (const QString &key : toolbarKeys())
+        result.toolbarButtons.append({key, open});
     set("mnuFormatBullets", open);
 
     if (open) {

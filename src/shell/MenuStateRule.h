@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The rule behind setMenu: which menu entries and toolbar buttons are
@@ -25,8 +26,8 @@ public:
     {
         // (entry or menu name, enabled), in the order the rule sets them.
         QList<QPair<QString, bool>> entries;
-        // (toolbar button position from 1, enabled).
-        QList<QPair<int, bool>> toolbarButtons;
+        // (toolbar button key, enabled).
+        QList<QPair<QString, bool>> toolbarButtons;
 
         // The state the rule gives an entry; empty when it leaves it alone.
         std::optional<bool> stateOf(const QString &name) const;
@@ -34,7 +35,8 @@ public:
 
     static Result apply(const Input &input);
 
-    // The toolbar positions that follow the open state: Save, Print, Copy,
-    // Paste and two separators.
-    static const QList<int> &toolbarPositions();
+    // The toolbar buttons that follow the open state, by key: Save, Print,
+    // Copy, Paste and the separators after Print and Paste. New, Open, Cut
+    // and Web are left alone.
+    static const QStringList &toolbarKeys();
 };

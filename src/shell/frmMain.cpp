@@ -93,7 +93,7 @@ void frmMain::createWindow()
     m_skin1.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn")));
 
     m_help = new HelpCommands(this, this);
-    m_menus = std::make_unique<MainMenus>(this, frmDocument::staticMetaObject);
+    m_menus = std::make_unique<MainMenus>(this, m_actions, frmDocument::staticMetaObject);
     // The icon itself comes with the load handling.
     m_tray = new TrayController(m_windowProcedures, m_menus->menu(QStringLiteral("Popmenu")),
                                 [this]() -> QObject * { return activeDocument(); }, this);
@@ -160,6 +160,7 @@ void frmMain::connectMenus()
         connect(m.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
     on("mnuFileNew", [this] { mnuFileNew_Click(); });
+    on("New", [this] { mnuFileNew_Click(); });
     on("mnuFileClose", [this] { mnuFileClose_Click(); });
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
     on("mnuWindowNewWindow", [this] { mnuFileNew_Click(); });
@@ -548,10 +549,8 @@ void frmMain::setMenu()
     const MenuStateRule::Result result = MenuStateRule::apply(menuStateInput());
     for (const auto &[name, enabled] : result.entries)
         m_menus->setEnabled(name, enabled);
-    const QList<QAction *> buttons = m_tbToolBar ? m_tbToolBar->actions() : QList<QAction *>();
-    for (const auto &[position, enabled] : result.toolbarButtons)
-        if (position >= 1 && position <= buttons.size())
-            buttons.at(position - 1)->setEnabled(enabled);
+    for (const auto &[key, enabled] : result.toolbarButtons)
+        m_actions.setEnabled(key, enabled);
 }
 
 void frmMain::ShowLineNumber()

@@ -3,6 +3,7 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentHost.h"
 #include "DocumentTable.h"
+#include "MainActions.h"
 #include "MenuStateRule.h"
 #include "Skin.h"
 #include "WindowProcedureChain.h"
@@ -81,6 +82,9 @@ public:
     QToolBar *Toolbar2() const { return m_toolbar2; }
     Clipboard *clipboard() const { return m_clipboard; }
     MainMenus &menus() const { return *m_menus; }
+    // Every action of the menus, the tray menu, the context menu and the
+    // toolbar, by name.
+    MainActions &actions() { return m_actions; }
     DocumentTable &documents() { return m_documents; }
 
     // What setMenu decides on: the document count, the active window's
@@ -174,6 +178,7 @@ private:
     QTimer *m_timer1 = nullptr;
     Clipboard *m_clipboard = nullptr;
     VoiceFactory m_voiceFactory;
+    MainActions m_actions;
     std::unique_ptr<MainMenus> m_menus;
     QPointer<QAction> m_windowListSeparator;
     QPointer<QActionGroup> m_windowListGroup;

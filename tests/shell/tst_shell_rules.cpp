@@ -79,8 +79,8 @@ void TestShellRules::openEntriesFollowTheDocumentCount()
         for (const QString &name : openEntries)
             QVERIFY2(result.stateOf(name) == std::optional<bool>(count >= 1), qPrintable(name));
         QCOMPARE(result.toolbarButtons.size(), 6);
-        for (const auto &[position, enabled] : result.toolbarButtons) {
-            QVERIFY(MenuStateRule::toolbarPositions().contains(position));
+        for (const auto &[key, enabled] : result.toolbarButtons) {
+            QVERIFY(MenuStateRule::toolbarKeys().contains(key));
             QCOMPARE(enabled, count >= 1);
         }
     }
