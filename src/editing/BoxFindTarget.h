@@ -1,0 +1,31 @@
+#pragma once
+
+#include "FindTarget.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class RichTextBox;
+
+// The find dialog's view of a document window's text box. The search is
+// the box's own (QTextDocument's word and case rules); replacements go to
+// the insert function, which the main window points at its undo engine.
+class BoxFindTarget : public FindTarget
+{
+public:
+    using Insert = std::function<void(const QString &text)>;
+
+    BoxFindTarget(RichTextBox *box, Insert insert);
+
+    int find(const QString &text, int start, int options) override;
+    int selStart() const override;
+    int selLength() const override;
+    QString selText() const override;
+    void insertText(const QString &text) override;
+    void focusBox() override;
+
+private:
+    QPointer<RichTextBox> m_box;
+    Insert m_insert;
+};
