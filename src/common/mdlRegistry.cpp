@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
-
-#include <memory>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 
 namespace mdlRegistry {
 namespace {
@@ -19,13 +21,140 @@ QString settingsKey(const QString &path)
     return key;
 }
 
-// A store that QSettings cannot parse is set aside rather than overwritten,
-// so a write never destroys values the user might still recover.
-void setAsideDamagedStore(const QString &file)
+bool hasControlCharacter(QStringView line)
 {
-    const QString aside = file + QStringLiteral(".damaged-")
+    for (const QChar c : line) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The store's text as far as it can still be trusted: lines that are not
+// UTF-8, carry control characters or are neither a section, a value nor a
+// comment are dropped, and a section line missing its bracket is closed.
+// Anything dropped or mended makes the file damaged.
+struct StoreText
+{
+    bool damaged = false;
+    QByteArray sound;
+};
+
+StoreText inspect(const QByteArray &bytes)
+{
+    StoreText text;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray raw = lines.at(i);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString line = utf8.decode(raw);
+        const QString trimmed = line.trimmed();
+        if (utf8.hasError() || hasControlCharacter(line)) {
+            text.damaged = true;
+            continue;
+        }
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'))) {
+            text.sound += raw + '\n';
+        } else if (trimmed.startsWith(QLatin1Char('['))) {
+            if (trimmed.contains(QLatin1Char(']'))) {
+                text.sound += raw + '\n';
+            } else {
+                text.damaged = true;
+                if (trimmed.size() > 1)
+                    text.sound += trimmed.toUtf8() + "]\n";
+            }
+        } else if (trimmed.indexOf(QLatin1Char('=')) > 0) {
+            text.sound += raw + '\n';
+        } else {
+            text.damaged = true;
+        }
+    }
+    return text;
+}
+
+bool readFile(const QString &file, QByteArray *bytes)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = in.readAll();
+    return true;
+}
+
+bool writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+}
+
+bool parsesCleanly(const QString &file)
+{
+    QSettings store(file, QSettings::IniFormat);
+    return store.status() == QSettings::NoError;
+}
+
+// The values a damaged store still holds, as QSettings reads its sound lines.
+void salvage(const QByteArray &sound, const QTemporaryDir &scratch, QSettings::SettingsMap *values)
+{
+    const QString file = scratch.filePath(QStringLiteral("salvaged.ini"));
+    if (!writeFile(file, sound))
+        return;
+    QSettings store(file, QSettings::IniFormat);
+    const QStringList keys = store.allKeys();
+    for (const QString &key : keys)
+        values->insert(key, store.value(key));
+}
+
+QString damagedCopyPath(const QString &file)
+{
+    const QString stem = file + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QFile::rename(file, aside);
+    QString candidate = stem;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = stem + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+// A store that cannot be read whole is copied aside byte for byte, and the
+// values that can still be read are written back in sound form, so the
+// write that follows loses nothing the user might still need. The store's
+// lock (the one QSettings takes) keeps other processes out meanwhile.
+void mendDamagedStore(const QString &file)
+{
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return;
+    QByteArray bytes;
+    if (!readFile(file, &bytes))
+        return;
+    const StoreText text = inspect(bytes);
+    if (!text.damaged && parsesCleanly(file))
+        return; // another process mended it first
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return;
+    QSettings::SettingsMap values;
+    salvage(text.sound, scratch, &values);
+    const QString mendedFile = scratch.filePath(QStringLiteral("mended.ini"));
+    {
+        QSettings mended(mendedFile, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            mended.setValue(it.key(), it.value());
+        mended.sync();
+    }
+    QByteArray mendedBytes;
+    if (!values.isEmpty() && !readFile(mendedFile, &mendedBytes))
+        return;
+    if (!QFile::copy(file, damagedCopyPath(file)))
+        return; // without a copy the damaged file stays as it is
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(mendedBytes);
+        out.commit();
+    }
 }
 
 } // namespace
@@ -41,14 +170,24 @@ QString ReadRegValue(const QString &path, const QString &defaultValue)
     const QString file = storeFilePath();
     if (!QFileInfo(file).isFile())
         return defaultValue;
-    QSettings store(file, QSettings::IniFormat);
-    if (store.status() != QSettings::NoError)
+    QByteArray bytes;
+    if (!readFile(file, &bytes))
         return defaultValue;
-    const QVariant value = store.value(settingsKey(path));
+    const StoreText text = inspect(bytes);
+    QVariant value;
+    if (!text.damaged && parsesCleanly(file)) {
+        value = QSettings(file, QSettings::IniFormat).value(settingsKey(path));
+    } else {
+        QTemporaryDir scratch;
+        QSettings::SettingsMap values;
+        if (scratch.isValid())
+            salvage(text.sound, scratch, &values);
+        value = values.value(settingsKey(path));
+    }
     if (!value.isValid())
         return defaultValue;
-    const QString text = value.toString();
-    return text.isEmpty() ? defaultValue : text;
+    const QString result = value.toString();
+    return result.isEmpty() ? defaultValue : result;
 }
 
 namespace {
@@ -60,14 +199,16 @@ void writeValue(const QString &path, const QVariant &value)
     if (info.exists() && !info.isFile())
         return;
     QDir().mkpath(info.absolutePath());
-    auto store = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    if (store->status() == QSettings::FormatError) {
-        store.reset();
-        setAsideDamagedStore(file);
-        store = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (info.exists()) {
+        QByteArray bytes;
+        if (readFile(file, &bytes) && (inspect(bytes).damaged || !parsesCleanly(file)))
+            mendDamagedStore(file);
     }
-    store->setValue(settingsKey(path), value);
-    store->sync();
+    QSettings store(file, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError)
+        return; // still unreadable (no copy could be kept): leave it alone
+    store.setValue(settingsKey(path), value);
+    store.sync();
 }
 
 } // namespace

@@ -13,6 +13,13 @@ namespace {
 const QString kSpeed = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Speed");
 const QString kWeb = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\QBT\\Tonwelt\\1.4\\desktop\\Web");
 
+// Literal bytes, NULs included.
+template<std::size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
 void writeRaw(const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(storeFilePath()).absolutePath());
@@ -87,6 +94,50 @@ private slots:
         WriteRegDword(kWeb, 1);
         QCOMPARE(ReadRegValue(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Voice"), {}), QStringLiteral("2"));
         QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("5"));
+    }
+
+    void damagedStoreKeepsWhatCanBeReadAndACopy_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("voice"); // what the damaged file still says, or empty
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("unterminated section") << QByteArray("[HKEY_CURRENT_USER\nSOFTWARE\\Vorlesa\\Voice=2\nSOFTWARE\\Vorlesa\\Speed=-3\n")
+                                              << QStringLiteral("2") << QStringLiteral("-3");
+        QTest::newRow("garbage between values") << bytes("[HKEY_CURRENT_USER]\nSOFTWARE\\Vorlesa\\Voice=2\n\x00\xff\xfe junk\x01\nSOFTWARE\\Vorlesa\\Speed=-3\n")
+                                                << QStringLiteral("2") << QStringLiteral("-3");
+        QTest::newRow("binary garbage") << bytes("\x00\xff\xfe[[[=\x01\n\x00") << QString() << QString();
+        QTest::newRow("text without structure") << QByteArray("this is no settings file\n") << QString() << QString();
+    }
+    void damagedStoreKeepsWhatCanBeReadAndACopy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, voice);
+        QFETCH(QString, speed);
+        const QString kVoice = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Voice");
+        const QString kAuto = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\AutoReadClipboard");
+        writeRaw(content);
+        const QString absent = QStringLiteral("absent");
+        const auto expected = [&](const QString &v) { return v.isEmpty() ? absent : v; };
+
+        QCOMPARE(ReadRegValue(kVoice, absent), expected(voice));
+        QCOMPARE(ReadRegValue(kSpeed, absent), expected(speed));
+
+        WriteRegDword(kAuto, 0);
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(ReadRegValue(kAuto, absent), QStringLiteral("0"));
+        QCOMPARE(ReadRegValue(kSpeed, absent), QStringLiteral("4"));
+        QCOMPARE(ReadRegValue(kVoice, absent), expected(voice));
+
+        // The new file is sound again: QSettings reads it without complaint.
+        QCOMPARE(QSettings(storeFilePath(), QSettings::IniFormat).status(), QSettings::NoError);
+
+        // One copy of the damaged bytes beside it, made by the first write only.
+        const QFileInfo store(storeFilePath());
+        const QStringList copies = store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(store.dir().filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
     }
 
     void twoProcessesWritingLoseNothing()
