@@ -181,6 +181,10 @@ void frmDocument::Form_Load()
     m_rtfText->setHideSelection(false);
     m_reading->UpdateReadingButtons(false, false);
     m_settings->setRateFromStore(SettingsTable::speed());
+    // The box starts checked; the window is first activated only once it is
+    // shown, and the clipboard reader must not take the design state for
+    // the user's choice meanwhile.
+    m_settings->restoreAutoReadClipboard();
 
     m_reading->view_status = 1;
     m_settings->showVoiceAndRate();

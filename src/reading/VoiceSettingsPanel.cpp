@@ -169,10 +169,15 @@ void VoiceSettingsPanel::fillVoiceList()
 
 bool VoiceSettingsPanel::selectVoiceIndex(std::optional<qint16> stored)
 {
-    if (!stored || *stored < 0 || *stored >= m_voiceList->count())
+    const bool usable = stored && *stored >= 0 && *stored < m_voiceList->count();
+    // A stored index that names no installed voice (a voice removed since,
+    // or a damaged value) falls back to the first one: a list without a
+    // selection would keep the window silent, and store -1 at the close.
+    const int index = usable ? *stored : (m_voiceList->count() > 0 ? 0 : -1);
+    if (index < 0)
         return false;
-    m_voiceList->setCurrentIndex(*stored);
-    return true;
+    m_voiceList->setCurrentIndex(index);
+    return usable;
 }
 
 void VoiceSettingsPanel::AddFormat(const QString &text, int number)

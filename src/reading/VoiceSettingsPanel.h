@@ -39,6 +39,8 @@ public:
 
     // Load steps, in the order the window runs them.
     void fillVoiceList();
+    // Selects the stored voice entry, or the first one when the stored
+    // index names no listed voice (then false).
     bool selectVoiceIndex(std::optional<qint16> stored);
     void FillFormatList();
     void AddFormat(const QString &text, int number);

@@ -246,17 +246,21 @@ private slots:
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 5"));
     }
 
-    void unusableStoredValuesLeaveControls_data()
+    void unusableStoredValues_data()
     {
         QTest::addColumn<QString>("voiceIndex");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("speed");
         QTest::newRow("not numbers") << "eins" << "48 kHz" << "schnell";
         QTest::newRow("out of range") << "2" << "96kHz 16Bit Stereo" << "11";
+        QTest::newRow("far out of range") << "999" << "48kHz" << "99999";
         QTest::newRow("negative index") << "-1" << "48khz 16bit stereo" << "-11";
     }
 
-    void unusableStoredValuesLeaveControls()
+    // A format or rate that cannot be used leaves its control; a voice
+    // index that names no voice falls back to the first voice, which the
+    // window speaks with and stores at its close.
+    void unusableStoredValues()
     {
         QFETCH(QString, voiceIndex);
         QFETCH(QString, format);
@@ -266,16 +270,18 @@ private slots:
         store("Speed", speed);
         ReadingFixture f;
         f.voice.rate = 3;
-        f.load();
-        QCOMPARE(f.panel()->VoiceCB()->currentIndex(), -1);
+        f.voice.voice = f.voice.voices.Item(1);
+        frmDocument *doc = f.load();
         QCOMPARE(f.panel()->FormatCB()->currentIndex(), -1);
         QCOMPARE(f.panel()->cpvSlider1()->value(), 3);   // the voice's own rate
-        QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: "));
-        // Without a voice entry Lesen speaks nothing and shows idle.
+        QCOMPARE(f.panel()->VoiceCB()->currentIndex(), 0);
+        QCOMPARE(f.voice.voice.Id(), QStringLiteral("voice/de"));
+        QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: Deutsch"));
         f.text()->setText("Hallo");
-        f.doc->SpeakBtn_Click();
-        QVERIFY(f.voice.spoken.isEmpty());
-        QVERIFY(!f.reading()->isSpeaking);
+        doc->SpeakBtn_Click();
+        QCOMPARE(f.voice.spoken.size(), 1);
+        QVERIFY(doc->close());
+        QCOMPARE(stored("Voice"), QStringLiteral("0"));
     }
 
     void formatList()
@@ -381,6 +387,17 @@ private slots:
         store("AutoReadClipboard", "ja");
         doc->Form_Activate();
         QVERIFY(!box->isChecked());
+    }
+
+    // The clipboard reader asks the box from its first tick, before the
+    // window has ever been activated.
+    void storedAutoReadHoldsBeforeTheFirstActivation()
+    {
+        store("AutoReadClipboard", "0");
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        QCOMPARE(doc->autoReadClipboardValue(), 0);
+        QCOMPARE(f.host.autoReadClipboard, QList<bool>{false});
     }
 
     void activationTurnsHighlightingOn()
