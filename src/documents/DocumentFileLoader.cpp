@@ -36,6 +36,31 @@ const Bom Boms[] = {
     {QByteArray("\xFE\xFF", 2), DocumentFileLoader::Encoding::Utf16BE, QStringConverter::Utf16BE},
 };
 
+// The kind of line break most of the text's breaks are.
+DocumentFileLoader::LineEnding lineEndingOf(const QString &text)
+{
+    qsizetype crlf = 0, cr = 0, lf = 0;
+    const qsizetype size = text.size();
+    const QChar *c = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (c[i] == QLatin1Char('\r')) {
+            if (i + 1 < size && c[i + 1] == QLatin1Char('\n')) {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        } else if (c[i] == QLatin1Char('\n')) {
+            ++lf;
+        }
+    }
+    if (crlf > 0 && crlf >= lf && crlf >= cr)
+        return DocumentFileLoader::LineEnding::CRLF;
+    if (cr > lf)
+        return DocumentFileLoader::LineEnding::CR;
+    return DocumentFileLoader::LineEnding::LF;
+}
+
 // "\r\n" and a lone "\r" become "\n", as the text box counts line breaks.
 QString normaliseLineBreaks(QString text)
 {
@@ -44,6 +69,13 @@ QString normaliseLineBreaks(QString text)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+DocumentFileLoader::PlainText plainText(const QString &decoded, DocumentFileLoader::Encoding encoding)
+{
+    const DocumentFileLoader::LineEnding ending =
+        decoded.contains(QLatin1Char('\r')) ? lineEndingOf(decoded) : DocumentFileLoader::LineEnding::LF;
+    return DocumentFileLoader::PlainText{normaliseLineBreaks(decoded), encoding, ending};
 }
 
 // Reads the rest of the file chunk by chunk, each one appended to the text
@@ -133,12 +165,12 @@ std::optional<DocumentFileLoader::PlainText> DocumentFileLoader::readPlainText(c
         const auto text = decodeRest(file, decoder, false);
         if (!text)
             return std::nullopt;
-        return PlainText{normaliseLineBreaks(*text), bom.encoding};
+        return plainText(*text, bom.encoding);
     }
 
     QStringDecoder utf8(QStringConverter::Utf8);
     if (const auto text = decodeRest(file, utf8, true))
-        return PlainText{normaliseLineBreaks(*text), Encoding::Utf8};
+        return plainText(*text, Encoding::Utf8);
 
     // Not UTF-8 (or a read failed, which the second pass meets again).
     if (!file.seek(0))
@@ -146,10 +178,10 @@ std::optional<DocumentFileLoader::PlainText> DocumentFileLoader::readPlainText(c
     const auto text = decodeWindows1252(file);
     if (!text)
         return std::nullopt;
-    return PlainText{normaliseLineBreaks(*text), Encoding::Windows1252};
+    return plainText(*text, Encoding::Windows1252);
 }
 
-bool DocumentFileLoader::loadPlainText(const QString &path, RichTextBox *box)
+bool DocumentFileLoader::loadPlainText(const QString &path, RichTextBox *box, TextFileFormat *format)
 {
     if (!box)
         return false;
@@ -157,5 +189,7 @@ bool DocumentFileLoader::loadPlainText(const QString &path, RichTextBox *box)
     if (!content)
         return false;
     box->setText(content->text);
+    if (format)
+        *format = content->format();
     return true;
 }

@@ -4,6 +4,8 @@
 #include "ButtonStrip.h"
 #include "DefaultStartPage.h"
 #include "DocumentChangeMarks.h"
+#include "DocumentFileLoader.h"
+#include "DocumentFileWriter.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
 #include "PanelStatusBar.h"
@@ -220,10 +222,8 @@ int frmDocument::autoReadClipboardValue() const
 void frmDocument::Form_Activate()
 {
     applyBaseFont();
-    bool isSlot = false;
-    const int slot = m_tag.trimmed().toInt(&isSlot);
-    if (m_host && isSlot)
-        m_host->changeMarks().setDocumentChanged(slot, false);
+    if (m_host && slot())
+        m_host->changeMarks().setDocumentChanged(slot(), false);
     m_reading->activate();
     m_settings->restoreAutoReadClipboard();
     // The toolbars and menus follow the view of the window now active.
@@ -284,8 +284,101 @@ void frmDocument::closeEvent(QCloseEvent *event)
 
 bool frmDocument::confirmClose()
 {
-    // The save prompt for unsaved changes comes here.
     return true;
+}
+
+int frmDocument::slot() const
+{
+    bool ok = false;
+    const int number = m_tag.trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+bool frmDocument::load(const QString &path)
+{
+    TextFileFormat format;
+    if (!DocumentFileLoader::loadPlainText(path, m_rtfText, &format))
+        return false;
+    m_fileFormat = format;
+    // A file just read holds no unsaved edits.
+    if (m_host && slot())
+        m_host->changeMarks().setDocumentChanged(slot(), false);
+    setWindowTitle(path);
+    return true;
+}
+
+bool frmDocument::hasFile() const
+{
+    const QString caption = windowTitle();
+    return !caption.isEmpty() && !caption.startsWith(QLatin1String("Document"));
+}
+
+QString frmDocument::filePath() const
+{
+    return hasFile() ? windowTitle() : QString();
+}
+
+bool frmDocument::save(QString *error)
+{
+    if (!hasFile()) {
+        if (error)
+            *error = tr("Das Dokument hat noch keine Datei.");
+        return false;
+    }
+    return saveAs(filePath(), error);
+}
+
+bool frmDocument::saveAs(const QString &path, QString *error)
+{
+    if (!DocumentFileWriter::writePlainText(path, m_rtfText->Text(), m_fileFormat, error))
+        return false;
+    if (m_host && slot())
+        m_host->changeMarks().setDocumentChanged(slot(), false);
+    setWindowTitle(path);
+    return true;
+}
+
+void frmDocument::print(QPagedPaintDevice *printer) const
+{
+    if (printer)
+        m_rtfText->document()->print(printer);
+}
+
+bool frmDocument::hasSelection() const
+{
+    return m_rtfText->SelLength() > 0;
+}
+
+std::optional<int> frmDocument::currentLine() const
+{
+    const int start = m_rtfText->SelStart();
+    if (start <= 0)
+        return 1;
+    const int line = m_rtfText->GetLineFromChar(start);
+    if (line < 0)
+        return std::nullopt;
+    return line + 1;
+}
+
+void frmDocument::prepareForTyping()
+{
+    m_rtfText->setFontPointSize(12);
+    m_rtfText->setFocus();
+}
+
+void frmDocument::placeCaretAtStart()
+{
+    m_rtfText->setSelStart(0);
+}
+
+void frmDocument::showVoiceAndRate()
+{
+    m_settings->showVoiceAndRate();
+}
+
+void frmDocument::setClipboardSource(std::function<QString()> source)
+{
+    m_reading->setClipboardReader(std::move(source));
 }
 
 void frmDocument::releaseVoice()

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "TextFileFormat.h"
+
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class ButtonStrip;
 class DocumentHost;
 class DocumentLayout;
 class QComboBox;
 class QMdiArea;
+class QPagedPaintDevice;
 class QPushButton;
 class QTabBar;
 class ReadingButtons;
@@ -54,6 +59,45 @@ public:
     // The main window calls it on every activation of the window.
     void Form_Activate();
 
+    // The document's own operations: the main window asks the window to
+    // act rather than reaching into its text box.
+
+    // Reads a plain text file into the text box and takes its path as the
+    // caption; the file's encoding and line breaks are kept for saving,
+    // and the text just read counts as unchanged. False, with the window
+    // as it was, when the file cannot be read.
+    bool load(const QString &path);
+    // Whether the document has a file: its caption is not empty and does
+    // not begin with "Document"; the caption is then the file's full path.
+    bool hasFile() const;
+    QString filePath() const;
+    // How the text is written to its file: as the loader found it, or
+    // UTF-8 with line feeds for a document that has no file yet.
+    const TextFileFormat &fileFormat() const { return m_fileFormat; }
+    // Writes the text to its file as plain text, in its file format; false
+    // (with the reason in error) when there is no file or the write failed.
+    bool save(QString *error = nullptr);
+    // Writes the text to path as plain text, which then becomes the
+    // document's file and caption; its unsaved mark is cleared.
+    bool saveAs(const QString &path, QString *error = nullptr);
+    // The close question: whether the window may close now. The save
+    // prompt for unsaved changes comes here.
+    bool confirmClose();
+    // Prints the whole text on a printer (or a PDF writer).
+    void print(QPagedPaintDevice *printer) const;
+    bool hasSelection() const;
+    // The caret's line, from 1; empty when it cannot be read.
+    std::optional<int> currentLine() const;
+    // A new, empty document: the text typed first has size 12, and the
+    // text box takes the focus.
+    void prepareForTyping();
+    // The caret at the start of the text.
+    void placeCaretAtStart();
+    // The voice and the rate in the main window's status bar.
+    void showVoiceAndRate();
+    // Where the clipboard reading command gets its text.
+    void setClipboardSource(std::function<QString()> source);
+
     ReadingController *reading() const { return m_reading; }
     ReadingButtons *readingButtons() const { return m_buttons; }
     VoiceSettingsPanel *settingsPanel() const { return m_settings; }
@@ -84,8 +128,8 @@ private:
     void connectWebView();
     void Form_Load();
     void applyBaseFont();
-    bool confirmClose();
     void releaseVoice();
+    int slot() const;
 
     DocumentLayout currentLayout();
     QMdiArea *mdiArea() const;
@@ -101,6 +145,7 @@ private:
     SpeechVoice *m_voice = nullptr;
     bool m_ownsVoice = false;
     QString m_tag;
+    TextFileFormat m_fileFormat;
 
     ReadingButtons *m_buttons = nullptr;
     VoiceSettingsPanel *m_settings = nullptr;

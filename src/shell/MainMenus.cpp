@@ -1,7 +1,11 @@
 #include "MainMenus.h"
 
+#include "EditCommands.h"
+#include "FileCommands.h"
+#include "FormatCommands.h"
 #include "MainActions.h"
 #include "UnknownName.h"
+#include "WebsiteCommands.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -53,32 +57,10 @@ const ToolBarButton ToolBarButtons[] = {
 
 const QStringList &MainMenus::notYetAvailable()
 {
-    // The commands of opening, saving and printing, editing, formatting,
-    // and the site menu are not part of the program yet. Their entries
-    // are shown but stay disabled; an entry leaves this list when its
-    // handler is connected.
-    static const QStringList names{
-        // File
-        QStringLiteral("mnuFileOpen"), QStringLiteral("mnuFileSave"), QStringLiteral("mnuFileSaveAs"),
-        QStringLiteral("mnuFilePrint"),
-        // Edit
-        QStringLiteral("mnuEditCut"), QStringLiteral("mnuEditCopy"), QStringLiteral("mnuEditPaste"),
-        QStringLiteral("mnuEditSelectAll"), QStringLiteral("mnuEditFind"),
-        // Format
-        QStringLiteral("mnuFormatFont"), QStringLiteral("mnuFormatBullets"), QStringLiteral("mnuFormatCSLower"),
-        QStringLiteral("mnuFormatCSUpper"), QStringLiteral("mnuFormatCSSC"), QStringLiteral("mnuFormatSubScript"),
-        QStringLiteral("mnuFormatSuperScript"), QStringLiteral("mnuFormatNoScript"),
-        // Website
-        QStringLiteral("munTIME"), QStringLiteral("mnuESPN"), QStringLiteral("mnuCNET"), QStringLiteral("mnuABC"),
-        QStringLiteral("mnuReuters"), QStringLiteral("mnuMSNBC"), QStringLiteral("mnuYahoo"),
-        QStringLiteral("mnuBBC"), QStringLiteral("mnuCNN"), QStringLiteral("mnuVOA"), QStringLiteral("munGoogle"),
-        // Context menu
-        QStringLiteral("mnuPopCut"), QStringLiteral("mnuPopCopy"), QStringLiteral("mnuPopPaste"),
-        QStringLiteral("mnuPopFont"),
-        // Toolbar
-        QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Print"), QStringLiteral("Cut"),
-        QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Web"),
-    };
+    // Each command class names its entries still without a handler. They
+    // are shown but stay disabled.
+    static const QStringList names = FileCommands::notYetAvailable() + EditCommands::notYetAvailable()
+        + FormatCommands::notYetAvailable() + WebsiteCommands::notYetAvailable();
     return names;
 }
 

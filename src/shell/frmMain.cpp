@@ -3,15 +3,16 @@
 #include "AppFolder.h"
 #include "ApplicationIcon.h"
 #include "ClipboardReader.h"
+#include "EditCommands.h"
+#include "FileCommands.h"
+#include "FormatCommands.h"
 #include "CommandsByName.h"
-#include "DocumentFileLoader.h"
 #include "GlobalHotKeys.h"
 #include "HelpCommands.h"
 #include "HotKeyProcedure.h"
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
 #include "ReadingController.h"
-#include "RichTextBox.h"
 #include "SettingsTable.h"
 #include "SpVoice.h"
 #include "SpeechVoice.h"
@@ -19,11 +20,11 @@
 #include "TrayController.h"
 #include "VoiceSettingsPanel.h"
 #include "Twips.h"
-#include "WindowArrangement.h"
+#include "WebsiteCommands.h"
+#include "WindowCommands.h"
 #include "frmDocument.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -92,8 +93,8 @@ void frmMain::createWindow()
     // Read now, worn in the load handling: its first step.
     m_skin1.LoadSkin(AppFolder::file(QStringLiteral("\\winaqua2.skn")));
 
-    m_help = new HelpCommands(this, this);
     m_menus = std::make_unique<MainMenus>(this, m_actions, frmDocument::staticMetaObject);
+    createCommands();
     // The icon itself comes with the load handling.
     m_tray = new TrayController(m_windowProcedures, m_menus->menu(QStringLiteral("Popmenu")),
                                 [this]() -> QObject * { return activeDocument(); }, this);
@@ -131,7 +132,7 @@ void frmMain::createStatusBar()
     setStatusBar(m_statusBar);
     ShowLineNumber();
     if (frmDocument *doc = activeDocument())
-        doc->settingsPanel()->showVoiceAndRate();
+        doc->showVoiceAndRate();
 }
 
 void frmMain::createTimer()
@@ -140,6 +141,16 @@ void frmMain::createTimer()
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(2);
+}
+
+void frmMain::createCommands()
+{
+    m_help = new HelpCommands(this, this);
+    m_file = new FileCommands(*this);
+    m_edit = new EditCommands(*this);
+    m_format = new FormatCommands(*this);
+    m_website = new WebsiteCommands(*this);
+    m_windowCommands = new WindowCommands(*this, m_mdiArea);
 }
 
 void frmMain::connectByName(QAction *action, const char *operation)
@@ -159,24 +170,18 @@ void frmMain::connectMenus()
     auto on = [this, &m](const char *name, auto handler) {
         connect(m.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
-    on("mnuFileNew", [this] { mnuFileNew_Click(); });
-    on("New", [this] { mnuFileNew_Click(); });
-    on("mnuFileClose", [this] { mnuFileClose_Click(); });
-    on("mnuFileExit", [this] { mnuFileExit_Click(); });
-    on("mnuWindowNewWindow", [this] { mnuFileNew_Click(); });
-    on("mnuWindowCascade", [this] { m_mdiArea->cascadeSubWindows(); });
-    on("mnuWindowTileHorizontal", [this] { tileWindows(&WindowArrangement::tileHorizontally); });
-    on("mnuWindowTileVertical", [this] { tileWindows(&WindowArrangement::tileVertically); });
-    on("mnuWindowArrangeIcons", [this] { arrangeIcons(); });
+    m_file->connectActions(m_actions);
+    m_edit->connectActions(m_actions);
+    m_format->connectActions(m_actions);
+    m_website->connectActions(m_actions);
+    m_windowCommands->connectActions(m_actions, m.menu(QStringLiteral("mnuWindow")));
     on("mnuTrayShowSoftware", [this] { m_tray->mnuTrayShowSoftware_Click(); });
-    on("mnuTrayExit", [this] { mnuFileExit_Click(); });
     on("mnuHelphelp", [this] { m_help->mnuHelphelp_Click(); });
     on("mnuHelpEmail", [this] { m_help->mnuHelpEmail_Click(); });
     on("mnuHelpWebsite", [this] { m_help->mnuHelpWebsite_Click(); });
     on("mnuHelpAbout", [this] { m_help->mnuHelpAbout_Click(); });
     on("mnuTrayHelp", [this] { m_help->mnuHelphelp_Click(); });
     on("mnuTrayAbout", [this] { m_help->mnuHelpAbout_Click(); });
-    connect(m.menu(QStringLiteral("mnuWindow")), &QMenu::aboutToShow, this, &frmMain::updateWindowList);
 
     // The reading state is idle until a document window says otherwise.
     showReadingState(false, false);
@@ -207,7 +212,7 @@ void frmMain::Form_Load()
     bindUndoEngine(document(slot));
 
     if (frmDocument *first = document(ActiveDocumentIndex()))
-        first->rtfText()->setSelStart(0);
+        first->placeCaretAtStart();
 
     createStatusBar();
     m_statusBar->setVisible(true);
@@ -427,7 +432,7 @@ frmDocument *frmMain::createDocumentWindow(int slot)
         voice->setParent(doc);
     doc->setTag(QString::number(slot));
     // The clipboard command reads the clipboard the reader watches.
-    doc->reading()->setClipboardReader([clipboard = QPointer<Clipboard>(m_clipboard)] {
+    doc->setClipboardSource([clipboard = QPointer<Clipboard>(m_clipboard)] {
         return clipboard ? clipboard->text() : QString();
     });
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(slot));
@@ -477,47 +482,22 @@ void frmMain::documentWindowClosed(int slot)
 
 frmDocument *frmMain::mnuFileNew_Click()
 {
-    CommandsByName::invoke(activeDocument(), "StopBtn_Click");
-    m_documents.NewDocumentSlot = m_documents.FindFreeDocumentSlot();
-    if (m_documents.NewDocumentSlot == -1)
-        return nullptr;
-    frmDocument *doc = createDocumentWindow(m_documents.NewDocumentSlot);
-    CommandsByName::invoke(doc, "control_pos");
-    ++m_documents.DocumentCount;
-    setMenu();
-    // The text typed first has size 12.
-    doc->rtfText()->setFontPointSize(12);
-    bindUndoEngine(doc);
-    doc->rtfText()->setFocus();
-    return doc;
+    return m_file->mnuFileNew_Click();
 }
 
 bool frmMain::LoadDocumentFile(const QString &path)
 {
-    if (DocumentFileLoader::kindOf(path) != DocumentFileLoader::Kind::PlainText)
-        return false; // Rich text and word-processor documents come with the Open command.
-    mnuFileNew_Click();
-    frmDocument *doc = activeDocument();
-    if (!doc || !DocumentFileLoader::loadPlainText(path, doc->rtfText()))
-        return false;
-    // A file just read holds no unsaved edits.
-    bool ok = false;
-    const int slot = doc->Tag().toInt(&ok);
-    if (ok)
-        m_changeMarks.setDocumentChanged(slot, false);
-    doc->setWindowTitle(path);
-    return true;
+    return m_file->LoadDocumentFile(path);
 }
 
 void frmMain::mnuFileClose_Click()
 {
-    if (frmDocument *doc = document(ActiveDocumentIndex()))
-        closeDocumentWindow(doc);
+    m_file->mnuFileClose_Click();
 }
 
 void frmMain::mnuFileExit_Click()
 {
-    close();
+    m_file->mnuFileExit_Click();
 }
 
 void frmMain::onSubWindowActivated(QMdiSubWindow *window)
@@ -539,7 +519,7 @@ MenuStateRule::Input frmMain::menuStateInput() const
     MenuStateRule::Input input;
     input.documentCount = m_documents.DocumentCount;
     if (const frmDocument *doc = activeDocument())
-        input.hasSelection = doc->rtfText()->SelLength() > 0;
+        input.hasSelection = doc->hasSelection();
     input.clipboardHasText = m_clipboard && m_clipboard->hasText();
     return input;
 }
@@ -558,15 +538,9 @@ void frmMain::ShowLineNumber()
     const frmDocument *doc = document(ActiveDocumentIndex());
     if (!doc)
         return;
-    const RichTextBox *box = doc->rtfText();
-    int line = 0;
-    if (box->SelStart() > 0) {
-        line = box->GetLineFromChar(box->SelStart());
-        if (line < 0)
-            return;
-    }
-    if (m_statusBar)
-        m_statusBar->setStatusText(QStringLiteral("Line Number: ") + QString::number(line + 1));
+    const std::optional<int> line = doc->currentLine();
+    if (line && m_statusBar)
+        m_statusBar->setStatusText(QStringLiteral("Line Number: ") + QString::number(*line));
 }
 
 void frmMain::showReadingState(bool speaking, bool paused)
@@ -611,59 +585,4 @@ void frmMain::popUpContextMenu(const QPoint &globalPos)
 void frmMain::helpdoc(const QString &file)
 {
     m_help->helpdoc(file);
-}
-
-// Tiles the shown, not minimised windows into the places layout gives for
-// the area and their count.
-void frmMain::tileWindows(QList<QRect> (*layout)(const QRect &, int))
-{
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
-        if (!sub->isMinimized() && !sub->isHidden())
-            windows.append(sub);
-    const QList<QRect> places = layout(m_mdiArea->viewport()->rect(), windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(places[i]);
-    }
-}
-
-void frmMain::arrangeIcons()
-{
-    QList<QMdiSubWindow *> icons;
-    QList<QSize> sizes;
-    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
-        if (sub->isMinimized()) {
-            icons.append(sub);
-            sizes.append(sub->size());
-        }
-    const QList<QPoint> places = WindowArrangement::arrangeIcons(m_mdiArea->viewport()->rect(), sizes);
-    for (int i = 0; i < icons.size(); ++i)
-        icons[i]->move(places[i]);
-}
-
-void frmMain::updateWindowList()
-{
-    QMenu *menu = m_menus->menu(QStringLiteral("mnuWindow"));
-    delete m_windowListSeparator;
-    delete m_windowListGroup; // with its entries
-    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
-    if (windows.isEmpty())
-        return;
-    m_windowListSeparator = menu->addSeparator();
-    m_windowListGroup = new QActionGroup(this);
-    int number = 0;
-    for (QMdiSubWindow *sub : windows) {
-        ++number;
-        const QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
-        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(number).arg(caption), m_windowListGroup);
-        entry->setObjectName(QStringLiteral("mnuWindowList%1").arg(number));
-        entry->setCheckable(true);
-        entry->setChecked(sub == m_mdiArea->currentSubWindow());
-        connect(entry, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(sub)] {
-            if (target)
-                m_mdiArea->setActiveSubWindow(target);
-        });
-        menu->addAction(entry);
-    }
 }

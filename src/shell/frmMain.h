@@ -8,7 +8,6 @@
 #include "Skin.h"
 #include "WindowProcedureChain.h"
 
-#include <QActionGroup>
 #include <QList>
 #include <QPointer>
 #include <QMainWindow>
@@ -18,6 +17,9 @@
 
 class Clipboard;
 class ClipboardReader;
+class EditCommands;
+class FileCommands;
+class FormatCommands;
 class GlobalHotKeys;
 class HelpCommands;
 class HotKeyProcedure;
@@ -30,12 +32,16 @@ class QTimer;
 class QToolBar;
 class SpeechVoice;
 class TrayController;
+class WebsiteCommands;
+class WindowCommands;
 class frmDocument;
 
 // The main window: a multiple-document frame holding the document windows,
 // with the menus, the status bar and the clipboard timer. It owns the
 // document table; every command that concerns a document goes to the
-// active document window.
+// active document window. The menus' commands live in one class per menu
+// (FileCommands, EditCommands, FormatCommands, WebsiteCommands,
+// WindowCommands, HelpCommands), which ask the document window to act.
 class frmMain : public QMainWindow, public DocumentHost
 {
     Q_OBJECT
@@ -62,18 +68,26 @@ public:
 
     WindowProcedureChain &windowProcedures() { return m_windowProcedures; }
 
-    // File > New: a new empty document window in the lowest free slot,
-    // maximised and active. Null when all slots are taken.
+    // The file commands (FileCommands), kept here under their names.
     frmDocument *mnuFileNew_Click();
-    // Opens a file as a document in a new window, captioned with its path.
-    // False when the file could not be loaded (the new window then keeps
-    // its "Document <slot>" caption) or its kind cannot be opened yet.
     bool LoadDocumentFile(const QString &path);
-    // File > Close: closes the active document window; a cancelled close
-    // leaves the window with its slot.
     void mnuFileClose_Click();
-    // File > Exit: closes the main window after every document window.
     void mnuFileExit_Click();
+
+    FileCommands *fileCommands() const { return m_file; }
+    EditCommands *editCommands() const { return m_edit; }
+    FormatCommands *formatCommands() const { return m_format; }
+    WebsiteCommands *websiteCommands() const { return m_website; }
+    WindowCommands *windowCommands() const { return m_windowCommands; }
+    HelpCommands *helpCommands() const { return m_help; }
+
+    // For the command classes: a new document window in a slot (captioned
+    // "Document <slot>", maximised and active), closing one through its
+    // closing steps (false when it stays open), and binding the undo
+    // engine to the window created last.
+    frmDocument *createDocumentWindow(int slot);
+    bool closeDocumentWindow(frmDocument *document);
+    void bindUndoEngine(frmDocument *document);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     PanelStatusBar *sbStatusBar() const { return m_statusBar; }
@@ -140,6 +154,7 @@ private:
     void createToolBars();
     void createStatusBar();
     void createTimer();
+    void createCommands();
     void connectMenus();
     void connectByName(QAction *action, const char *operation);
 
@@ -147,7 +162,6 @@ private:
     void Form_Load();
     void applySkin();
     void createUndoEngine();
-    void bindUndoEngine(frmDocument *document);
     void AddTrayIcon();
     void initialiseLastClipboardText();
     void registerHotKeys();
@@ -159,15 +173,9 @@ private:
     void unregisterHotKeys();
     void unloadSecondaryWindows();
 
-    frmDocument *createDocumentWindow(int slot);
     QMdiSubWindow *subWindowOf(const frmDocument *document) const;
-    bool closeDocumentWindow(frmDocument *document);
     void documentWindowClosed(int slot);
     void onSubWindowActivated(QMdiSubWindow *window);
-
-    void tileWindows(QList<QRect> (*layout)(const QRect &, int));
-    void arrangeIcons();
-    void updateWindowList();
 
     static void showToolBar(QToolBar *bar, bool wanted);
 
@@ -180,13 +188,16 @@ private:
     VoiceFactory m_voiceFactory;
     MainActions m_actions;
     std::unique_ptr<MainMenus> m_menus;
-    QPointer<QAction> m_windowListSeparator;
-    QPointer<QActionGroup> m_windowListGroup;
     DocumentTable m_documents;
     DocumentChangeMarks m_changeMarks;
     WindowProcedureChain m_windowProcedures;
     Skin m_skin1;
     HelpCommands *m_help = nullptr;
+    FileCommands *m_file = nullptr;
+    EditCommands *m_edit = nullptr;
+    FormatCommands *m_format = nullptr;
+    WebsiteCommands *m_website = nullptr;
+    WindowCommands *m_windowCommands = nullptr;
     TrayController *m_tray = nullptr;
     ClipboardReader *m_clipboardReader = nullptr;
     GlobalHotKeys *m_hotKeys = nullptr;
