@@ -22,6 +22,7 @@ public:
         if (refused())
             return false;
         m_text = text;
+        m_richText.clear();
         m_picture = false;
         m_own = true;
         emit changed();
@@ -32,20 +33,39 @@ public:
         if (refused())
             return false;
         m_text.clear();
+        m_richText.clear();
         m_picture = false;
         m_own = false;
         emit changed();
         return true;
     }
     bool hasText() const override { return !m_text.isEmpty(); }
+    QString richText() const override { return m_richText; }
+    bool setRichText(const QString &rtf) override
+    {
+        if (refused())
+            return false;
+        m_text.clear();
+        m_richText = rtf;
+        m_picture = false;
+        m_own = true;
+        emit changed();
+        return true;
+    }
     bool ownsClipboard() const override { return m_own; }
 
     void copyFromOtherProgram(const QString &text)
     {
         m_text = text;
+        m_richText.clear();
         m_picture = false;
         m_own = false;
         emit changed();
+    }
+    void copyRichTextFromOtherProgram(const QString &text, const QString &rtf)
+    {
+        copyFromOtherProgram(text);
+        m_richText = rtf;
     }
     void copyPictureFromOtherProgram()
     {
@@ -73,6 +93,7 @@ private:
     }
 
     QString m_text;
+    QString m_richText;
     bool m_picture = false;
     bool m_own = false;
 };

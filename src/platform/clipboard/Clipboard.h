@@ -22,6 +22,14 @@ public:
     virtual bool hasText() const = 0;
     // True while this process provides the clipboard's content.
     virtual bool ownsClipboard() const = 0;
+    // The content in the rich-text format (RTF); empty when there is none.
+    virtual QString richText() const { return QString(); }
+    // Replace the whole content with rich text alone; false as setText.
+    [[nodiscard]] virtual bool setRichText(const QString &rtf)
+    {
+        Q_UNUSED(rtf)
+        return false;
+    }
 
 signals:
     // The content changed, by another program or by this one.

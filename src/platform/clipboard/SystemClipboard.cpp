@@ -81,6 +81,36 @@ bool SystemClipboard::hasText() const
     return *m_hasText;
 }
 
+namespace {
+// The names programs give rich text on the X clipboard.
+const char *const RichTextFormats[] = {"text/rtf", "application/rtf", "text/richtext"};
+}
+
+QString SystemClipboard::richText() const
+{
+    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return QString();
+    for (const char *format : RichTextFormats) {
+        const QByteArray bytes = data->data(QString::fromLatin1(format));
+        // Byte for byte: an RTF reader reads its code page from the text.
+        if (!bytes.isEmpty())
+            return QString::fromLatin1(bytes);
+    }
+    return QString();
+}
+
+bool SystemClipboard::setRichText(const QString &rtf)
+{
+    m_hasText.reset();
+    auto *content = new QMimeData;
+    const QByteArray bytes = rtf.toLatin1();
+    content->setData(QStringLiteral("text/rtf"), bytes);
+    content->setData(QStringLiteral("application/rtf"), bytes);
+    m_clipboard->setMimeData(content, QClipboard::Clipboard);
+    return m_clipboard->mimeData(QClipboard::Clipboard) == content;
+}
+
 bool SystemClipboard::ownsClipboard() const
 {
     return m_clipboard->ownsClipboard();

@@ -19,6 +19,8 @@ public:
     bool clear() override;
     bool hasText() const override;
     bool ownsClipboard() const override;
+    QString richText() const override;
+    bool setRichText(const QString &rtf) override;
 
 private:
     QClipboard *m_clipboard;
