@@ -1,9 +1,12 @@
 #include "AppFolder.h"
+#include "CommandsByName.h"
+#include "FileCommands.h"
 #include "MainMenus.h"
 #include "MainWindowFixture.h"
 #include "PanelStatusBar.h"
 #include "RegistryPaths.h"
 #include "RichTextBox.h"
+#include "WindowCommands.h"
 #include "mdlRegistry.h"
 
 #include <QAction>
@@ -57,6 +60,7 @@ private slots:
     void readingEntriesWithoutWindowDoNothing();
     void readingStateShowsInTheMenus();
     void allSlotsTaken();
+    void menuCommandsAreCallableByName();
     void cascadeUnmaximises();
     void tileVertically();
     void minimisedWithoutTrayStaysInTheTaskBar();
@@ -432,6 +436,22 @@ void TestMainWindow::allSlotsTaken()
     QCOMPARE(m_window->documents().NewDocumentSlot, qint16(-1));
     QCOMPARE(m_window->documents().DocumentCount, qint16(30));
     QCOMPARE(m_window->mdiArea()->subWindowList().size(), 30);
+}
+
+// The menus' command classes answer by name, as the document windows do,
+// and the toolbar's New button runs File > New.
+void TestMainWindow::menuCommandsAreCallableByName()
+{
+    QCOMPARE(m_window->documents().DocumentCount, 1);
+    QVERIFY(CommandsByName::invoke(m_window->fileCommands(), "mnuFileNew_Click"));
+    QCOMPARE(m_window->documents().DocumentCount, 2);
+    m_window->actions().action(QStringLiteral("New"))->trigger();
+    QCOMPARE(m_window->documents().DocumentCount, 3);
+    QCOMPARE(m_window->activeDocument()->windowTitle(), QStringLiteral("Document 3"));
+    QVERIFY(CommandsByName::invoke(m_window->windowCommands(), "mnuWindowTileHorizontal_Click"));
+    QVERIFY(!m_window->activeDocument()->parentWidget()->isMaximized());
+    QVERIFY(CommandsByName::invoke(m_window->fileCommands(), "mnuFileClose_Click"));
+    QCOMPARE(m_window->documents().DocumentCount, 2);
 }
 
 void TestMainWindow::cascadeUnmaximises()
