@@ -1,4 +1,5 @@
 #include "FakeDocumentHost.h"
+#include "MonitorRecorder.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
 #include "SpVoice.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSlider>
 #include <QtEndian>
 #include <QtTest>
 
@@ -70,6 +73,52 @@ private slots:
         for (int i = 0; i + 1 < pcm.size(); i += 2)
             peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
         QVERIFY2(peak > 1000, qPrintable(QStringLiteral("peak %1 of %2 bytes").arg(peak).arg(pcm.size())));
+    }
+
+    void quickCommandsLeaveItSpeaking()
+    {
+        // Speak, pause, resume and stop as fast as a user hammers the
+        // Kontrolle menu, at a first start's rate and format; afterwards
+        // the window still reads to the end, and it is heard.
+        MonitorRecorder monitor;
+        if (!monitor.start())
+            QSKIP("needs the harness's sound server");
+        QFile::remove(mdlRegistry::storeFilePath());
+        FakeDocumentHost host;
+        frmDocument doc(&host);
+        SpVoice::startEngine();
+        QTRY_VERIFY(doc.Voice()->isReady());
+        QCOMPARE(doc.settingsPanel()->cpvSlider1()->value(), -1);
+        const QString text = QStringLiteral(
+            "Der erste Satz dieses Textes ist lang genug, um ein eigenes Stück zu werden. "
+            "Der zweite Satz folgt ihm und ist ebenfalls lang genug dafür, ein Stück zu sein. "
+            "Der dritte Satz schließt den Text ab.");
+        doc.rtfText()->setText(text);
+
+        QRandomGenerator random(15);
+        const std::function<void()> commands[] = {
+            [&] { doc.SpeakBtn_Click(); }, [&] { doc.PauseBtn_Click(); },
+            [&] { doc.PauseBtn1_Click(); }, [&] { doc.StopBtn_Click(); }};
+        for (int i = 0; i < 300; ++i) {
+            doc.rtfText()->setSelStart(int(random.bounded(text.size())));
+            doc.rtfText()->setSelLength(0);
+            commands[random.bounded(4)]();
+            QTest::qWait(int(random.bounded(12)));
+        }
+        doc.StopBtn_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking, 5000);
+
+        int words = 0;
+        connect(doc.Voice(), &SpeechVoice::Word, this, [&] { ++words; });
+        doc.rtfText()->setSelStart(text.indexOf(QStringLiteral("Der dritte")));
+        doc.rtfText()->setSelLength(0);
+        const qint64 before = monitor.samples();
+        doc.SpeakBtn_Click();
+        QVERIFY(doc.reading()->isSpeaking);
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking, 30000);
+        QCOMPARE(words, 7);
+        QCOMPARE(doc.rtfText()->SelText(), QStringLiteral("ab"));
+        QVERIFY2(monitor.peak(before, monitor.samples()) > 1000, "nothing heard after the commands");
     }
 };
 

@@ -203,7 +203,9 @@ void SpVoice::rateToSpeed(int rate, int *wordsPerMinute, double *stretch)
     const double wanted = 175.0 * std::pow(3.0, qBound(-10, rate, 10) / 10.0);
     const double engine = qBound(80.0, wanted, 450.0);
     *wordsPerMinute = int(std::lround(engine));
-    *stretch = wanted / *wordsPerMinute;
+    // Within the synthesizer's range its own rate is near enough (under
+    // 0.4 %); the time-stretch is for the rates beyond it.
+    *stretch = engine == wanted ? 1.0 : wanted / *wordsPerMinute;
 }
 
 int SpVoice::Speak(const QString &text, qint32 flags)

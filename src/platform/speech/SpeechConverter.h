@@ -5,8 +5,9 @@
 #include <QByteArray>
 
 // Turns the synthesizer's (or a wave file's) 16-bit samples into the bytes
-// of an output format. One converter serves one stream; flush() hands out
-// what it still holds at the stream's end.
+// of an output format. One converter serves a stream at a time: flush()
+// hands out what it still holds and ends the stream; input after it starts
+// a new one. Empty input is no input (never the end of the stream).
 class SpeechConverter
 {
 public:

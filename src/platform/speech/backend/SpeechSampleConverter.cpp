@@ -41,6 +41,17 @@ void SpeechSampleConverter::clear()
     if (m_soxr)
         soxr_clear(m_soxr);
     setSpeed(1.0);
+    m_finished = false;
+}
+
+void SpeechSampleConverter::restart()
+{
+    // Both libraries take more input after the end of input as a fault
+    // (soxr writes through a null pointer): a new stream starts afresh.
+    if (m_soxr)
+        soxr_clear(m_soxr);
+    setSpeed(m_speed);
+    m_finished = false;
 }
 
 void SpeechSampleConverter::setSpeed(double speed)
@@ -69,11 +80,18 @@ SpeechSampleConverter::~SpeechSampleConverter()
 
 QByteArray SpeechSampleConverter::convert(const qint16 *samples, int frames)
 {
+    if (frames <= 0 || !samples)
+        return QByteArray();
+    if (m_finished)
+        restart();
     return process(samples, frames, false);
 }
 
 QByteArray SpeechSampleConverter::flush()
 {
+    if (m_finished)
+        return QByteArray();
+    m_finished = true;
     return process(nullptr, 0, true);
 }
 
@@ -124,6 +142,11 @@ void SpeechSampleConverter::stretch(const qint16 *samples, int frames, bool last
 
 void SpeechSampleConverter::resample(const qint16 *samples, int frames, bool last, QVector<qint16> &out)
 {
+    // No input is the end of input to soxr: only the flush may say so.
+    if (frames <= 0 && !last) {
+        out.clear();
+        return;
+    }
     const double r = double(m_output.sampleRate) / m_inputRate;
     qsizetype capacity = qsizetype(std::ceil(frames * r)) + 256;
     out.resize(capacity * m_workChannels);

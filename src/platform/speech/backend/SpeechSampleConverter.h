@@ -10,8 +10,10 @@ struct soxr;
 // Turns the synthesizer's (or a wave file's) 16-bit samples into the bytes
 // of an output format: time-stretching for rates beyond the synthesizer's
 // range, volume scaling, channel mapping, resampling and 8-bit packing.
-// One converter serves one stream; flush() hands out what the stretcher
-// and resampler still hold at its end.
+// One converter serves a stream at a time; flush() hands out what the
+// stretcher and resampler still hold and ends the stream. Input after a
+// flush starts a new stream (cleared filters, a new stretcher), so a flushed
+// converter is never fed as if its stream went on.
 class SpeechSampleConverter : public SpeechConverter
 {
 public:
@@ -38,6 +40,7 @@ public:
     double ratio() const override { return double(m_output.sampleRate) / m_inputRate / m_speed; }
 
 private:
+    void restart();
     QByteArray process(const qint16 *samples, int frames, bool last);
     void stretch(const qint16 *samples, int frames, bool last, QVector<qint16> &out);
     void resample(const qint16 *samples, int frames, bool last, QVector<qint16> &out);
@@ -51,5 +54,6 @@ private:
     double m_gain;
     sonicStreamStruct *m_sonic = nullptr;
     soxr *m_soxr = nullptr;
+    bool m_finished = false;   // flushed: the next input starts a new stream
     QVector<qint16> m_a, m_b;
 };
