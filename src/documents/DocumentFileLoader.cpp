@@ -2,63 +2,50 @@
 
 #include "RichTextBox.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr qint64 ChunkSize = 256 * 1024;
-
-// Windows-1252's characters for 0x80..0x9F; the five unassigned bytes keep
-// their Latin-1 meaning so that every byte still maps to a character.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+constexpr qint64 ChunkSize = 1024 * 1024;
 
 struct Bom
 {
-    QByteArray bytes;
+    QByteArrayView bytes;
     DocumentFileLoader::Encoding encoding;
     QStringConverter::Encoding converter;
+    int unit; // bytes of one code unit
 };
 
 // UTF-32 first: its little-endian mark starts like UTF-16's.
-const Bom Boms[] = {
-    {QByteArray("\xFF\xFE\x00\x00", 4), DocumentFileLoader::Encoding::Utf32LE, QStringConverter::Utf32LE},
-    {QByteArray("\x00\x00\xFE\xFF", 4), DocumentFileLoader::Encoding::Utf32BE, QStringConverter::Utf32BE},
-    {QByteArray("\xEF\xBB\xBF", 3), DocumentFileLoader::Encoding::Utf8Bom, QStringConverter::Utf8},
-    {QByteArray("\xFF\xFE", 2), DocumentFileLoader::Encoding::Utf16LE, QStringConverter::Utf16LE},
-    {QByteArray("\xFE\xFF", 2), DocumentFileLoader::Encoding::Utf16BE, QStringConverter::Utf16BE},
+constexpr Bom Boms[] = {
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), DocumentFileLoader::Encoding::Utf32LE, QStringConverter::Utf32LE, 4},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), DocumentFileLoader::Encoding::Utf32BE, QStringConverter::Utf32BE, 4},
+    {QByteArrayView("\xEF\xBB\xBF", 3), DocumentFileLoader::Encoding::Utf8Bom, QStringConverter::Utf8, 1},
+    {QByteArrayView("\xFF\xFE", 2), DocumentFileLoader::Encoding::Utf16LE, QStringConverter::Utf16LE, 2},
+    {QByteArrayView("\xFE\xFF", 2), DocumentFileLoader::Encoding::Utf16BE, QStringConverter::Utf16BE, 2},
 };
 
-// The kind of line break most of the text's breaks are.
-DocumentFileLoader::LineEnding lineEndingOf(const QString &text)
+QString tr(const char *text)
 {
-    qsizetype crlf = 0, cr = 0, lf = 0;
-    const qsizetype size = text.size();
-    const QChar *c = text.constData();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (c[i] == QLatin1Char('\r')) {
-            if (i + 1 < size && c[i + 1] == QLatin1Char('\n')) {
-                ++crlf;
-                ++i;
-            } else {
-                ++cr;
-            }
-        } else if (c[i] == QLatin1Char('\n')) {
-            ++lf;
-        }
-    }
-    if (crlf > 0 && crlf >= lf && crlf >= cr)
-        return DocumentFileLoader::LineEnding::CRLF;
-    if (cr > lf)
-        return DocumentFileLoader::LineEnding::CR;
-    return DocumentFileLoader::LineEnding::LF;
+    return QCoreApplication::translate("DocumentFileLoader", text);
+}
+
+// The mark the file starts with, or null.
+const Bom *bomOf(QFile &file)
+{
+    const QByteArray head = file.peek(4);
+    for (const Bom &bom : Boms)
+        if (head.startsWith(bom.bytes))
+            return &bom;
+    return nullptr;
 }
 
 // "\r\n" and a lone "\r" become "\n", as the text box counts line breaks.
@@ -71,59 +58,80 @@ QString normaliseLineBreaks(QString text)
     return text;
 }
 
-DocumentFileLoader::PlainText plainText(const QString &decoded, DocumentFileLoader::Encoding encoding)
+// One pass over the file from offset: each chunk decoded and handed to
+// sink. Without a decoder the bytes are Windows-1252. False when a read
+// fails, the decoder finds bytes that are not valid (then nothing can be
+// trusted of what the sink got), or progress cancels.
+class DecodePass
 {
-    const DocumentFileLoader::LineEnding ending =
-        decoded.contains(QLatin1Char('\r')) ? lineEndingOf(decoded) : DocumentFileLoader::LineEnding::LF;
-    return DocumentFileLoader::PlainText{normaliseLineBreaks(decoded), encoding, ending};
-}
+public:
+    enum class Outcome { Done, Invalid, ReadFailed, Cancelled };
 
-// Reads the rest of the file chunk by chunk, each one appended to the text
-// by decode; empty when a read fails or decode refuses a chunk.
-template <typename Decode>
-std::optional<QString> readChunks(QFile &file, Decode decode)
-{
-    QString text;
-    const qint64 size = file.size();
-    if (size > 0)
-        text.reserve(int(std::min<qint64>(size, std::numeric_limits<int>::max() / 2)));
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), ChunkSize);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return text;
-        if (!decode(QByteArray::fromRawData(chunk.constData(), int(got)), text))
-            return std::nullopt;
+    template <typename Sink>
+    static Outcome run(QFile &file, qint64 offset, QStringDecoder *decoder, Sink sink,
+                       const DocumentFileLoader::Progress &progress)
+    {
+        if (!file.seek(offset))
+            return Outcome::ReadFailed;
+        const qint64 total = file.size();
+        QByteArray chunk(ChunkSize, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = file.read(chunk.data(), ChunkSize);
+            if (got < 0)
+                return Outcome::ReadFailed;
+            if (got == 0)
+                break;
+            const QByteArrayView bytes(chunk.constData(), got);
+            if (decoder) {
+                QString text = decoder->decode(bytes);
+                if (decoder->hasError())
+                    return Outcome::Invalid;
+                sink(std::move(text));
+            } else {
+                sink(TextFileFormat::fromWindows1252(bytes));
+            }
+            if (progress && !progress(file.pos(), total))
+                return Outcome::Cancelled;
+        }
+        if (decoder) {
+            // The decoder keeps an incomplete sequence at the end pending;
+            // one more byte that cannot continue it turns it into an error.
+            const QString flushed = decoder->decode(QByteArrayView("\n", 1));
+            Q_UNUSED(flushed)
+            if (decoder->hasError())
+                return Outcome::Invalid;
+        }
+        return Outcome::Done;
     }
+};
+
+// Decodes the file into sink: by its mark, else as UTF-8, and where the
+// bytes are not what that promises, as Windows-1252 from the start. reset
+// is called before a second pass.
+template <typename Sink, typename Reset>
+DecodePass::Outcome decodeFile(QFile &file, DocumentFileLoader::Encoding &encoding, Sink sink, Reset reset,
+                               const DocumentFileLoader::Progress &progress)
+{
+    const Bom *bom = bomOf(file);
+    QStringDecoder decoder(bom ? bom->converter : QStringConverter::Utf8);
+    encoding = bom ? bom->encoding : DocumentFileLoader::Encoding::Utf8;
+    const qint64 start = bom ? bom->bytes.size() : 0;
+    // UTF-16 and UTF-32 come in whole units; a byte left over would go
+    // into a character of its own making.
+    const qint64 unit = bom ? bom->unit : 1;
+    const auto first = (file.size() - start) % unit != 0
+                           ? DecodePass::Outcome::Invalid
+                           : DecodePass::run(file, start, &decoder, sink, progress);
+    if (first != DecodePass::Outcome::Invalid)
+        return first;
+    reset();
+    encoding = DocumentFileLoader::Encoding::Windows1252;
+    return DecodePass::run(file, 0, nullptr, sink, progress);
 }
 
-// Decodes the rest of the file with decoder; empty when a read fails or,
-// with strict set, when the bytes are not valid.
-std::optional<QString> decodeRest(QFile &file, QStringDecoder &decoder, bool strict)
+QString readFailure(const QFile &file)
 {
-    auto text = readChunks(file, [&](const QByteArray &bytes, QString &out) {
-        out += decoder.decode(bytes);
-        return !(strict && decoder.hasError());
-    });
-    if (text && strict) {
-        // The decoder keeps an incomplete sequence at the end pending; one
-        // more byte that cannot continue it turns it into an error.
-        const QString flushed = decoder.decode(QByteArrayView("\n", 1));
-        Q_UNUSED(flushed)
-        if (decoder.hasError())
-            return std::nullopt;
-    }
-    return text;
-}
-
-std::optional<QString> decodeWindows1252(QFile &file)
-{
-    return readChunks(file, [](const QByteArray &bytes, QString &out) {
-        out += DocumentFileLoader::fromWindows1252(bytes);
-        return true;
-    });
+    return tr("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(file.fileName(), file.errorString());
 }
 
 } // namespace
@@ -138,54 +146,110 @@ DocumentFileLoader::Kind DocumentFileLoader::kindOf(const QString &path)
     return Kind::PlainText;
 }
 
-QString DocumentFileLoader::fromWindows1252(const QByteArray &bytes)
+QString DocumentFileLoader::unreadableReason(const QString &path)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(Cp1252High[byte - 0x80]) : QChar(byte);
-    }
-    return text;
-}
-
-std::optional<DocumentFileLoader::PlainText> DocumentFileLoader::readPlainText(const QString &path)
-{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return tr("Die Datei \"%1\" ist nicht vorhanden.").arg(path);
+    if (info.isDir())
+        return tr("\"%1\" ist ein Ordner, keine Datei.").arg(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-
-    const QByteArray head = file.peek(4);
-    for (const Bom &bom : Boms) {
-        if (!head.startsWith(bom.bytes))
-            continue;
-        if (!file.seek(bom.bytes.size()))
-            return std::nullopt;
-        QStringDecoder decoder(bom.converter);
-        const auto text = decodeRest(file, decoder, false);
-        if (!text)
-            return std::nullopt;
-        return plainText(*text, bom.encoding);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!info.isReadable())
+            return tr("Keine Berechtigung, die Datei \"%1\" zu lesen.").arg(path);
+        return readFailure(file);
     }
-
-    QStringDecoder utf8(QStringConverter::Utf8);
-    if (const auto text = decodeRest(file, utf8, true))
-        return plainText(*text, Encoding::Utf8);
-
-    // Not UTF-8 (or a read failed, which the second pass meets again).
-    if (!file.seek(0))
-        return std::nullopt;
-    const auto text = decodeWindows1252(file);
-    if (!text)
-        return std::nullopt;
-    return plainText(*text, Encoding::Windows1252);
+    return {};
 }
 
-bool DocumentFileLoader::loadPlainText(const QString &path, RichTextBox *box, TextFileFormat *format)
+std::optional<DocumentFileLoader::PlainText> DocumentFileLoader::readPlainText(const QString &path, QString *error)
+{
+    if (const QString reason = unreadableReason(path); !reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = readFailure(file);
+        return std::nullopt;
+    }
+
+    PlainText content;
+    QString text;
+    if (const qint64 size = file.size(); size > 0)
+        text.reserve(qsizetype(std::min<qint64>(size, std::numeric_limits<int>::max() / 2)));
+    const auto outcome = decodeFile(
+        file, content.encoding, [&text](QString &&piece) { text += piece; }, [&text] { text.clear(); }, {});
+    if (outcome != DecodePass::Outcome::Done) {
+        if (error)
+            *error = readFailure(file);
+        return std::nullopt;
+    }
+    content.lineEnding = TextFileFormat::lineEndingOf(text);
+    content.text = normaliseLineBreaks(std::move(text));
+    return content;
+}
+
+DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &path, const Progress &progress)
+{
+    Document result;
+    if (const QString reason = unreadableReason(path); !reason.isEmpty()) {
+        result.error = reason;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = readFailure(file);
+        return result;
+    }
+
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    TextFileFormat::LineBreakCount breaks;
+    // A "\r" at a chunk's end waits for the next chunk, so that a "\r\n"
+    // split between two chunks stays one line break.
+    QString carry;
+    auto sink = [&](QString &&piece) {
+        breaks.add(piece);
+        if (!carry.isEmpty()) {
+            piece.prepend(carry);
+            carry.clear();
+        }
+        if (piece.endsWith(QLatin1Char('\r'))) {
+            carry = QStringLiteral("\r");
+            piece.chop(1);
+        }
+        cursor.insertText(piece);
+    };
+    auto reset = [&] {
+        document->clear();
+        cursor = QTextCursor(document.get());
+        breaks = {};
+        carry.clear();
+    };
+    const auto outcome = decodeFile(file, result.format.encoding, sink, reset, progress);
+    if (outcome == DecodePass::Outcome::Cancelled)
+        return result;
+    if (outcome != DecodePass::Outcome::Done) {
+        result.error = readFailure(file);
+        return result;
+    }
+    if (!carry.isEmpty())
+        cursor.insertText(carry);
+    result.format.lineEnding = breaks.ending();
+    document->setModified(false);
+    result.document = std::move(document);
+    return result;
+}
+
+bool DocumentFileLoader::loadPlainText(const QString &path, RichTextBox *box, TextFileFormat *format, QString *error)
 {
     if (!box)
         return false;
-    const auto content = readPlainText(path);
+    const auto content = readPlainText(path, error);
     if (!content)
         return false;
     box->setText(content->text);

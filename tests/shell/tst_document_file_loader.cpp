@@ -1,9 +1,27 @@
 #include "DocumentFileLoader.h"
+#include "PlainTextLoadJob.h"
+#include "DocumentFileWriter.h"
 #include "RichTextBox.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
+#include <unistd.h>
+
 using Encoding = DocumentFileLoader::Encoding;
+using LineEnding = TextFileFormat::LineEnding;
+
+namespace {
+
+// A document's text with its paragraph breaks as "\n" and every other
+// character as it is (toPlainText would turn no-break spaces into blanks).
+QString rawText(const QTextDocument &document)
+{
+    return document.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+} // namespace
 
 class TestDocumentFileLoader : public QObject
 {
@@ -13,6 +31,14 @@ private slots:
     void kindByTheLastThreeCharacters();
     void encodings_data();
     void encodings();
+    void documentReadsLikeText_data() { encodings_data(); }
+    void documentReadsLikeText();
+    void crLfAcrossChunksIsOneBreak();
+    void backgroundLoadHandsOverTheDocument();
+    void cancelledBackgroundLoadGivesNothing();
+    void unreadableFilesSayWhy();
+    void encodeRefusesWhatWindows1252CannotHold();
+    void saverFallsBackToUtf8RatherThanLoseCharacters();
     void multiByteCharacterAcrossChunks();
     void invalidUtf8LateInALargeFileFallsBack();
     void unreadableFileLeavesTheBoxAlone();
@@ -63,32 +89,46 @@ void TestDocumentFileLoader::encodings_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("lineEnding");
 
+    const int lf = int(LineEnding::LF);
+    const int crlf = int(LineEnding::CRLF);
     const QString umlauts = QStringLiteral("Grüße\nÄrger");
-    QTest::newRow("UTF-8") << umlauts.toUtf8() << umlauts << int(Encoding::Utf8);
+    QTest::newRow("UTF-8") << umlauts.toUtf8() << umlauts << int(Encoding::Utf8) << lf;
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + umlauts.toUtf8() << umlauts
-                                    << int(Encoding::Utf8Bom);
+                                    << int(Encoding::Utf8Bom) << lf;
     QByteArray le("\xFF\xFE", 2);
     QByteArray be("\xFE\xFF", 2);
-    for (QChar c : umlauts) {
+    for (QChar c : QStringLiteral("Grüße\r\nÄrger")) {
         le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
-    QTest::newRow("UTF-16LE") << le << umlauts << int(Encoding::Utf16LE);
-    QTest::newRow("UTF-16BE") << be << umlauts << int(Encoding::Utf16BE);
+    QTest::newRow("UTF-16LE") << le << umlauts << int(Encoding::Utf16LE) << crlf;
+    QTest::newRow("UTF-16BE") << be << umlauts << int(Encoding::Utf16BE) << crlf;
     QByteArray le32("\xFF\xFE\x00\x00", 4);
     for (QChar c : umlauts)
         le32.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8)).append('\0').append('\0');
-    QTest::newRow("UTF-32LE") << le32 << umlauts << int(Encoding::Utf32LE);
-    QTest::newRow("Windows-1252") << QByteArray("Gr\xFC\xDF" "e \x80 \x93zitiert\x94")
-                                  << QStringLiteral("Grüße € “zitiert”") << int(Encoding::Windows1252);
+    QTest::newRow("UTF-32LE") << le32 << umlauts << int(Encoding::Utf32LE) << lf;
+    QTest::newRow("Windows-1252") << QByteArray("Gr\xFC\xDF" "e \x80 \x93zitiert\x94\xA0!")
+                                  << QStringLiteral("Grüße € “zitiert”\u00A0!") << int(Encoding::Windows1252) << lf;
     QTest::newRow("Windows line breaks") << QByteArray("eins\r\nzwei\r\n") << QStringLiteral("eins\nzwei\n")
-                                         << int(Encoding::Utf8);
+                                         << int(Encoding::Utf8) << crlf;
     QTest::newRow("old Mac line breaks") << QByteArray("eins\rzwei") << QStringLiteral("eins\nzwei")
-                                         << int(Encoding::Utf8);
+                                         << int(Encoding::Utf8) << int(LineEnding::CR);
     QTest::newRow("truncated UTF-8 at the end") << QByteArray("abc\xC3") << QStringLiteral("abcÃ")
-                                                << int(Encoding::Windows1252);
-    QTest::newRow("empty") << QByteArray() << QString() << int(Encoding::Utf8);
+                                                << int(Encoding::Windows1252) << lf;
+    // A mark the bytes do not live up to: every byte kept, the mark too.
+    QTest::newRow("UTF-8 mark, invalid bytes") << QByteArray("\xEF\xBB\xBF" "a\xFF")
+                                               << QStringLiteral("ï»¿aÿ") << int(Encoding::Windows1252) << lf;
+    QTest::newRow("UTF-16 mark, odd length") << QByteArray("\xFF\xFE" "a\0b", 5) << QStringLiteral("ÿþa\0b")
+                                             << int(Encoding::Windows1252) << lf;
+    QByteArray binary;
+    for (int b = 0; b < 256; ++b)
+        binary.append(char(b));
+    QString binaryText = TextFileFormat::fromWindows1252(binary);
+    binaryText.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTest::newRow("binary") << binary << binaryText << int(Encoding::Windows1252) << lf;
+    QTest::newRow("empty") << QByteArray() << QString() << int(Encoding::Utf8) << lf;
 }
 
 void TestDocumentFileLoader::encodings()
@@ -96,10 +136,112 @@ void TestDocumentFileLoader::encodings()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(int, encoding);
+    QFETCH(int, lineEnding);
     const auto content = DocumentFileLoader::readPlainText(write(bytes));
     QVERIFY(content.has_value());
     QCOMPARE(content->text, text);
     QCOMPARE(int(content->encoding), encoding);
+    QCOMPARE(int(content->lineEnding), lineEnding);
+    // Saved in the format it came with, the text gives the file back
+    // (the binary file has a lone "\r" and "\n", which read as two breaks).
+    if (QByteArray(QTest::currentDataTag()) != "binary") {
+        const auto saved = content->format().encode(content->text);
+        QVERIFY(saved.has_value());
+        QCOMPARE(*saved, bytes);
+    }
+}
+
+void TestDocumentFileLoader::documentReadsLikeText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(int, lineEnding);
+    const auto read = DocumentFileLoader::readDocument(write(bytes));
+    QVERIFY(read.document);
+    QVERIFY(read.error.isEmpty());
+    QCOMPARE(rawText(*read.document), text);
+    QCOMPARE(int(read.format.encoding), encoding);
+    QCOMPARE(int(read.format.lineEnding), lineEnding);
+    QVERIFY(!read.document->isUndoRedoEnabled());
+}
+
+void TestDocumentFileLoader::crLfAcrossChunksIsOneBreak()
+{
+    // The loader reads 1 MiB at a time: the "\r" ends the first chunk.
+    QByteArray bytes(1024 * 1024 - 1, 'x');
+    bytes.append("\r\nende\r\n");
+    const auto read = DocumentFileLoader::readDocument(write(bytes));
+    QVERIFY(read.document);
+    QCOMPARE(read.document->blockCount(), 3);
+    QCOMPARE(read.document->lastBlock().previous().text(), QStringLiteral("ende"));
+    QCOMPARE(int(read.format.lineEnding), int(LineEnding::CRLF));
+}
+
+void TestDocumentFileLoader::backgroundLoadHandsOverTheDocument()
+{
+    QByteArray bytes;
+    while (bytes.size() < 6 * 1024 * 1024)
+        bytes.append("Grüße aus der Stadt\r\n");
+    PlainTextLoadJob job;
+    QList<int> percents;
+    connect(&job, &PlainTextLoadJob::progress, this, [&percents](int p) { percents.append(p); });
+    QSignalSpy finished(&job, &PlainTextLoadJob::finished);
+    job.start(write(bytes));
+    QVERIFY(job.isRunning());
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!job.isRunning());
+    auto document = job.takeDocument();
+    QVERIFY(document);
+    QCOMPARE(document->thread(), QThread::currentThread());
+    QCOMPARE(document->blockCount(), bytes.count("\r\n") + 1);
+    QCOMPARE(int(job.format().lineEnding), int(LineEnding::CRLF));
+    QVERIFY(percents.size() >= 2);
+    QCOMPARE(percents.last(), 100);
+}
+
+void TestDocumentFileLoader::cancelledBackgroundLoadGivesNothing()
+{
+    PlainTextLoadJob job;
+    QSignalSpy finished(&job, &PlainTextLoadJob::finished);
+    job.start(write(QByteArray(20 * 1024 * 1024, 'x')));
+    job.cancel();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!job.takeDocument());
+    QVERIFY(job.error().isEmpty());
+
+    // And one destroyed while it reads waits for its worker.
+    auto *running = new PlainTextLoadJob;
+    running->start(write(QByteArray(20 * 1024 * 1024, 'y')));
+    delete running;
+}
+
+void TestDocumentFileLoader::unreadableFilesSayWhy()
+{
+    QString error;
+    QVERIFY(!DocumentFileLoader::readPlainText(m_dir.filePath(QStringLiteral("fehlt.txt")), &error));
+    QVERIFY2(error.contains(QStringLiteral("nicht vorhanden")), qPrintable(error));
+    QVERIFY(!DocumentFileLoader::readPlainText(m_dir.path(), &error));
+    QVERIFY2(error.contains(QStringLiteral("Ordner")), qPrintable(error));
+    const auto read = DocumentFileLoader::readDocument(m_dir.path());
+    QVERIFY(!read.document);
+    QVERIFY(read.error.contains(QStringLiteral("Ordner")));
+    if (geteuid() != 0) { // root reads every file
+        const QString locked = write("geheim");
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        QVERIFY(!DocumentFileLoader::readPlainText(locked, &error));
+        QVERIFY2(error.contains(QStringLiteral("Berechtigung")), qPrintable(error));
+    }
+}
+
+void TestDocumentFileLoader::encodeRefusesWhatWindows1252CannotHold()
+{
+    const TextFileFormat cp1252{Encoding::Windows1252, LineEnding::CRLF};
+    QCOMPARE(cp1252.encode(QStringLiteral("Maß €\nx")), std::optional<QByteArray>("Ma\xDF \x80\r\nx"));
+    QVERIFY(!cp1252.encode(QStringLiteral("Pfeil →")).has_value());
+    // A new document is UTF-8 without a mark, with the platform's breaks.
+    const auto utf8 = TextFileFormat::newDocument().encode(QStringLiteral("→\r\nx\u2029y"));
+    QCOMPARE(utf8, std::optional<QByteArray>("\xE2\x86\x92\nx\ny"));
 }
 
 void TestDocumentFileLoader::multiByteCharacterAcrossChunks()
@@ -134,8 +276,10 @@ void TestDocumentFileLoader::unreadableFileLeavesTheBoxAlone()
     QVERIFY(!DocumentFileLoader::loadPlainText(m_dir.path(), &box)); // a folder
     QCOMPARE(box.Text(), QStringLiteral("bleibt"));
 
-    QVERIFY(DocumentFileLoader::loadPlainText(write("eins\r\nzwei"), &box));
+    TextFileFormat format;
+    QVERIFY(DocumentFileLoader::loadPlainText(write("eins\r\nzwei"), &box, &format));
     QCOMPARE(box.Text(), QStringLiteral("eins\r\nzwei"));
+    QCOMPARE(int(format.lineEnding), int(LineEnding::CRLF));
 }
 
 void TestDocumentFileLoader::windows1252HighCharacters()
@@ -149,6 +293,24 @@ void TestDocumentFileLoader::windows1252HighCharacters()
     QCOMPARE(text.at(0x81 - 0x80), QChar(0x81)); // unassigned: kept
     QCOMPARE(text.at(0x9F - 0x80), QChar(0x178)); // Ÿ
     QCOMPARE(DocumentFileLoader::fromWindows1252("\xA0\xFF"), QStringLiteral("\u00A0ÿ"));
+}
+
+void TestDocumentFileLoader::saverFallsBackToUtf8RatherThanLoseCharacters()
+{
+    const QString path = write("Ma\xDF\r\n");
+    auto content = DocumentFileLoader::readPlainText(path);
+    QVERIFY(content);
+    TextFileFormat format = content->format();
+    QVERIFY(DocumentFileWriter::writePlainText(path, content->text + QStringLiteral("Maße"), format));
+    QCOMPARE(int(format.encoding), int(Encoding::Windows1252));
+    QCOMPARE(DocumentFileLoader::readPlainText(path)->text, QStringLiteral("Maß\nMaße"));
+
+    QVERIFY(DocumentFileWriter::writePlainText(path, QStringLiteral("Pfeil →\n"), format));
+    QCOMPARE(int(format.encoding), int(Encoding::Utf8));
+    QCOMPARE(int(format.lineEnding), int(LineEnding::CRLF));
+    content = DocumentFileLoader::readPlainText(path);
+    QCOMPARE(content->text, QStringLiteral("Pfeil →\n"));
+    QCOMPARE(content->format(), format);
 }
 
 QTEST_MAIN(TestDocumentFileLoader)
