@@ -2,9 +2,11 @@
 
 #include "AboutBox.h"
 #include "AppFolder.h"
+#include "MainActions.h"
 #include "ShellOpen.h"
 #include "SystemBrowser.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -18,6 +20,19 @@ HelpCommands::HelpCommands(QWidget *mainWindow, QObject *parent)
 HelpCommands::~HelpCommands()
 {
     unloadAboutBox();
+}
+
+void HelpCommands::connectActions(MainActions &actions)
+{
+    auto on = [this, &actions](const char *name, void (HelpCommands::*handler)()) {
+        connect(actions.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("mnuHelphelp", &HelpCommands::mnuHelphelp_Click);
+    on("mnuHelpEmail", &HelpCommands::mnuHelpEmail_Click);
+    on("mnuHelpWebsite", &HelpCommands::mnuHelpWebsite_Click);
+    on("mnuHelpAbout", &HelpCommands::mnuHelpAbout_Click);
+    on("mnuTrayHelp", &HelpCommands::mnuHelphelp_Click);
+    on("mnuTrayAbout", &HelpCommands::mnuHelpAbout_Click);
 }
 
 AboutBox *HelpCommands::aboutBox() const

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class AboutBox;
+class MainActions;
 class QWidget;
 
 // The "&Hilfe" menu's commands: the help file, the support mail, the web
@@ -16,6 +17,9 @@ public:
     // mainWindow owns the message boxes; it may be hidden.
     explicit HelpCommands(QWidget *mainWindow, QObject *parent = nullptr);
     ~HelpCommands() override;
+
+    // Connects the "&Hilfe" entries and the tray menu's "Hilfe" and "Über".
+    void connectActions(MainActions &actions);
 
     // Opens path with the desktop's "Open" verb; above 32 when it worked,
     // otherwise the shell's error code.

@@ -167,21 +167,14 @@ void frmMain::connectMenus()
         if (const char *operation = MainMenus::operationFor(name))
             connectByName(m.action(name), operation);
 
-    auto on = [this, &m](const char *name, auto handler) {
-        connect(m.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
-    };
     m_file->connectActions(m_actions);
     m_edit->connectActions(m_actions);
     m_format->connectActions(m_actions);
     m_website->connectActions(m_actions);
     m_windowCommands->connectActions(m_actions, m.menu(QStringLiteral("mnuWindow")));
-    on("mnuTrayShowSoftware", [this] { m_tray->mnuTrayShowSoftware_Click(); });
-    on("mnuHelphelp", [this] { m_help->mnuHelphelp_Click(); });
-    on("mnuHelpEmail", [this] { m_help->mnuHelpEmail_Click(); });
-    on("mnuHelpWebsite", [this] { m_help->mnuHelpWebsite_Click(); });
-    on("mnuHelpAbout", [this] { m_help->mnuHelpAbout_Click(); });
-    on("mnuTrayHelp", [this] { m_help->mnuHelphelp_Click(); });
-    on("mnuTrayAbout", [this] { m_help->mnuHelpAbout_Click(); });
+    m_help->connectActions(m_actions);
+    connect(m.action(QStringLiteral("mnuTrayShowSoftware")), &QAction::triggered, m_tray,
+            &TrayController::mnuTrayShowSoftware_Click);
 
     // The reading state is idle until a document window says otherwise.
     showReadingState(false, false);
