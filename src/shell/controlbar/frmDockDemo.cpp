@@ -197,6 +197,26 @@ void frmDockDemo::changeEvent(QEvent *event)
         }, Qt::QueuedConnection);
 }
 
+void frmDockDemo::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_showingAnew = true;
+}
+
+bool frmDockDemo::event(QEvent *event)
+{
+    // Painted, the bar is mapped and in the window manager's hands. A
+    // manager that saw it withdrawn a moment ago may have dropped its
+    // state while Qt was mapping it anew, so the bar asks once more.
+    if (event->type() == QEvent::Paint && m_showingAnew) {
+        m_showingAnew = false;
+        QMetaObject::invokeMethod(this, [this] {
+            m_windowSystem.setAlwaysOnTop(this, DockHandler()->AlwaysOnTop());
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
 void frmDockDemo::closeEvent(QCloseEvent *event)
 {
     if (!m_exiting)

@@ -75,6 +75,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     // The resize handling: a minimised bar hides.
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     // The unload, however caused.
     void closeEvent(QCloseEvent *event) override;
 
@@ -97,6 +99,7 @@ private:
     WindowSystem m_windowSystem;
     Skin m_skin;
     bool m_exiting = false;
+    bool m_showingAnew = false;
 
     QPushButton *m_readClipbd = nullptr;
     QPushButton *m_stop = nullptr;
