@@ -1,12 +1,19 @@
 #include "RichTextBox.h"
 
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -15,6 +22,53 @@ const QEvent::Type ApplyCaretEvent = QEvent::Type(QEvent::registerEventType());
 // Frame boundaries of tables and similar structures separate blocks too.
 constexpr char16_t BeginningOfFrame = 0xfdd0;
 constexpr char16_t EndOfFrame = 0xfdd1;
+
+const QString RtfMime = QStringLiteral("text/rtf");
+const QString RtfMimeAlias = QStringLiteral("application/rtf");
+
+// Rich text held in a string: characters up to 0xff are its bytes; any
+// other character (rich text that went through a Unicode decoder) becomes
+// a Unicode escape, which reads as that character.
+QByteArray rtfBytes(const QString &rtf)
+{
+    QByteArray bytes;
+    bytes.reserve(rtf.size());
+    for (const QChar c : rtf) {
+        if (c.unicode() <= 0xff) {
+            bytes += char(c.unicode());
+        } else {
+            bytes += "\\u";
+            bytes += QByteArray::number(short(c.unicode()));
+            bytes += '?';
+        }
+    }
+    return bytes;
+}
+
+// Inserts rich text at the cursor as one edit; the cursor ends after it.
+void insertRtf(QTextCursor &cursor, QByteArrayView rtf)
+{
+    QTextDocument piece;
+    piece.setDefaultFont(cursor.document()->defaultFont());
+    piece.setIndentWidth(cursor.document()->indentWidth());
+    QTextCursor pieceCursor(&piece);
+    RtfReader::read(rtf, pieceCursor, true);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (piece.blockCount() == 1) {
+        // Part of one paragraph: its characters take their formats, the
+        // paragraph they land in keeps its own.
+        const QTextBlock block = piece.firstBlock();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                cursor.insertText(fragment.text(), fragment.charFormat());
+        }
+    } else {
+        cursor.insertFragment(QTextDocumentFragment(&piece));
+    }
+    cursor.endEditBlock();
+}
 }
 
 RichTextBox::RichTextBox(QWidget *parent)
@@ -241,6 +295,118 @@ void RichTextBox::setSelText(const QString &text)
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
+}
+
+QString RichTextBox::SelRTF() const
+{
+    const QTextCursor cursor = textCursor();
+    return QString::fromLatin1(RtfWriter::write(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+}
+
+void RichTextBox::setSelRTF(const QString &rtf)
+{
+    QTextCursor cursor = textCursor();
+    if (RtfReader::isRtf(rtf))
+        insertRtf(cursor, rtfBytes(rtf));
+    else if (rtf.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(rtf);
+    setTextCursor(cursor);
+}
+
+bool RichTextBox::LoadFile(const QString &path, int type)
+{
+    if (type != rtfRTF && type != rtfText)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+
+    // A load is no step to undo: the history starts afresh.
+    QTextDocument *doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    if (type == rtfRTF && RtfReader::isRtf(bytes)) {
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setCharFormat(QTextCharFormat());
+        RtfReader::read(bytes, cursor);
+        cursor.endEditBlock();
+    } else {
+        setPlainText(PlainTextFile::decode(bytes, &m_plainForm));
+    }
+    doc->setUndoRedoEnabled(undo);
+    QTextCursor start(doc);
+    setTextCursor(start);
+    return true;
+}
+
+bool RichTextBox::SaveFile(const QString &path, int type) const
+{
+    QByteArray bytes;
+    if (type == rtfRTF) {
+        bytes = RtfWriter::write(*document());
+    } else if (type == rtfText) {
+        QString text = Text();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.remove(QChar::ObjectReplacementCharacter);
+        bytes = PlainTextFile::encode(text, m_plainForm);
+    } else {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    const QTextCursor cursor = textCursor();
+    if (data && cursor.hasSelection()) {
+        const QByteArray rtf = RtfWriter::write(*document(), cursor.selectionStart(), cursor.selectionEnd());
+        data->setData(RtfMime, rtf);
+        data->setData(RtfMimeAlias, rtf);
+    }
+    return data;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasFormat(RtfMime) || source->hasFormat(RtfMimeAlias)
+        || QTextEdit::canInsertFromMimeData(source);
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    // Qt's own rich text (another Qt box) is the fuller record; next comes
+    // RTF, which word processors offer beside a poorer HTML.
+    if (isReadOnly() || source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QByteArray rtf = source->data(RtfMime);
+    if (!RtfReader::isRtf(rtf))
+        rtf = source->data(RtfMimeAlias);
+    if (!RtfReader::isRtf(rtf)) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    insertRtf(cursor, rtf);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 QString RichTextBox::Text() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineBreakTable.h"
+#include "PlainTextFile.h"
 
 #include <QPoint>
 #include <QTextEdit>
@@ -26,6 +27,25 @@ public:
     bool setSelLength(int length);     // extends from SelStart
     QString SelText() const;           // "\r\n" line breaks
     void setSelText(const QString &text);
+
+    // The selection as rich text (RTF). Setting it replaces the selection:
+    // rich text by its formatted content, any other text as plain text,
+    // "" by nothing.
+    QString SelRTF() const;
+    void setSelRTF(const QString &rtf);
+
+    // The file types of LoadFile and SaveFile.
+    enum FileType { rtfRTF = 0, rtfText = 1 };
+    // Replaces the text by the file's, read as rich text (a file that is not
+    // rich text reads as plain text) or as plain text; the caret goes to
+    // the start. False, with the box as it was, when the file cannot be
+    // read or the type is unknown.
+    bool LoadFile(const QString &path, int type = rtfRTF);
+    // Writes the whole text as rich text or as plain text, replacing the
+    // file only once it is written whole. Plain text keeps the encoding and
+    // line breaks the box's last plain text file had (UTF-8 and "\n" when
+    // none). False when the file cannot be written.
+    bool SaveFile(const QString &path, int type = rtfRTF) const;
 
     QString Text() const;              // plain, "\r\n" line breaks
     void setText(const QString &text); // plain
@@ -64,6 +84,12 @@ signals:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
 
 protected:
+    // Copy and drag carry rich text (text/rtf, application/rtf) beside
+    // Qt's own formats; paste and drop take it, before HTML.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -94,4 +120,5 @@ private:
     bool m_applyingPalette = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
+    PlainTextFile::Form m_plainForm;
 };

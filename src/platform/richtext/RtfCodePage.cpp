@@ -1,0 +1,119 @@
+#include "RtfCodePage.h"
+
+#include <QByteArrayList>
+
+namespace {
+constexpr char16_t Cp1252High[32] = {
+    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+    0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
+};
+
+bool isDoubleByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+}
+
+std::unique_ptr<QStringDecoder> decoderFor(int codePage)
+{
+    QList<QByteArray> names;
+    switch (codePage) {
+    case 932: names = {"Shift_JIS"}; break;
+    case 936: names = {"GBK"}; break;
+    case 949: names = {"windows-949", "EUC-KR"}; break;
+    case 950: names = {"Big5"}; break;
+    case 1361: names = {"johab"}; break;
+    case 10000: names = {"macintosh"}; break;
+    case 20866: names = {"KOI8-R"}; break;
+    case 65001: names = {"UTF-8"}; break;
+    default: break;
+    }
+    const QByteArray number = QByteArray::number(codePage);
+    names << "windows-" + number << "cp" + number << "ibm-" + number;
+    for (const QByteArray &name : names) {
+        auto decoder = std::make_unique<QStringDecoder>(name.constData());
+        if (decoder->isValid())
+            return decoder;
+    }
+    return nullptr;
+}
+}
+
+RtfCodePage::RtfCodePage(int codePage)
+    : m_number(codePage)
+{
+    if (codePage != 1252 && codePage > 0)
+        m_decoder = decoderFor(codePage);
+    if (m_decoder && !isDoubleByte(codePage) && codePage != 65001) {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString s = m_decoder->decode(QByteArrayView(&byte, 1));
+            m_chars[b] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xfffd);
+            m_decoder->resetState();
+        }
+        m_decoder.reset();
+        m_table = true;
+        return;
+    }
+    if (!m_decoder) {
+        m_number = 1252;
+        for (int b = 0; b < 256; ++b)
+            m_chars[b] = windows1252((unsigned char)b);
+        m_table = true;
+    }
+}
+
+void RtfCodePage::decode(QByteArrayView bytes, QString &out)
+{
+    if (m_table) {
+        const qsizetype start = out.size();
+        out.resize(start + bytes.size());
+        char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
+        for (const char b : bytes)
+            *to++ = m_chars[(unsigned char)b];
+        return;
+    }
+    out += m_decoder->decode(bytes);
+}
+
+char16_t RtfCodePage::windows1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xa0 ? Cp1252High[byte - 0x80] : char16_t(byte);
+}
+
+int RtfCodePage::toWindows1252(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff))
+        return c;
+    for (int i = 0; i < 32; ++i) {
+        if (Cp1252High[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+int RtfCodePage::fromCharset(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0;   // 1 default, 2 symbol and the rest: the document's page
+    }
+}
