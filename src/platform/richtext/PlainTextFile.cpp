@@ -31,9 +31,10 @@ QString PlainTextFile::decode(const QByteArray &bytes, Form *form)
         text = decoder.decode(bytes.sliced(2));
         found.crlf = text.contains(QLatin1String("\r\n"));
     } else {
-        QStringDecoder utf8(QStringConverter::Utf8);
-        text = utf8.decode(bytes);
-        if (utf8.hasError()) {
+        text = QString::fromUtf8(bytes);
+        // Valid UTF-8 alone comes back byte for byte; a broken or cut
+        // sequence does not.
+        if (text.toUtf8() != bytes) {
             found.encoding = Encoding::Windows1252;
             text.resize(bytes.size());
             char16_t *out = reinterpret_cast<char16_t *>(text.data());

@@ -211,6 +211,7 @@ public:
         : m_tokens(data)
         , m_cursor(cursor)
         , m_keepFinalMark(keepFinalMark)
+        , m_baseFamily(cursor.document()->defaultFont().family())
     {
         m_groups.reserve(64);
     }
@@ -248,6 +249,9 @@ private:
     RtfTokenizer m_tokens;
     QTextCursor &m_cursor;
     bool m_keepFinalMark;
+    // Text in the document's own font is left to follow it, as text written
+    // from a document without a font of its own reads back.
+    QString m_baseFamily;
     std::vector<Group> m_groups;
     int m_overflow = 0;         // groups deeper than DeepestGroup, not kept
     int m_skipChars = 0;        // \uc fallback characters still to pass over
@@ -930,7 +934,7 @@ QTextCharFormat Parser::charFormat(const CharState &state) const
     QTextCharFormat format;
     if (state.font >= 0) {
         const auto found = m_fonts.constFind(state.font);
-        if (found != m_fonts.constEnd() && !found->name.isEmpty())
+        if (found != m_fonts.constEnd() && !found->name.isEmpty() && found->name != m_baseFamily)
             format.setFontFamilies(QStringList{found->name});
     }
     const qreal points = state.halfPoints / 2.0;
