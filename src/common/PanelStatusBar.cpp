@@ -1,5 +1,6 @@
 #include "PanelStatusBar.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -17,7 +18,9 @@ PanelStatusBar::PanelStatusBar(QWidget *parent)
     for (int i = 0; i < PanelCount; ++i) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(names[i]));
-        label->setAccessibleName(tr(accessible[i]));
+        // What a panel is for; its name is what it shows.
+        label->setAccessibleDescription(tr(accessible[i]));
+        label->setAccessibleName(label->accessibleDescription());
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -25,7 +28,7 @@ PanelStatusBar::PanelStatusBar(QWidget *parent)
         // The message panel takes the spare room; the others keep their text's width.
         addPermanentWidget(label, i == 0 ? 1 : 0);
     }
-    m_panels[0]->setText(QStringLiteral("Status"));
+    setPanelText(1, QStringLiteral("Status"));
     m_clock = new QTimer(this);
     connect(m_clock, &QTimer::timeout, this, &PanelStatusBar::refreshClock);
     m_clock->start(1000);
@@ -34,8 +37,31 @@ PanelStatusBar::PanelStatusBar(QWidget *parent)
 
 void PanelStatusBar::setPanelText(int index, const QString &text)
 {
-    if (index >= 1 && index <= PanelCount)
-        m_panels[index - 1]->setText(text);
+    if (index < 1 || index > PanelCount)
+        return;
+    QLabel *panel = m_panels[index - 1];
+    const QString before = panel->text();
+    panel->setText(text);
+    if (text != before)
+        tellScreenReaders(panel, before);
+}
+
+// A screen reader reads the panel by its name, so the name carries the text
+// (the panel's purpose while it shows none); a changed name is announced
+// with the change event the name sends. A panel never takes the focus.
+void PanelStatusBar::tellScreenReaders(QLabel *panel, const QString &before)
+{
+    const QString text = panel->text();
+    panel->setAccessibleName(text.isEmpty() ? panel->accessibleDescription() : text);
+    if (panel != m_panels[0])
+        return;
+    // The message panel is a live region: readers that follow text changes
+    // hear the new message as well.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(panel);
+    if (iface && iface->textInterface()) {
+        QAccessibleTextUpdateEvent event(panel, 0, before, text);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QString PanelStatusBar::panelText(int index) const
@@ -47,6 +73,6 @@ void PanelStatusBar::refreshClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
-    m_panels[3]->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    m_panels[4]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    setPanelText(4, locale.toString(now.date(), QLocale::ShortFormat));
+    setPanelText(5, locale.toString(now.time(), QLocale::ShortFormat));
 }

@@ -26,6 +26,7 @@ public:
 
 private:
     void refreshClock();
+    void tellScreenReaders(QLabel *panel, const QString &before);
 
     QLabel *m_panels[PanelCount] = {};
     QTimer *m_clock = nullptr;
