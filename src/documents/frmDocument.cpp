@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -105,6 +106,8 @@ void frmDocument::createRegions()
     // The list is the address history, which grows only by its own rules.
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->setEditText(QStringLiteral("Http://"));
+    // The typing goes into the box's line, which a screen reader names on its own.
+    m_combo1->lineEdit()->setAccessibleName(m_combo1->accessibleName());
     m_command3 = new QPushButton(QStringLiteral("Start"), m_coolBar);
     m_command3->setObjectName(QStringLiteral("Command3"));
     m_command3->setAccessibleName(m_command3->text());

@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -111,12 +112,17 @@ void frmMain::createWindow()
 void frmMain::createToolBars()
 {
     // Their buttons come with the toolbar commands; an empty bar stays hidden.
-    m_tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
+    // The title is what the toolbar menu and a screen reader call it.
+    m_tbToolBar = addToolBar(tr("Symbolleiste"));
     m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    m_tbToolBar->setAccessibleName(tr("Symbolleiste"));
-    m_toolbar2 = addToolBar(QStringLiteral("Toolbar2"));
+    m_tbToolBar->setAccessibleName(m_tbToolBar->windowTitle());
+    m_toolbar2 = addToolBar(tr("Web-Symbolleiste"));
     m_toolbar2->setObjectName(QStringLiteral("Toolbar2"));
-    m_toolbar2->setAccessibleName(tr("Web-Symbolleiste"));
+    m_toolbar2->setAccessibleName(m_toolbar2->windowTitle());
+    // The button that opens the buttons a narrow window has no room for.
+    for (QToolBar *bar : {m_tbToolBar, m_toolbar2})
+        if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(tr("Weitere Schaltflächen"));
     showToolBar(m_tbToolBar, true);
     showToolBar(m_toolbar2, false);
 }

@@ -1,0 +1,261 @@
+#include "AboutBox.h"
+#include "AccessibleTree.h"
+#include "MainMenus.h"
+#include "MainWindowFixture.h"
+#include "PanelStatusBar.h"
+#include "ReadingButtons.h"
+#include "RichTextBox.h"
+#include "openmsg.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <unistd.h>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// What the accessibility layer was told, as a screen reader would hear it.
+struct HeardEvent
+{
+    QObject *object;
+    QAccessible::Event type;
+    QString name;
+};
+QList<HeardEvent> *g_heard = nullptr;
+
+void recordEvent(QAccessibleEvent *event)
+{
+    if (!g_heard)
+        return;
+    QAccessibleInterface *iface = event->accessibleInterface();
+    g_heard->append({event->object(), event->type(), iface ? iface->text(QAccessible::Name) : QString()});
+}
+
+class ListeningReader
+{
+public:
+    ListeningReader()
+    {
+        g_heard = &heard;
+        QAccessible::installUpdateHandler(recordEvent);
+    }
+    ~ListeningReader()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        g_heard = nullptr;
+    }
+    QList<HeardEvent> heard;
+
+    QStringList namesHeardFrom(QObject *object, QAccessible::Event type) const
+    {
+        QStringList names;
+        for (const HeardEvent &e : heard)
+            if (e.object == object && e.type == type)
+                names << e.name;
+        return names;
+    }
+};
+
+QString nameOf(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+void verifyAllNamed(QObject *root)
+{
+    const QStringList faults = AccessibleTree::unnamedControls(root);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                                          + AccessibleTree::dump(root)));
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void everyControlOfEveryWindowIsNamed_data();
+    void everyControlOfEveryWindowIsNamed();
+    void statusPanelsAreReadByTheirText();
+    void readingButtonsStayTheSameObjects();
+
+private:
+    frmDocument *activeDocument() const;
+
+    MainWindowFixture m_fixture;
+    frmMain *m_window = nullptr;
+};
+
+void TestAccessibility::init()
+{
+    // Events are sent only while the accessibility bus is up.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
+    m_window = m_fixture.make();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void TestAccessibility::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+frmDocument *TestAccessibility::activeDocument() const
+{
+    return m_window->findChild<frmDocument *>();
+}
+
+void TestAccessibility::everyControlOfEveryWindowIsNamed_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window with its document window") << "frmMain";
+    QTest::newRow("tray menu") << "Popmenu";
+    QTest::newRow("context menu of the text") << "mnuPopUp";
+    QTest::newRow("about box") << "AboutBox";
+    QTest::newRow("second-start dialog") << "openmsg";
+}
+
+void TestAccessibility::everyControlOfEveryWindowIsNamed()
+{
+    QFETCH(QString, window);
+    if (window == QLatin1String("frmMain")) {
+        verifyAllNamed(m_window);
+    } else if (window == QLatin1String("AboutBox")) {
+        AboutBox box;
+        box.show();
+        verifyAllNamed(&box);
+    } else if (window == QLatin1String("openmsg")) {
+        openmsg dialog;
+        dialog.show();
+        verifyAllNamed(&dialog);
+    } else {
+        QMenu *menu = m_window->menus().menu(window);
+        QVERIFY(menu);
+        verifyAllNamed(menu);
+    }
+}
+
+// A screen reader reads a panel by its name: the text the panel shows, the
+// panel's purpose while it shows none. A new message is announced, and the
+// focus stays where the user left it.
+void TestAccessibility::statusPanelsAreReadByTheirText()
+{
+    auto *panels = m_window->findChild<PanelStatusBar *>();
+    QVERIFY(panels);
+    QLabel *message = panels->findChild<QLabel *>(QStringLiteral("Text"));
+    QLabel *voice = panels->findChild<QLabel *>(QStringLiteral("Panel2"));
+    QVERIFY(message && voice);
+    QTRY_VERIFY(panels->panelText(2).startsWith(QLatin1String("Sprecher: ")));
+    QCOMPARE(nameOf(voice), panels->panelText(2));
+    QAccessibleInterface *messageIface = QAccessible::queryAccessibleInterface(message);
+    QCOMPARE(messageIface->text(QAccessible::Description), QStringLiteral("Meldung"));
+
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    doc->rtfText()->setFocus();
+    QTRY_VERIFY(doc->rtfText()->hasFocus());
+    ListeningReader reader;
+    QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
+    QCOMPARE(panels->statusText(), QStringLiteral("Sprechen... "));
+    QCOMPARE(messageIface->text(QAccessible::Name), QStringLiteral("Sprechen... "));
+    QVERIFY2(reader.namesHeardFrom(message, QAccessible::NameChanged).contains(QStringLiteral("Sprechen... ")),
+             "the new message is not announced");
+    QVERIFY(!message->hasFocus());
+
+    // An empty panel still says what it is for; the same text is not
+    // announced twice.
+    panels->setPanelText(3, QString());
+    QCOMPARE(nameOf(panels->findChild<QLabel *>(QStringLiteral("Panel3"))), QStringLiteral("Sprachgeschwindigkeit"));
+    reader.heard.clear();
+    panels->setStatusText(QStringLiteral("Sprechen... "));
+    QVERIFY(reader.namesHeardFrom(message, QAccessible::NameChanged).isEmpty());
+}
+
+// A screen reader holds the buttons' objects across readings: they stay the
+// same, valid objects in the same place of the tree, whatever the reading
+// state shows.
+void TestAccessibility::readingButtonsStayTheSameObjects()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    QVERIFY(voice);
+    ReadingButtons *buttons = doc->readingButtons();
+    const QList<QPushButton *> held = {buttons->SpeakBtn(), buttons->StopBtn(), buttons->PauseBtn(),
+                                       buttons->PauseBtn1()};
+    QList<QAccessible::Id> ids;
+    for (QPushButton *button : held)
+        ids << QAccessible::uniqueId(QAccessible::queryAccessibleInterface(button));
+    QAccessibleInterface *column = QAccessible::queryAccessibleInterface(buttons);
+    const int children = column->childCount();
+
+    const auto verifyHeld = [&](const char *step) {
+        for (int i = 0; i < held.size(); ++i) {
+            QAccessibleInterface *iface = QAccessible::accessibleInterface(ids[i]);
+            QVERIFY2(iface && iface->isValid() && iface->object() == held[i], step);
+            QCOMPARE(QAccessible::queryAccessibleInterface(held[i]), iface);
+            QCOMPARE(iface->parent(), column);
+            QVERIFY2(column->indexOfChild(iface) >= 0, step);
+        }
+        QCOMPARE(column->childCount(), children);
+    };
+
+    const auto press = [](QPushButton *button) {
+        QVERIFY(button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    press(buttons->SpeakBtn());
+    emit voice->StartStream(1, 0);
+    verifyHeld("speaking");
+    QVERIFY(QAccessible::queryAccessibleInterface(buttons->StopBtn())->state().disabled == false);
+    press(buttons->PauseBtn());
+    verifyHeld("paused");
+    press(buttons->PauseBtn1());
+    verifyHeld("resumed");
+    press(buttons->StopBtn());
+    verifyHeld("stopped");
+    press(buttons->SpeakBtn());
+    emit voice->StartStream(2, 0);
+    emit voice->EndStream(2, 0);
+    verifyHeld("read to the end");
+    QVERIFY(QAccessible::queryAccessibleInterface(buttons->PauseBtn())->state().disabled);
+}
+
+// Qt sends accessibility events only while a reader's bus is there: the
+// test brings a session bus, which starts the accessibility bus on demand.
+int main(int argc, char **argv)
+{
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus.isEmpty() || bus.startsWith("disabled:")) {
+        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        perror("dbus-run-session");
+        return 1;
+    }
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication app(argc, argv);
+    // As a screen reader does: Qt waits for the accessibility bus to appear.
+    if (QDBusConnectionInterface *session = QDBusConnection::sessionBus().interface())
+        session->startService(QStringLiteral("org.a11y.Bus"));
+    TestAccessibility test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_accessibility.moc"
