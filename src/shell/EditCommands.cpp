@@ -1,7 +1,16 @@
 #include "EditCommands.h"
 
+#include "BoxFindTarget.h"
+#include "Clipboard.h"
 #include "MainActions.h"
+#include "RichTextBox.h"
+#include "frmDocument.h"
+#include "frmFind.h"
 #include "frmMain.h"
+
+#include <QAction>
+
+#include <memory>
 
 EditCommands::EditCommands(frmMain &window)
     : QObject(&window)
@@ -11,16 +20,89 @@ EditCommands::EditCommands(frmMain &window)
 
 const QStringList &EditCommands::notYetAvailable()
 {
-    static const QStringList names{
-        QStringLiteral("mnuEditCut"), QStringLiteral("mnuEditCopy"), QStringLiteral("mnuEditPaste"),
-        QStringLiteral("mnuEditSelectAll"), QStringLiteral("mnuEditFind"),
-        QStringLiteral("mnuPopCut"), QStringLiteral("mnuPopCopy"), QStringLiteral("mnuPopPaste"),
-        QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
-    };
+    static const QStringList names;
     return names;
 }
 
 void EditCommands::connectActions(MainActions &actions)
 {
-    Q_UNUSED(actions)
+    auto on = [this, &actions](const char *name, void (EditCommands::*handler)()) {
+        connect(actions.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("mnuEditCut", &EditCommands::mnuEditCut_Click);
+    on("mnuPopCut", &EditCommands::mnuEditCut_Click);
+    on("Cut", &EditCommands::mnuEditCut_Click);
+    on("mnuEditCopy", &EditCommands::mnuEditCopy_Click);
+    on("mnuPopCopy", &EditCommands::mnuEditCopy_Click);
+    on("Copy", &EditCommands::mnuEditCopy_Click);
+    on("mnuEditPaste", &EditCommands::mnuEditPaste_Click);
+    on("mnuPopPaste", &EditCommands::mnuEditPaste_Click);
+    on("Paste", &EditCommands::mnuEditPaste_Click);
+    on("mnuEditSelectAll", &EditCommands::mnuEditSelectAll_Click);
+    on("mnuEditFind", &EditCommands::mnuEditFind_Click);
+}
+
+frmFind *EditCommands::findDialog() const
+{
+    return m_find;
+}
+
+RichTextBox *EditCommands::activeBox() const
+{
+    frmDocument *doc = m_window.activeDocument();
+    return doc ? doc->rtfText() : nullptr;
+}
+
+void EditCommands::mnuEditCut_Click()
+{
+    RichTextBox *box = activeBox();
+    if (!box)
+        return;
+    // The selection goes only once the clipboard holds it.
+    if (m_window.clipboard()->setText(box->SelText()))
+        box->setSelText(QString());
+}
+
+void EditCommands::mnuEditCopy_Click()
+{
+    if (RichTextBox *box = activeBox())
+        (void)m_window.clipboard()->setText(box->SelText());
+}
+
+void EditCommands::mnuEditPaste_Click()
+{
+    if (RichTextBox *box = activeBox())
+        box->setSelRTF(m_window.clipboard()->text());
+}
+
+void EditCommands::mnuEditSelectAll_Click()
+{
+    frmDocument *doc = m_window.document(m_window.ActiveDocumentIndex());
+    if (!doc)
+        return;
+    RichTextBox *box = doc->rtfText();
+    box->setSelStart(0);
+    box->setSelLength(box->TextLength());
+}
+
+void EditCommands::mnuEditFind_Click()
+{
+    if (m_find) {
+        m_find->raise();
+        m_find->activateWindow();
+        return;
+    }
+    // Each click asks anew for the active window's box, so the dialog
+    // follows the user from window to window.
+    auto target = std::make_shared<std::unique_ptr<BoxFindTarget>>();
+    m_find = new frmFind([this, target]() -> FindTarget * {
+        RichTextBox *box = activeBox();
+        if (!box)
+            return nullptr;
+        *target = std::make_unique<BoxFindTarget>(box, [this, box](const QString &text) {
+            m_window.insertUndoableText(box, text);
+        });
+        return target->get();
+    }, &m_window);
+    m_find->show();
 }

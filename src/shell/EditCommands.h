@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class MainActions;
+class RichTextBox;
+class frmFind;
 class frmMain;
 
 // The "&Bearbeiten" menu's commands, with the context menu's and the toolbar's
 // cut, copy and paste: the clipboard editing, selecting all, and find and
 // replace.
-// Each handler acts on the main window's active document window.
+// Each handler acts on the main window's active document window. None of
+// them records an undo step; the box's own keys and InsertText do.
 class EditCommands : public QObject
 {
     Q_OBJECT
@@ -23,6 +27,19 @@ public:
     // yet: they stay disabled, and leave this list as their handlers come.
     static const QStringList &notYetAvailable();
 
+    // The find dialog while it is loaded, else null.
+    frmFind *findDialog() const;
+
+public slots:
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuEditSelectAll_Click();
+    void mnuEditFind_Click();
+
 private:
+    RichTextBox *activeBox() const;
+
     frmMain &m_window;
+    QPointer<frmFind> m_find;
 };

@@ -1,19 +1,29 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class MainActions;
+class RichTextBox;
 class frmMain;
 
 // The "&Format" menu's commands and the context menu's "Schrift": the
 // font dialog (which stores the base font), bullets, changing case and the
 // scripts.
-// Each handler acts on the main window's active document window.
+// Each handler acts on the main window's active document window. None of
+// them records an undo step.
 class FormatCommands : public QObject
 {
     Q_OBJECT
 public:
+    // Shows the font dialog preset with a font; the font to apply, or
+    // nothing when the user cancelled.
+    using FontChooser = std::function<std::optional<QFont>(const QFont &preset)>;
+
     explicit FormatCommands(frmMain &window);
 
     // Connects the entries whose commands are part of the program.
@@ -23,6 +33,29 @@ public:
     // yet: they stay disabled, and leave this list as their handlers come.
     static const QStringList &notYetAvailable();
 
+    // The desktop's font dialog unless a test stands in for the user.
+    void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+
+    // The selection's single look, or nothing when it mixes faces, sizes,
+    // weights, styles or colours.
+    static std::optional<QFont> uniformFont(const RichTextBox &box);
+
+public slots:
+    void mnuFormatFont_Click();
+    void mnuFormatBullets_Click();
+    void mnuFormatCSLower_Click();
+    void mnuFormatCSUpper_Click();
+    void mnuFormatCSSC_Click();
+    void mnuFormatSubScript_Click();
+    void mnuFormatSuperScript_Click();
+    void mnuFormatNoScript_Click();
+
 private:
+    RichTextBox *activeBox() const;
+    RichTextBox *indexedBox();
+    void changeCase(const std::function<QString(const QString &)> &convert);
+    void setScriptOffset(int twips);
+
     frmMain &m_window;
+    FontChooser m_chooseFont;
 };

@@ -13,6 +13,7 @@
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
 #include "ReadingController.h"
+#include "RichTextBox.h"
 #include "SettingsTable.h"
 #include "SpVoice.h"
 #include "SpeechVoice.h"
@@ -242,6 +243,12 @@ void frmMain::createUndoEngine()
 void frmMain::bindUndoEngine(frmDocument *document)
 {
     Q_UNUSED(document)
+}
+
+void frmMain::insertUndoableText(RichTextBox *box, const QString &text)
+{
+    if (box)
+        box->setSelText(text);
 }
 
 // Adds the notification-area icon and installs TrayWindowProc in front of

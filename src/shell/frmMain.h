@@ -35,6 +35,7 @@ class TrayController;
 class WebsiteCommands;
 class WindowCommands;
 class frmDocument;
+class RichTextBox;
 
 // The main window: a multiple-document frame holding the document windows,
 // with the menus, the status bar and the clipboard timer. It owns the
@@ -88,6 +89,9 @@ public:
     frmDocument *createDocumentWindow(int slot);
     bool closeDocumentWindow(frmDocument *document);
     void bindUndoEngine(frmDocument *document);
+    // Puts text in place of box's selection as one undoable step (the
+    // find dialog's replacements).
+    void insertUndoableText(RichTextBox *box, const QString &text);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     PanelStatusBar *sbStatusBar() const { return m_statusBar; }

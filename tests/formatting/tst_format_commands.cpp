@@ -1,0 +1,267 @@
+#include "CharOffset.h"
+#include "EditCommands.h"
+#include "FormatCommands.h"
+#include "MainActions.h"
+#include "MainWindowFixture.h"
+#include "RichTextBox.h"
+#include "SettingsTable.h"
+#include "frmFind.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextList>
+#include <QtTest>
+
+// The Edit and Format menus' commands on the active document window's box,
+// run through their menu entries as the user does.
+class FormatCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void copyAndCutPutPlainText();
+    void pasteInsertsRtfSourceFormatted();
+    void caseChanges_data();
+    void caseChanges();
+    void fontOnMixedSelectionDoesNothing();
+    void fontCancelStoresThePreset();
+    void fontAcceptedApplies();
+    void bulletToggle();
+    void scriptOffsets();
+    void findDialogReplacesInTheActiveWindow();
+
+private:
+    void trigger(const char *name) { m_main->actions().action(QString::fromLatin1(name))->trigger(); }
+    RichTextBox *box() const { return m_main->activeDocument()->rtfText(); }
+    void setBoxText(const QString &text)
+    {
+        box()->setText(text);
+    }
+    void select(int start, int length)
+    {
+        box()->setSelStart(start);
+        box()->setSelLength(length);
+    }
+
+    MainWindowFixture m_fixture;
+    frmMain *m_main = nullptr;
+};
+
+void FormatCommandsTest::init()
+{
+    m_main = m_fixture.make();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    QVERIFY(m_main->activeDocument());
+}
+
+void FormatCommandsTest::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+}
+
+void FormatCommandsTest::copyAndCutPutPlainText()
+{
+    setBoxText(QString());
+    box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi {\\b fett} normal}"));
+    select(0, 4);
+    trigger("mnuEditCopy");
+    QCOMPARE(m_fixture.clipboard.text(), QStringLiteral("fett"));
+    QVERIFY(m_fixture.clipboard.richText().isEmpty());
+
+    trigger("mnuEditCut");
+    QCOMPARE(box()->Text(), QStringLiteral(" normal"));
+    QCOMPARE(m_fixture.clipboard.text(), QStringLiteral("fett"));
+
+    // Pasting it back brings the text without its bold face.
+    select(7, 0);
+    trigger("mnuEditPaste");
+    QCOMPARE(box()->Text(), QStringLiteral(" normalfett"));
+    QTextCursor at(box()->document());
+    at.setPosition(box()->positionFromOffset(10));
+    QVERIFY(at.charFormat().fontWeight() != QFont::Bold);
+}
+
+void FormatCommandsTest::pasteInsertsRtfSourceFormatted()
+{
+    setBoxText(QStringLiteral("vor nach"));
+    select(4, 0);
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("{\\rtf1\\ansi {\\b fett}}"));
+    trigger("mnuEditPaste");
+    QCOMPARE(box()->Text(), QStringLiteral("vor fettnach"));
+    QTextCursor at(box()->document());
+    at.setPosition(box()->positionFromOffset(6));
+    QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+void FormatCommandsTest::caseChanges_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("lower") << "mnuFormatCSLower" << "hALLO wELT" << "hallo welt";
+    QTest::newRow("upper") << "mnuFormatCSUpper" << "hALLO wELT" << "HALLO WELT";
+    QTest::newRow("word") << "mnuFormatCSSC" << "hALLO wELT" << "Hallo Welt";
+    QTest::newRow("word, comma") << "mnuFormatCSSC" << "eins,zwei" << "Eins,zwei";
+    QTest::newRow("word, punctuation") << "mnuFormatCSSC" << "ÄPFEL und o'neil-straße."
+                                       << "Äpfel Und O'neil-straße.";
+}
+
+void FormatCommandsTest::caseChanges()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, converted);
+    setBoxText(QStringLiteral("[") + text + QStringLiteral("]"));
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("vorher"));
+    select(1, text.size());
+    trigger(entry.toLatin1().constData());
+    QCOMPARE(box()->Text(), QStringLiteral("[") + converted + QStringLiteral("]"));
+    QCOMPARE(box()->SelLength(), 0);
+    QCOMPARE(box()->SelStart(), 1 + converted.size());
+    QVERIFY(m_fixture.clipboard.text().isEmpty());
+}
+
+void FormatCommandsTest::fontOnMixedSelectionDoesNothing()
+{
+    SettingsTable::setFontName(QStringLiteral("Vorher"));
+    box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0 eins \\f1 zwei}"));
+    select(0, 9);
+    int asked = 0;
+    m_main->formatCommands()->setFontChooser([&](const QFont &) -> std::optional<QFont> {
+        ++asked;
+        return std::nullopt;
+    });
+    trigger("mnuFormatFont");
+    QCOMPARE(asked, 0);
+    QCOMPARE(SettingsTable::fontName(), QStringLiteral("Vorher"));
+}
+
+void FormatCommandsTest::fontCancelStoresThePreset()
+{
+    box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs28\\b dick}"));
+    select(0, 4);
+    QFont offered;
+    m_main->formatCommands()->setFontChooser([&](const QFont &preset) -> std::optional<QFont> {
+        offered = preset;
+        return std::nullopt;
+    });
+    trigger("mnuFormatFont");
+    QCOMPARE(offered.family(), QStringLiteral("Courier New"));
+    QCOMPARE(offered.pointSizeF(), 14.0);
+    QVERIFY(offered.bold());
+    QCOMPARE(SettingsTable::fontName(), QStringLiteral("Courier New"));
+    QCOMPARE(SettingsTable::fontSize().value_or(0), 14.0);
+    QVERIFY(SettingsTable::fontBold());
+}
+
+void FormatCommandsTest::fontAcceptedApplies()
+{
+    setBoxText(QStringLiteral("eins zwei"));
+    select(5, 4);
+    m_main->formatCommands()->setFontChooser([](const QFont &preset) -> std::optional<QFont> {
+        QFont chosen = preset;
+        chosen.setFamily(QStringLiteral("DejaVu Serif"));
+        chosen.setPointSizeF(20);
+        chosen.setItalic(true);
+        chosen.setBold(false);
+        return chosen;
+    });
+    trigger("mnuFormatFont");
+    QTextCursor at(box()->document());
+    at.setPosition(box()->positionFromOffset(7));
+    QCOMPARE(at.charFormat().fontPointSize(), 20.0);
+    QVERIFY(at.charFormat().fontItalic());
+    at.setPosition(box()->positionFromOffset(2));
+    QVERIFY(!at.charFormat().fontItalic());
+    QCOMPARE(SettingsTable::fontName(), QStringLiteral("DejaVu Serif"));
+    QVERIFY(!SettingsTable::fontBold());
+}
+
+void FormatCommandsTest::bulletToggle()
+{
+    setBoxText(QStringLiteral("eins\nzwei\ndrei"));
+    select(6, 0);   // "zwei" alone gets a bullet
+    trigger("mnuFormatBullets");
+    QTextDocument *doc = box()->document();
+    QVERIFY(!doc->findBlockByNumber(0).textList());
+    QVERIFY(doc->findBlockByNumber(1).textList());
+
+    select(0, box()->TextLength());   // mixed: all get bullets
+    trigger("mnuFormatBullets");
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(doc->findBlockByNumber(i).textList(), qPrintable(QString::number(i)));
+
+    trigger("mnuFormatBullets");      // all bulleted: all off, no indent left
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!doc->findBlockByNumber(i).textList());
+        QCOMPARE(doc->findBlockByNumber(i).blockFormat().indent(), 0);
+    }
+    QCOMPARE(box()->Text(), QStringLiteral("eins\r\nzwei\r\ndrei"));
+}
+
+void FormatCommandsTest::scriptOffsets()
+{
+    setBoxText(QStringLiteral("H2O x2"));
+    auto offsetAt = [this](int offset) {
+        QTextCursor at(box()->document());
+        at.setPosition(box()->positionFromOffset(offset) + 1);
+        return CharOffset::twips(at.charFormat());
+    };
+    select(1, 1);
+    trigger("mnuFormatSubScript");
+    select(5, 1);
+    trigger("mnuFormatSuperScript");
+    QCOMPARE(offsetAt(1), -55);
+    QCOMPARE(offsetAt(5), 55);
+    QCOMPARE(offsetAt(0), 0);
+
+    // Both survive a trip through rich text, which keeps offsets in half
+    // points (10 twips).
+    select(0, box()->TextLength());
+    const QString rtf = box()->SelRTF();
+    setBoxText(QString());
+    box()->setSelRTF(rtf);
+    QCOMPARE(box()->Text(), QStringLiteral("H2O x2"));
+    QVERIFY2(qAbs(offsetAt(1) + 55) <= 5, qPrintable(QString::number(offsetAt(1))));
+    QVERIFY2(qAbs(offsetAt(5) - 55) <= 5, qPrintable(QString::number(offsetAt(5))));
+    QCOMPARE(offsetAt(0), 0);
+
+    select(5, 1);
+    trigger("mnuFormatNoScript");
+    QCOMPARE(offsetAt(5), 0);
+}
+
+void FormatCommandsTest::findDialogReplacesInTheActiveWindow()
+{
+    frmDocument *first = m_main->activeDocument();
+    first->rtfText()->setText(QStringLiteral("alt im ersten"));
+    frmDocument *second = m_main->mnuFileNew_Click();
+    QVERIFY(second && second != first);
+    second->rtfText()->setText(QStringLiteral("alt und alt"));
+    select(0, 3);
+
+    trigger("mnuEditFind");
+    frmFind *dialog = m_main->editCommands()->findDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("cboFind"))->currentText(), QStringLiteral("alt"));
+    QStringList messages;
+    dialog->setMessagePresenter([&](const QString &text) { messages << text; });
+    dialog->findChild<QPushButton *>(QStringLiteral("cmdReplace"))->click();
+    dialog->findChild<QComboBox *>(QStringLiteral("cboReplace"))->setCurrentText(QStringLiteral("neu"));
+    dialog->findChild<QPushButton *>(QStringLiteral("cmdReplaceAll"))->click();
+    QCOMPARE(second->rtfText()->Text(), QStringLiteral("neu und neu"));
+    QCOMPARE(first->rtfText()->Text(), QStringLiteral("alt im ersten"));
+    QCOMPARE(messages.size(), 1);
+
+    // A second Ctrl+F brings the loaded dialog to the front.
+    trigger("mnuEditFind");
+    QCOMPARE(m_main->editCommands()->findDialog(), dialog);
+}
+
+QTEST_MAIN(FormatCommandsTest)
+#include "tst_format_commands.moc"
