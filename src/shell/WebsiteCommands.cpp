@@ -15,7 +15,6 @@ const QStringList &WebsiteCommands::notYetAvailable()
         QStringLiteral("munTIME"), QStringLiteral("mnuESPN"), QStringLiteral("mnuCNET"), QStringLiteral("mnuABC"),
         QStringLiteral("mnuReuters"), QStringLiteral("mnuMSNBC"), QStringLiteral("mnuYahoo"),
         QStringLiteral("mnuBBC"), QStringLiteral("mnuCNN"), QStringLiteral("mnuVOA"), QStringLiteral("munGoogle"),
-        QStringLiteral("Web"),
     };
     return names;
 }

@@ -18,6 +18,8 @@
 #include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
+#include "ToolbarCommands.h"
+#include "ToolbarIconEngine.h"
 #include "TrayController.h"
 #include "VoiceSettingsPanel.h"
 #include "Twips.h"
@@ -112,11 +114,23 @@ void frmMain::createWindow()
 
 void frmMain::createToolBars()
 {
-    // Their buttons come with the toolbar commands; an empty bar stays hidden.
     // The title is what the toolbar menu and a screen reader call it.
     m_tbToolBar = addToolBar(tr("Symbolleiste"));
     m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     m_tbToolBar->setAccessibleName(m_tbToolBar->windowTitle());
+    m_tbToolBar->setMovable(false);
+    m_tbToolBar->setIconSize(QSize(Twips::toPixelsX(300), Twips::toPixelsY(300)));
+    m_tbToolBar->setFixedHeight(Twips::toPixelsY(420));
+    for (const QString &key : MainMenus::toolBarButtons()) {
+        QAction *button = m_actions.action(key);
+        if (!button->isSeparator()) {
+            button->setIcon(ToolbarIconEngine::forKey(key));
+            button->setIconVisibleInMenu(false);
+        }
+        m_tbToolBar->addAction(button);
+        if (QWidget *widget = m_tbToolBar->widgetForAction(button))
+            widget->setAccessibleName(button->toolTip());
+    }
     m_toolbar2 = addToolBar(tr("Web-Symbolleiste"));
     m_toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     m_toolbar2->setAccessibleName(m_toolbar2->windowTitle());
@@ -158,6 +172,7 @@ void frmMain::createCommands()
     m_format = new FormatCommands(*this);
     m_website = new WebsiteCommands(*this);
     m_windowCommands = new WindowCommands(*this, m_mdiArea);
+    m_toolbarCommands = new ToolbarCommands(*this);
 }
 
 void frmMain::connectByName(QAction *action, const char *operation)
@@ -180,6 +195,7 @@ void frmMain::connectMenus()
     m_website->connectActions(m_actions);
     m_windowCommands->connectActions(m_actions, m.menu(QStringLiteral("mnuWindow")));
     m_help->connectActions(m_actions);
+    m_toolbarCommands->connectActions(m_actions);
     connect(m.action(QStringLiteral("mnuTrayShowSoftware")), &QAction::triggered, m_tray,
             &TrayController::mnuTrayShowSoftware_Click);
 

@@ -36,6 +36,7 @@ class WebsiteCommands;
 class WindowCommands;
 class frmDocument;
 class RichTextBox;
+class ToolbarCommands;
 
 // The main window: a multiple-document frame holding the document windows,
 // with the menus, the status bar and the clipboard timer. It owns the
@@ -81,6 +82,7 @@ public:
     WebsiteCommands *websiteCommands() const { return m_website; }
     WindowCommands *windowCommands() const { return m_windowCommands; }
     HelpCommands *helpCommands() const { return m_help; }
+    ToolbarCommands *toolbarCommands() const { return m_toolbarCommands; }
 
     // For the command classes: a new document window in a slot (captioned
     // "Document <slot>", maximised and active), closing one through its
@@ -197,6 +199,7 @@ private:
     WindowProcedureChain m_windowProcedures;
     Skin m_skin1;
     HelpCommands *m_help = nullptr;
+    ToolbarCommands *m_toolbarCommands = nullptr;
     FileCommands *m_file = nullptr;
     EditCommands *m_edit = nullptr;
     FormatCommands *m_format = nullptr;
