@@ -1,0 +1,111 @@
+#include "RichTextPrinter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <memory>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RichTextPrinter", text);
+}
+
+qreal twipsToDevice(int twips, int dotsPerInch)
+{
+    return qreal(twips) * dotsPerInch / 1440.0;
+}
+
+} // namespace
+
+int RichTextPrinter::PrintRichText(const QTextDocument &document, QPrinter &printer, int leftMargin, int topMargin,
+                                   int rightMargin, int bottomMargin, QString *error)
+{
+    // Coordinates from the paper's corner: the margins are the paper's,
+    // not added to the printer's unprintable border.
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = tr("Der Drucker \"%1\" kann nicht drucken.").arg(printer.printerName());
+        return 0;
+    }
+
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF drawing(twipsToDevice(leftMargin, printer.logicalDpiX()),
+                         twipsToDevice(topMargin, printer.logicalDpiY()),
+                         paper.width() - twipsToDevice(leftMargin + rightMargin, printer.logicalDpiX()),
+                         paper.height() - twipsToDevice(topMargin + bottomMargin, printer.logicalDpiY()));
+    if (drawing.width() <= 0 || drawing.height() <= 0) {
+        painter.end();
+        if (error)
+            *error = tr("Die Ränder lassen auf dem Papier keinen Platz für Text.");
+        return 0;
+    }
+
+    // A copy formatted for the printer's resolution, in pages the size of
+    // the drawing rectangle; the box keeps its own layout.
+    std::unique_ptr<QTextDocument> pages(document.clone());
+    pages->documentLayout()->setPaintDevice(&printer);
+    pages->setPageSize(drawing.size());
+    QTextFrameFormat frame = pages->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    pages->rootFrame()->setFrameFormat(frame);
+
+    const int pageCount = std::max(1, pages->pageCount());
+    for (int page = 0; page < pageCount; ++page) {
+        if (page > 0 && !printer.newPage()) {
+            painter.end();
+            if (error)
+                *error = tr("Der Drucker hat keine neue Seite angenommen.");
+            return 0;
+        }
+        painter.save();
+        painter.translate(drawing.left(), drawing.top() - page * drawing.height());
+        const QRectF clip(0, page * drawing.height(), drawing.width(), drawing.height());
+        painter.setClipRect(clip);
+        QAbstractTextDocumentLayout::PaintContext context;
+        // A line the layout moved to the next page starts right at this
+        // page's end: it belongs to the next page only, not drawn here
+        // behind the clip as well.
+        context.clip = clip.adjusted(0, 0, 0, -1);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        pages->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = tr("Der Druckauftrag konnte nicht abgeschlossen werden.");
+        return 0;
+    }
+    return pageCount;
+}
+
+bool RichTextPrinter::hasDefaultPrinter()
+{
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+QString RichTextPrinter::noPrinterMessage()
+{
+    return tr("Es ist kein Drucker eingerichtet. Bitte richten Sie in den Systemeinstellungen einen Drucker ein.");
+}
+
+int RichTextPrinter::printOnDefaultPrinter(const QTextDocument &document, const QString &jobName, QString *error)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        if (error)
+            *error = noPrinterMessage();
+        return 0;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    return PrintRichText(document, printer, HalfInchTwips, HalfInchTwips, HalfInchTwips, HalfInchTwips, error);
+}
