@@ -2,6 +2,7 @@
 
 #include "CommandsByName.h"
 #include "TrayIcon.h"
+#include "WindowStartHint.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -133,6 +134,11 @@ void TrayController::showMainWindow()
     QWidget *window = m_window.window();
     if (!window)
         return;
+    // A window the program minimised itself and then hid (the start with
+    // 300) still asks to be mapped iconic: the window manager would iconify
+    // it again at once, and the window would hide itself once more.
+    if (window->isHidden())
+        WindowStartHint::setNormal(window->windowHandle());
     window->showNormal();
     window->raise();
     window->activateWindow();

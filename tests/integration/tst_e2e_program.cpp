@@ -25,6 +25,7 @@ private slots:
     void requestWhileRunningWithAutomaticReadingOff();
     void startWith300HidesInTheTrayAndServesTheRequest();
     void trayExitEndsTheProgram();
+    void leftPressUnderAWindowManagerBringsTheHiddenWindowBack();
 
 private:
     // Starts the program and waits until it runs as the instance.
@@ -155,6 +156,40 @@ void TestE2eProgram::trayExitEndsTheProgram()
     // The document window went through its closing: its settings are stored.
     QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("?")),
              QStringLiteral("1"));
+}
+
+// With a window manager the hidden start is a window iconified by the
+// program itself: the left press must still bring it back, and it must stay
+// when the menu is dismissed.
+void TestE2eProgram::leftPressUnderAWindowManagerBringsTheHiddenWindowBack()
+{
+    QProcess windowManager;
+    windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windowManager.setStandardOutputFile(QProcess::nullDevice());
+    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!windowManager.waitForStarted(5000))
+        QSKIP("openbox is not installed");
+    const auto stopWindowManager = qScopeGuard([&windowManager] {
+        windowManager.terminate();
+        windowManager.waitForFinished(5000);
+    });
+    QTest::qWait(500);
+
+    QVERIFY(startInstance({QStringLiteral("300")}));
+    const qint64 pid = m_instance->processId();
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
+    const QPoint icon = X11Desktop::trayIconCentre(pid);
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 10000);
+
+    QVERIFY(X11Desktop::click(icon, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::mainWindowMapped(pid), 10000);
+    QVERIFY(X11Desktop::key(QStringLiteral("Escape")));
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 10000);
+    // The window manager's answer to the map comes after it: the window
+    // must not be iconified and hidden again.
+    QTest::qWait(500);
+    QVERIFY(X11Desktop::mainWindowMapped(pid));
 }
 
 QTEST_GUILESS_MAIN(TestE2eProgram)
