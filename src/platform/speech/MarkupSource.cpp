@@ -67,9 +67,20 @@ int volumePercent(const QString &value, int current)
     return qBound(0, int(std::lround(p)), 200);
 }
 
+// An attribute value as it goes into our own markup: what text content
+// cannot send (controls, NUL, lone surrogates) becomes a blank here too.
 QString escaped(const QString &value)
 {
     QString out = value;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t u = out.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xFFFE || u == 0xFFFF || QChar::isSurrogate(u))
+            out[i] = QLatin1Char(' ');
+    }
     out.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"))
         .replace(QLatin1Char('"'), QLatin1String("&quot;"));
     return out;
