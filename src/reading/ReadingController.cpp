@@ -150,8 +150,13 @@ void ReadingController::ReadClipbdBtn_Click()
     if (m_text && !resuming)
         position = m_text->SelStart();
     m_buttons->SpeakBtn()->setEnabled(false);
-    if (!resuming)
-        speak(clipboardText());
+    if (!resuming && m_voice) {
+        // Its words lie in the clipboard's text, not the document's: they
+        // are never highlighted, even once the window is activated.
+        const int stream = m_voice->Speak(clipboardText(), speakFlags);
+        if (stream >= 0)
+            m_clipboardStream = stream;
+    }
     setStatusText(QStringLiteral("Zwischenablage vorlesen... "));
     if (isPaused && m_voice)
         m_voice->Resume();
@@ -249,9 +254,9 @@ void ReadingController::Voice_EndStream(qint32, qint64)
     UpdateReadingButtons(false, isPaused);
 }
 
-void ReadingController::Voice_Word(qint32, qint64, qint32 Pos, qint32 Length)
+void ReadingController::Voice_Word(qint32 StreamNum, qint64, qint32 Pos, qint32 Length)
 {
-    if (isReadClipbd != 1)
+    if (isReadClipbd != 1 || StreamNum == m_clipboardStream)
         return;
     const qint64 start = qint64(position) + Pos;
     if (start > std::numeric_limits<qint32>::max() || start < std::numeric_limits<qint32>::min())

@@ -98,4 +98,5 @@ private:
     SpeechVoice *m_voice = nullptr;
     std::function<QString()> m_clipboardText;
     WebTextSource m_webText;
+    qint32 m_clipboardStream = -1;   // the last clipboard reading's stream
 };

@@ -408,6 +408,18 @@ private slots:
         QCOMPARE(f.reading()->isReadClipbd, qint16(0));
         doc->Form_Activate();
         QCOMPARE(f.reading()->isReadClipbd, qint16(1));
+        // The clipboard's words are not the document's: the activation
+        // during a clipboard reading highlights none of them.
+        f.text()->setText(QStringLiteral("Ein Dokument, länger als der Text der Zwischenablage."));
+        f.select(3, 0);
+        emit f.voice.Word(1, 0, 14, 11);
+        QCOMPARE(f.text()->SelStart(), 3);
+        QCOMPARE(f.text()->SelLength(), 0);
+        // A document reading after it highlights again.
+        doc->SpeakBtn_Click();
+        emit f.voice.Word(2, 0, 4, 8);
+        QCOMPARE(f.text()->SelStart(), 7);
+        QCOMPARE(f.text()->SelLength(), 8);
     }
 
     // Close writes the four values; the next window restores them.

@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(f.text()->SelText(), QStringLiteral("ef"));
     }
 
-    void clipboardReadingHighlightsOnlyAfterActivation()
+    void clipboardReadingNeverHighlights()
     {
         QGuiApplication::clipboard()->setText("eins zwei drei");
         ReadingFixture f;
@@ -122,11 +122,12 @@ private slots:
         QCOMPARE(f.text()->SelStart(), 4);
         QCOMPARE(f.text()->SelLength(), 0);
 
-        // Activation turns highlighting on: clipboard offsets plus position.
+        // Activated while the clipboard is read: the clipboard's words are
+        // still not the document's.
         doc->Form_Activate();
         emit f.voice.Word(1, 0, 5, 4);
-        QCOMPARE(f.text()->SelStart(), 9);
-        QCOMPARE(f.text()->SelLength(), 4);
+        QCOMPARE(f.text()->SelStart(), 4);
+        QCOMPARE(f.text()->SelLength(), 0);
     }
 
     void refusedOrSuppressedHighlightsChangeNothing_data()
