@@ -33,12 +33,21 @@ public:
         events << e;
         times << clock.elapsed();
     }
+    // Waits for the n-th end as long as the speech goes on: it gives up
+    // only after ms without any event, so a loaded machine that is merely
+    // slow does not fail it, and a reading that stopped does.
     bool waitForEnds(int n, int ms = 20000)
     {
         QElapsedTimer t;
         t.start();
-        while (ends < n && t.elapsed() < ms)
+        qsizetype seen = events.size();
+        while (ends < n && t.elapsed() < ms) {
             QTest::qWait(5);
+            if (events.size() != seen) {
+                seen = events.size();
+                t.restart();
+            }
+        }
         return ends >= n;
     }
     QStringList kinds() const

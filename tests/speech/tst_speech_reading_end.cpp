@@ -32,7 +32,7 @@ void TestSpeechReadingEnd::readsTheWelcomeTextToItsEnd()
     const QString text = QString::fromUtf8(welcome.readAll());
     const QStringList expected = text.split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]+")), Qt::SkipEmptyParts);
     QVERIFY(voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML) > 0);
-    QVERIFY(rec.waitForEnds(1, 150000));
+    QVERIFY(rec.waitForEnds(1));
     QStringList words;
     for (const auto &w : rec.words)
         words << text.mid(w.first, w.second);

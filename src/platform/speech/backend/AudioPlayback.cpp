@@ -117,6 +117,7 @@ bool AudioPlayback::open()
         return false;
     }
     m_reopen = false;
+    m_suspended = false;
     m_written = m_handed = m_heard = 0;
     updateSuspension();
     return true;
@@ -149,7 +150,9 @@ void AudioPlayback::write(const QByteArray &pcm)
 
 void AudioPlayback::feed()
 {
-    if (!isOpen() || m_pendingStart >= m_pending.size())
+    // Nothing goes to a suspended sink: a write there marks it active
+    // again while the server still holds it, and the resume would be lost.
+    if (!isOpen() || m_paused || m_pendingStart >= m_pending.size())
         return;
     const qsizetype bpf = m_format.bytesPerFrame();
     qsizetype free = m_sink->bytesFree();
@@ -201,8 +204,15 @@ void AudioPlayback::updateSuspension()
 {
     if (!m_sink)
         return;
-    if (m_paused && m_sink->state() != QAudio::SuspendedState && m_sink->state() != QAudio::StoppedState)
+    if (m_paused && !m_suspended && m_sink->state() != QAudio::StoppedState) {
         m_sink->suspend();
-    else if (!m_paused && m_sink->state() == QAudio::SuspendedState)
+        m_suspended = true;
+    } else if (!m_paused && m_suspended) {
+        // Resumed by what this playback did, not by the state the sink
+        // reports: a sink that calls itself active may still be held.
+        if (m_sink->state() != QAudio::SuspendedState)
+            m_sink->suspend();
         m_sink->resume();
+        m_suspended = false;
+    }
 }

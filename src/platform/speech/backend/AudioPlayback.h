@@ -54,4 +54,5 @@ private:
     qint64 m_handed = 0;       // frames handed to the sink
     mutable qint64 m_heard = 0;   // the heard position last asked for
     bool m_paused = false;
+    bool m_suspended = false;   // this playback suspended the sink
 };
