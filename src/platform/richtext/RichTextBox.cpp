@@ -1,10 +1,15 @@
 #include "RichTextBox.h"
 
+#include "TextKeyHandler.h"
+#include "WindowsKey.h"
+
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -14,6 +19,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -88,11 +95,20 @@ RichTextBox::RichTextBox(QWidget *parent)
     applySelectionPalette();
 }
 
+RichTextBox::~RichTextBox()
+{
+    if (m_keyHandler)
+        m_keyHandler->TextGone(*this);
+}
+
 void RichTextBox::attachDocument()
 {
     if (m_trackedDocument)
         disconnect(m_trackedDocument, nullptr, this, nullptr);
     m_trackedDocument = document();
+    // The undo engine keeps the history; a second one inside the document
+    // would undo behind its back.
+    m_trackedDocument->setUndoRedoEnabled(false);
     connect(m_trackedDocument, &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
     m_breaks.rebuild(*m_trackedDocument);
 }
@@ -104,6 +120,7 @@ void RichTextBox::onContentsChange(int from, int removed, int added)
     // An edit made past this class's members outdates a caret not yet put
     // down; the members themselves put it down first.
     m_pendingCaret = -1;
+    ++m_changeCount;
     m_breaks.update(*document(), from, removed, added);
 }
 
@@ -555,8 +572,60 @@ void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
     emit MouseUp(event->button(), event->modifiers(), pos);
 }
 
+namespace {
+
+// What QTextEdit puts in for a key, by the rule it applies itself: the
+// key's text when it is printable (a tab, a format character, a character
+// outside the basic plane too) and Ctrl is not held but with AltGr.
+QString typedText(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))
+        return QStringLiteral("\r\n");
+    const QString text = event.text();
+    if (text.isEmpty())
+        return QString();
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return text;
+    if (event.modifiers() == Qt::ControlModifier
+        || event.modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+        return QString();
+    if (c.isPrint() || c.category() == QChar::Other_PrivateUse || c == u'\t'
+        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()))
+        return text;
+    return QString();
+}
+
+// Keys on which QTextEdit changes the text beyond putting in a key's text.
+bool editsBeyondTyping(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    for (const QKeySequence::StandardKey edit :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+          QKeySequence::InsertLineSeparator})
+        if (event->matches(edit))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    if (m_keyHandler) {
+        TextKey key{WindowsKey::code(*event), WindowsKey::shiftState(event->modifiers()), typedText(*event)};
+        const bool enter = key.text == QLatin1String("\r\n");
+        m_keyHandler->KeyDown(*this, key);
+        if (key.KeyCode == 0 || (!enter && editsBeyondTyping(event))) {
+            event->accept();
+            return;
+        }
+    }
     // The box's text knows one kind of line break: Shift+Enter makes the
     // same paragraph break as Enter instead of a soft line break.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -571,4 +640,143 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_keyHandler) {
+        TextKey key{WindowsKey::code(*event), WindowsKey::shiftState(event->modifiers()), typedText(*event)};
+        m_keyHandler->KeyUp(*this, key);
+    }
+    QTextEdit::keyReleaseEvent(event);
+}
+
+// Input methods and compose sequences (dead keys) commit their text here,
+// not as keys.
+void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!m_keyHandler || (event->commitString().isEmpty() && event->replacementLength() <= 0)) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    if (event->replacementLength() > 0 && !textCursor().hasSelection()) {
+        // Text around the caret the input method replaces: selected first,
+        // so that the step covers it.
+        QTextCursor cursor = textCursor();
+        const int from = cursor.position() + event->replacementStart();
+        cursor.setPosition(std::max(0, from));
+        cursor.setPosition(std::clamp(from + event->replacementLength(), 0, document()->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        QInputMethodEvent over(event->preeditString(), event->attributes());
+        over.setCommitString(event->commitString());
+        m_keyHandler->TextInput(*this, event->commitString());
+        QTextEdit::inputMethodEvent(&over);
+        event->accept();
+        return;
+    }
+    m_keyHandler->TextInput(*this, event->commitString());
+    QTextEdit::inputMethodEvent(event);
+}
+
+const QVector<int> &RichTextBox::shownLineStarts() const
+{
+    const qreal width = document()->textWidth();
+    if (m_lineStartsChange != m_changeCount || m_lineStartsWidth != width || m_lineStarts.isEmpty()) {
+        m_lineStarts.clear();
+        m_lineStarts.reserve(document()->blockCount() + 1);
+        int line = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            m_lineStarts.append(line);
+            const QTextLayout *layout = block.layout();
+            line += (layout && layout->lineCount() > 0) ? layout->lineCount() : 1;
+        }
+        m_lineStarts.append(line);
+        m_lineStartsChange = m_changeCount;
+        m_lineStartsWidth = width;
+    }
+    return m_lineStarts;
+}
+
+// The first line shown is the one at the top edge of the view, also when
+// only its lower part shows.
+int RichTextBox::firstVisibleLine() const
+{
+    const QTextDocument *doc = document();
+    const QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QVector<int> &starts = shownLineStarts();
+    const qreal y = verticalScrollBar()->value();
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout->blockBoundingRect(doc->findBlockByNumber(middle)).top() <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(low);
+    const qreal top = layout->blockBoundingRect(block).top();
+    int inBlock = 0;
+    if (const QTextLayout *lines = block.layout()) {
+        for (; inBlock + 1 < lines->lineCount(); ++inBlock) {
+            const QTextLine line = lines->lineAt(inBlock);
+            if (top + line.y() + line.height() > y)
+                break;
+        }
+    }
+    return starts.value(low) + inBlock;
+}
+
+int RichTextBox::lineCount() const
+{
+    return shownLineStarts().last();
+}
+
+void RichTextBox::scroll(Scroll step)
+{
+    QScrollBar *bar = verticalScrollBar();
+    switch (step) {
+    case Scroll::PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case Scroll::PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    case Scroll::LineUp:
+    case Scroll::LineDown:
+        break;
+    }
+    // One shown line exactly: the bar's own step is a number of pixels,
+    // which may skip a line or stop inside one.
+    const int target = firstVisibleLine() + (step == Scroll::LineDown ? 1 : -1);
+    const QVector<int> &starts = shownLineStarts();
+    if (target < 0 || target >= starts.last())
+        return;
+    const int blockNumber = int(std::upper_bound(starts.begin(), starts.end(), target) - starts.begin()) - 1;
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    if (!block.isValid())
+        return;
+    qreal top = document()->documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout *lines = block.layout()) {
+        const QTextLine line = lines->lineAt(target - starts.at(blockNumber));
+        if (line.isValid())
+            top += line.y();
+    }
+    bar->setValue(qCeil(top));
+}
+
+void RichTextBox::copySelection()
+{
+    copy();
+}
+
+void RichTextBox::pasteClipboard()
+{
+    paste();
+}
+
+void RichTextBox::takeFocus()
+{
+    setFocus();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "EditableText.h"
 #include "LineBreakTable.h"
 #include "PlainTextFile.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTextEdit>
 
 class QTextDocument;
@@ -14,12 +16,15 @@ class QTextDocument;
 // highlighting a word costs the same at the end of a long document as at its
 // start. Setters that get a value outside the text refuse it and return
 // false, leaving the box as it was.
-class RichTextBox : public QTextEdit
+// QTextEdit's own undo is off: the undo engine, handed the box's keys
+// through setKeyHandler, keeps the history.
+class RichTextBox : public QTextEdit, public EditableText
 {
     Q_OBJECT
 
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+    ~RichTextBox() override;
 
     int SelStart() const;
     bool setSelStart(int offset);      // collapses the selection to a caret
@@ -78,6 +83,19 @@ public:
     QTextCursor textCursor() const;
     void setTextCursor(const QTextCursor &cursor);
 
+    // EditableText, beside the members above.
+    QObject *textObject() override { return this; }
+    int firstVisibleLine() const override;
+    int lineCount() const override;
+    void scroll(Scroll step) override;
+    void copySelection() override;
+    void pasteClipboard() override;
+    void takeFocus() override;
+    // While a handler is set, a key changes the text only by the text the
+    // handler was told it puts in; other editing keys are dropped.
+    void setKeyHandler(TextKeyHandler *handler) override { m_keyHandler = handler; }
+    TextKeyHandler *keyHandler() const override { return m_keyHandler; }
+
 signals:
     void Change();
     void SelChange();
@@ -95,6 +113,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -113,7 +133,8 @@ private:
     mutable int m_pendingCaret = -1;   // document position set by setSelStart
     bool m_applyPosted = false;
     bool m_selecting = false;
-    mutable QTextDocument *m_trackedDocument = nullptr;
+    // Guarded: a document replaced by setDocument may be deleted with it.
+    mutable QPointer<QTextDocument> m_trackedDocument;
     bool m_hideSelection = false;
     bool m_shownOnce = false;
     int m_unsizedMargin = -1;   // see setRightMargin
@@ -121,4 +142,13 @@ private:
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
     PlainTextFile::Form m_plainForm;
+    TextKeyHandler *m_keyHandler = nullptr;
+    // The first shown line of every block, and the count of all at the end;
+    // read once for a run of scroll steps, made again after a change or at
+    // another wrap width.
+    const QVector<int> &shownLineStarts() const;
+    quint64 m_changeCount = 0;
+    mutable QVector<int> m_lineStarts;
+    mutable quint64 m_lineStartsChange = 0;
+    mutable qreal m_lineStartsWidth = -1;
 };
