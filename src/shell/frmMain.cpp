@@ -24,7 +24,9 @@
 #include "VoiceSettingsPanel.h"
 #include "Twips.h"
 #include "WebsiteCommands.h"
+#include "RichTextBox.h"
 #include "WindowCommands.h"
+#include "clsUndo.h"
 #include "frmDocument.h"
 
 #include <QAction>
@@ -250,15 +252,18 @@ void frmMain::applySkin()
         m_skin1.ApplySkin(this);
 }
 
-// The undo engine Undocls is not part of the program yet: these two steps
-// keep its place in the load order.
 void frmMain::createUndoEngine()
 {
+    m_undocls = new clsUndo(m_clipboard, this);
 }
 
+// A new document starts with empty stacks.
 void frmMain::bindUndoEngine(frmDocument *document)
 {
-    Q_UNUSED(document)
+    if (!m_undocls || !document)
+        return;
+    m_undocls->setRichBox(document->rtfText());
+    m_undocls->Reset();
 }
 
 void frmMain::insertUndoableText(RichTextBox *box, const QString &text)
@@ -525,6 +530,9 @@ void frmMain::mnuFileExit_Click()
 void frmMain::onSubWindowActivated(QMdiSubWindow *window)
 {
     if (auto *doc = window ? qobject_cast<frmDocument *>(window->widget()) : nullptr) {
+        // The engine follows the active window; its history comes along.
+        if (m_undocls)
+            m_undocls->setRichBox(doc->rtfText());
         doc->Form_Activate();
         setMenu();
         ShowLineNumber();

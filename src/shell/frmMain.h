@@ -19,6 +19,7 @@ class Clipboard;
 class ClipboardReader;
 class EditCommands;
 class FileCommands;
+class clsUndo;
 class FormatCommands;
 class GlobalHotKeys;
 class HelpCommands;
@@ -83,6 +84,9 @@ public:
     WindowCommands *windowCommands() const { return m_windowCommands; }
     HelpCommands *helpCommands() const { return m_help; }
     ToolbarCommands *toolbarCommands() const { return m_toolbarCommands; }
+    // The undo engine: it serves the box of the active document window,
+    // each window with its own history.
+    clsUndo *Undocls() const { return m_undocls; }
 
     // For the command classes: a new document window in a slot (captioned
     // "Document <slot>", maximised and active), closing one through its
@@ -200,6 +204,7 @@ private:
     Skin m_skin1;
     HelpCommands *m_help = nullptr;
     ToolbarCommands *m_toolbarCommands = nullptr;
+    clsUndo *m_undocls = nullptr;
     FileCommands *m_file = nullptr;
     EditCommands *m_edit = nullptr;
     FormatCommands *m_format = nullptr;

@@ -1,0 +1,94 @@
+#include "MainWindowFixture.h"
+#include "RichTextBox.h"
+#include "clsUndo.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+// The main window's undo engine serves the active document window, each
+// window with its own history.
+class TestMainWindowUndo : public QObject
+{
+    Q_OBJECT
+
+    static QMdiSubWindow *subWindowOf(frmDocument *doc)
+    {
+        return qobject_cast<QMdiSubWindow *>(doc->parentWidget());
+    }
+    static void type(RichTextBox *box, const QString &text)
+    {
+        QTest::keyClicks(box, text);
+    }
+    static void ctrl(RichTextBox *box, Qt::Key key)
+    {
+        QTest::keyClick(box, key, Qt::ControlModifier);
+    }
+
+private slots:
+    void theFirstWindowIsBoundAndReset()
+    {
+        MainWindowFixture fixture;
+        std::unique_ptr<frmMain> w(fixture.make());
+        QVERIFY(w->Undocls());
+        frmDocument *first = w->document(1);
+        QVERIFY(first);
+        QCOMPARE(w->Undocls()->RichBox(), first->rtfText());
+        QVERIFY(w->Undocls()->Recording());
+        QCOMPARE(w->Undocls()->UndoCount(), 0);
+        QVERIFY(!first->rtfText()->document()->isUndoRedoEnabled());
+    }
+
+    void twoWindowsEachWithItsOwnHistory()
+    {
+        MainWindowFixture fixture;
+        std::unique_ptr<frmMain> w(fixture.make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        clsUndo *engine = w->Undocls();
+
+        frmDocument *first = w->document(1);
+        RichTextBox *firstBox = first->rtfText();
+        firstBox->setPlainText(QString());
+        type(firstBox, QStringLiteral("eins"));
+        QCOMPARE(engine->UndoCount(), 4);
+
+        frmDocument *second = w->mnuFileNew_Click();
+        QVERIFY(second);
+        RichTextBox *secondBox = second->rtfText();
+        QCOMPARE(engine->RichBox(), secondBox);
+        QCOMPARE(engine->UndoCount(), 0); // a new document starts afresh
+        type(secondBox, QStringLiteral("zwei"));
+        ctrl(secondBox, Qt::Key_Z);
+        QCOMPARE(secondBox->Text(), QStringLiteral("zwe"));
+
+        // The older window: its own steps, still there.
+        w->mdiArea()->setActiveSubWindow(subWindowOf(first));
+        QCOMPARE(engine->RichBox(), firstBox);
+        QCOMPARE(engine->UndoCount(), 4);
+        QCOMPARE(engine->RedoCount(), 0);
+        ctrl(firstBox, Qt::Key_Z);
+        ctrl(firstBox, Qt::Key_Z);
+        QCOMPARE(firstBox->Text(), QStringLiteral("ei"));
+        QCOMPARE(secondBox->Text(), QStringLiteral("zwe"));
+        type(firstBox, QStringLiteral("n"));
+        QCOMPARE(firstBox->Text(), QStringLiteral("ein"));
+
+        w->mdiArea()->setActiveSubWindow(subWindowOf(second));
+        QCOMPARE(engine->RichBox(), secondBox);
+        ctrl(secondBox, Qt::Key_R);
+        QCOMPARE(secondBox->Text(), QStringLiteral("zwei"));
+        QCOMPARE(firstBox->Text(), QStringLiteral("ein"));
+
+        // Closing the active window hands the engine to the one left, with
+        // that window's history.
+        w->mnuFileClose_Click();
+        QTRY_COMPARE(engine->RichBox(), firstBox);
+        QCOMPARE(engine->UndoCount(), 3);
+        ctrl(firstBox, Qt::Key_Z);
+        QCOMPARE(firstBox->Text(), QStringLiteral("ei"));
+    }
+};
+
+QTEST_MAIN(TestMainWindowUndo)
+#include "tst_main_window_undo.moc"
