@@ -39,6 +39,31 @@ private slots:
         QVERIFY(!first->rtfText()->document()->isUndoRedoEnabled());
     }
 
+    // Ctrl+X and Ctrl+V typed in the box are the engine's, undoable; the
+    // menu entries with the same keys serve the other places.
+    void clipboardKeysInTheBoxAreSteps()
+    {
+        MainWindowFixture fixture;
+        std::unique_ptr<frmMain> w(fixture.make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        RichTextBox *box = w->document(1)->rtfText();
+        box->setPlainText(QStringLiteral("Hallo Welt"));
+        box->setFocus();
+        box->setSelStart(0);
+        box->setSelLength(6);
+        ctrl(box, Qt::Key_X);
+        QCOMPARE(box->Text(), QStringLiteral("Welt"));
+        QCOMPARE(fixture.clipboard.text(), QStringLiteral("Hallo "));
+        box->setSelStart(4);
+        ctrl(box, Qt::Key_V);
+        QCOMPARE(box->Text(), QStringLiteral("WeltHallo "));
+        QCOMPARE(w->Undocls()->UndoCount(), 2);
+        ctrl(box, Qt::Key_Z);
+        ctrl(box, Qt::Key_Z);
+        QCOMPARE(box->Text(), QStringLiteral("Hallo Welt"));
+    }
+
     void twoWindowsEachWithItsOwnHistory()
     {
         MainWindowFixture fixture;
