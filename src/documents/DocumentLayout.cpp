@@ -52,6 +52,7 @@ DocumentLayout::Regions DocumentLayout::textLayout() const
     r.buttonStrip = QRect(QPoint(ContentLeft, 0), ButtonStripSize);
     r.readingButtons = QRect(QPoint(0, 0), ReadingButtonsSize);
     r.settingsPanel = QRect(QPoint(0, 2600), SettingsPanelSize);
+    r.leftColumn = place(0, 0, ContentLeft, m_height);
     r.textContainer = place(ContentLeft, 500, m_width - ContentLeft, m_height - 800);
     r.textBox = place(0, 0, r.textContainer->width() - 15, r.textContainer->height() - 5);
     // The container covers the strip but for the band of 300 with the tabs.
@@ -66,6 +67,8 @@ DocumentLayout::Regions DocumentLayout::webLayout() const
     r.readingButtons = QRect(QPoint(0, 450), ReadingButtonsSize);
     r.buttonStrip = QRect(QPoint(ContentLeft, 450), ButtonStripSize);
     r.settingsPanel = QRect(QPoint(0, 3050), SettingsPanelSize);
+    // Below the address bar: the column scrolls under nothing.
+    r.leftColumn = place(0, r.readingButtons.y(), ContentLeft, m_height - r.readingButtons.y());
     r.webContainer = place(ContentLeft, 1000, m_width - ContentLeft, m_height - 1300);
     r.browser = place(0, 0, r.webContainer->width(), r.webContainer->height());
     r.tabStrip = place(ContentLeft, 1000, m_width - ContentLeft, m_height - 1000);
@@ -95,6 +98,7 @@ std::optional<QRect> DocumentLayout::toPixels(const std::optional<QRect> &twips)
 DocumentLayout::Regions DocumentLayout::toPixels(const Regions &t)
 {
     Regions p;
+    p.leftColumn = toPixels(t.leftColumn);
     p.readingButtons = toPixels(t.readingButtons);
     p.settingsPanel = toPixels(t.settingsPanel);
     p.buttonStrip = toPixels(t.buttonStrip);

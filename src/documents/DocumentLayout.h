@@ -13,6 +13,7 @@ class DocumentLayout
 {
 public:
     struct Regions {
+        QRect leftColumn;                      // the column of Picture1 and Picboxsetting, which scrolls
         QRect readingButtons;                  // Picture1
         QRect settingsPanel;                   // Picboxsetting
         QRect buttonStrip;                     // Picture3

@@ -4,6 +4,7 @@
 #include "ButtonStrip.h"
 #include "DefaultStartPage.h"
 #include "DocumentChangeMarks.h"
+#include "DocumentColumn.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
 #include "DocumentHost.h"
@@ -66,8 +67,9 @@ frmDocument::~frmDocument()
 
 void frmDocument::createRegions()
 {
-    m_buttons = new ReadingButtons(this);
-    m_settings = new VoiceSettingsPanel(this);
+    m_column = new DocumentColumn(this);
+    m_buttons = new ReadingButtons(m_column->content());
+    m_settings = new VoiceSettingsPanel(m_column->content());
     m_strip = new ButtonStrip(this);
 
     m_tabStrip = new QTabBar(this);
@@ -491,8 +493,7 @@ void frmDocument::placeTextRegions()
 {
     const DocumentLayout::Regions r = DocumentLayout::toPixels(currentLayout().textLayout());
     m_strip->setGeometry(r.buttonStrip);
-    m_buttons->setGeometry(r.readingButtons);
-    m_settings->setGeometry(r.settingsPanel);
+    m_column->place(r.leftColumn, m_buttons, r.readingButtons, m_settings, r.settingsPanel);
     m_picBox->setGeometry(*r.textContainer);
     m_rtfText->setGeometry(*r.textBox);
     m_tabStrip->setGeometry(r.tabBand);
@@ -507,9 +508,8 @@ void frmDocument::placeTextRegions()
 void frmDocument::placeWebRegions()
 {
     const DocumentLayout::Regions r = DocumentLayout::toPixels(currentLayout().webLayout());
-    m_buttons->setGeometry(r.readingButtons);
+    m_column->place(r.leftColumn, m_buttons, r.readingButtons, m_settings, r.settingsPanel);
     m_strip->setGeometry(r.buttonStrip);
-    m_settings->setGeometry(r.settingsPanel);
     m_picBox2->setGeometry(*r.webContainer);
     m_webBrowser->setGeometry(*r.browser);
     m_tabStrip->setGeometry(r.tabBand);

@@ -8,6 +8,7 @@
 #include <optional>
 
 class ButtonStrip;
+class DocumentColumn;
 class DocumentHost;
 class DocumentLayout;
 class QComboBox;
@@ -147,6 +148,7 @@ private:
     QString m_tag;
     TextFileFormat m_fileFormat;
 
+    DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;
     VoiceSettingsPanel *m_settings = nullptr;
     ButtonStrip *m_strip = nullptr;

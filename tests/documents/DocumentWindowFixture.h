@@ -79,6 +79,17 @@ struct DocumentWindowFixture
         return tabs->tabText(tabs->currentIndex());
     }
 
+    // A region's place as the layout gives it: in its container, and for
+    // the panels of the left column, which scrolls, in the document window.
+    static QRect placeOf(frmDocument *doc, const char *name)
+    {
+        QWidget *w = child(doc, name);
+        const QWidget *container = w->parentWidget();
+        if (container && container->objectName() == QLatin1String("LeftColumnContent"))
+            return QRect(w->mapTo(doc, QPoint(0, 0)), w->size());
+        return w->geometry();
+    }
+
     static QWidget *child(frmDocument *doc, const char *name)
     {
         if (QLatin1String(name) == QLatin1String("frmDocument"))

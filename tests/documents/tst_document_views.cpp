@@ -2,10 +2,18 @@
 
 #include "DocumentChangeMarks.h"
 #include "DocumentLayout.h"
+#include "ReadingButtons.h"
 #include "RegistryPaths.h"
 #include "WebBrowser.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 // The document window's text view, its wrap width, its changed mark and the
 // address it remembers, without the web engine.
@@ -36,11 +44,52 @@ private slots:
         DocumentWindowFixture f;
         frmDocument *doc = f.open();
         QVERIFY(DocumentWindowFixture::resizeInside(doc, QSize(800, 600)));
-        QCOMPARE(f.child(doc, qPrintable(name))->geometry(), expected);
+        QCOMPARE(f.placeOf(doc, qPrintable(name)), expected);
         QVERIFY(f.child(doc, "rtfText")->isVisibleTo(doc));
         for (const char *hidden : {"Picbox2", "CoolBar1"})
             QVERIFY2(!f.child(doc, hidden)->isVisibleTo(doc), hidden);
         QCOMPARE(f.host.viewSurfaces.last(), 1);
+    }
+
+    // Tiled beside another document, a window half the screen high still
+    // reaches every control of the left column: the column scrolls, and
+    // the keyboard brings each control it reaches into view. Where there is
+    // room the column does not scroll.
+    void lowWindowScrollsTheLeftColumn()
+    {
+        DocumentWindowFixture f;
+        const int screenHeight = f.area.screen()->availableGeometry().height();
+        f.area.resize(800, std::max(600, screenHeight));
+        frmDocument *doc = f.open();
+        f.area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.area));
+        auto *column = doc->findChild<QScrollArea *>(QStringLiteral("LeftColumn"));
+        QVERIFY(column);
+        QVERIFY(DocumentWindowFixture::resizeInside(doc, QSize(800, 600)));
+        QTRY_COMPARE(column->verticalScrollBar()->maximum(), 0);
+
+        QVERIFY(DocumentWindowFixture::resizeInside(doc, QSize(800, screenHeight / 2)));
+        QTRY_VERIFY(column->verticalScrollBar()->maximum() > 0);
+        QStringList reached;
+        doc->readingButtons()->SpeakBtn()->setFocus();
+        QTRY_VERIFY(doc->readingButtons()->SpeakBtn()->hasFocus());
+        for (int i = 0; i < 40 && !reached.contains(QLatin1String("hearsamles")); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now);
+            if (!column->widget()->isAncestorOf(now))
+                continue;
+            reached << now->objectName();
+            const QRect shown(now->mapTo(column->viewport(), QPoint(0, 0)), now->size());
+            QVERIFY2(column->viewport()->rect().contains(shown), qPrintable(now->objectName()));
+        }
+        for (const char *name : {"VoiceCB", "Check1", "ResetBtn", "hearsamles"})
+            QVERIFY2(reached.contains(QLatin1String(name)), name);
+
+        // Scrolled to its end, the column shows its last control whole.
+        column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+        QWidget *last = f.child(doc, "hearsamles");
+        QVERIFY(column->viewport()->rect().contains(QRect(last->mapTo(column->viewport(), QPoint(0, 0)), last->size())));
     }
 
     // The wrap width follows the main window's inner width, not the text

@@ -164,7 +164,7 @@ private slots:
         doc->setView_status(2);
         doc->control_pos2();
         QVERIFY(DocumentWindowFixture::resizeInside(doc, QSize(800, 600)));
-        QCOMPARE(f.child(doc, qPrintable(name))->geometry(), expected);
+        QCOMPARE(f.placeOf(doc, qPrintable(name)), expected);
     }
 
     // Resizing the main window keeps the view and recomputes the wrap width
