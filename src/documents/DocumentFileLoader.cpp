@@ -136,6 +136,19 @@ QString readFailure(const QFile &file)
 
 } // namespace
 
+QString DocumentFileLoader::notADocument(const QString &path)
+{
+    return tr("\"%1\" ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät) und kann nicht als Dokument "
+              "geöffnet werden.")
+        .arg(path);
+}
+
+bool DocumentFileLoader::isSpecialFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 DocumentFileLoader::Kind DocumentFileLoader::kindOf(const QString &path)
 {
     const QString ending = path.right(3);
@@ -153,6 +166,10 @@ QString DocumentFileLoader::unreadableReason(const QString &path)
         return tr("Die Datei \"%1\" ist nicht vorhanden.").arg(path);
     if (info.isDir())
         return tr("\"%1\" ist ein Ordner, keine Datei.").arg(path);
+    // Opening a pipe waits for a writer, and a device may never end: only
+    // a regular file is a document.
+    if (!info.isFile())
+        return notADocument(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!info.isReadable())

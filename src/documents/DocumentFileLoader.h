@@ -71,6 +71,12 @@ public:
     // when it can.
     static QString unreadableReason(const QString &path);
 
+    // A path that exists but is neither a regular file nor a folder (a
+    // pipe, a socket, a device): never opened as a document, since reading
+    // it may wait for ever. The message that says so.
+    static bool isSpecialFile(const QString &path);
+    static QString notADocument(const QString &path);
+
     // Decodes bytes as Windows-1252.
     static QString fromWindows1252(const QByteArray &bytes) { return TextFileFormat::fromWindows1252(bytes); }
 };

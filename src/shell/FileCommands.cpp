@@ -7,6 +7,7 @@
 #include "frmMain.h"
 
 #include <QAction>
+#include <QMessageBox>
 
 FileCommands::FileCommands(frmMain &window)
     : QObject(&window)
@@ -57,6 +58,14 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         return false; // Rich text and word-processor documents come with the Open command.
     mnuFileNew_Click();
     frmDocument *doc = m_window.activeDocument();
+    if (DocumentFileLoader::isSpecialFile(path)) {
+        // Refused before it is opened, which would wait for a writer; the
+        // user learns why the window stays empty.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlesa"), DocumentFileLoader::notADocument(path),
+                        QMessageBox::Ok, &m_window);
+        box.exec();
+        return false;
+    }
     return doc && doc->load(path);
 }
 

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Encoding = DocumentFileLoader::Encoding;
@@ -226,6 +227,18 @@ void TestDocumentFileLoader::unreadableFilesSayWhy()
     const auto read = DocumentFileLoader::readDocument(m_dir.path());
     QVERIFY(!read.document);
     QVERIFY(read.error.contains(QStringLiteral("Ordner")));
+    // A pipe is refused before it is opened: opening it would wait for a
+    // writer.
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(DocumentFileLoader::isSpecialFile(pipe));
+    QVERIFY(!DocumentFileLoader::isSpecialFile(m_dir.path()));
+    QVERIFY(!DocumentFileLoader::readPlainText(pipe, &error));
+    QVERIFY2(error.contains(QStringLiteral("keine gewöhnliche Datei")), qPrintable(error));
+    QVERIFY(DocumentFileLoader::readDocument(pipe).error.contains(QStringLiteral("keine gewöhnliche Datei")));
+    RichTextBox box;
+    QVERIFY(!box.LoadFile(pipe, 1));
+    QFile::remove(pipe);
     if (geteuid() != 0) { // root reads every file
         const QString locked = write("geheim");
         QFile::setPermissions(locked, QFileDevice::WriteOwner);

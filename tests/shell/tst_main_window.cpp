@@ -14,7 +14,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +55,7 @@ private slots:
 
     void loadOpensFirstTxtInSlotOne();
     void missingFirstTxtLeavesDocumentOne();
+    void pipeAsFirstTxtIsRefusedWithAMessage();
     void menuTree_data();
     void menuTree();
     void menuBarShowsNeitherTheTrayNorTheInsertMenu();
@@ -122,6 +132,60 @@ void TestMainWindow::missingFirstTxtLeavesDocumentOne()
     QVERIFY(doc->rtfText()->Text().isEmpty());
     QCOMPARE(window->documents().DocumentCount, qint16(1));
     QVERIFY(!window->document(2));
+}
+
+// A pipe where "first.txt" should be: opening it would wait for a writer
+// and hold the window before it ever appears. It is refused with a word.
+void TestMainWindow::pipeAsFirstTxtIsRefusedWithAMessage()
+{
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("first.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    // Should the window wait on the pipe after all, a writer that comes and
+    // goes lets it go on, and the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool made = false;
+    bool hadToRelease = false;
+    std::thread release([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(10), [&] { return made; }))
+            return;
+        hadToRelease = true;
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+
+    QString message;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+
+    const QByteArray appDir = qgetenv("VORLESA_APP_DIR");
+    qputenv("VORLESA_APP_DIR", folder.path().toLocal8Bit());
+    std::unique_ptr<frmMain> window(m_fixture.make());
+    qputenv("VORLESA_APP_DIR", appDir);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        made = true;
+    }
+    done.notify_one();
+    release.join();
+
+    QVERIFY(!hadToRelease);
+    QVERIFY2(message.contains(QStringLiteral("keine gewöhnliche Datei")), qPrintable(message));
+    QVERIFY(message.contains(pipe));
+    frmDocument *doc = window->document(1);
+    QVERIFY(doc);
+    QCOMPARE(doc->windowTitle(), QStringLiteral("Document 1"));
 }
 
 // Every menu and entry: where it hangs, its caption and shortcut as the

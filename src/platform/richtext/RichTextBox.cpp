@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -335,6 +336,9 @@ void RichTextBox::setSelRTF(const QString &rtf)
 bool RichTextBox::LoadFile(const QString &path, int type)
 {
     if (type != rtfRTF && type != rtfText)
+        return false;
+    // A pipe or device would hold the window until someone writes to it.
+    if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
