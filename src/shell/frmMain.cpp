@@ -268,8 +268,16 @@ void frmMain::bindUndoEngine(frmDocument *document)
 
 void frmMain::insertUndoableText(RichTextBox *box, const QString &text)
 {
-    if (box)
+    if (!box)
+        return;
+    if (!m_undocls) {
         box->setSelText(text);
+        return;
+    }
+    // The engine serves the active window; a box of another window gets
+    // its own history back first, so the step lands in the right stack.
+    m_undocls->setRichBox(box);
+    m_undocls->InsertText(text, true);
 }
 
 // Adds the notification-area icon and installs TrayWindowProc in front of

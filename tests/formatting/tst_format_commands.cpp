@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "RichTextBox.h"
 #include "SettingsTable.h"
+#include "clsUndo.h"
 #include "frmFind.h"
 
 #include <QAction>
@@ -257,6 +258,14 @@ void FormatCommandsTest::findDialogReplacesInTheActiveWindow()
     QCOMPARE(second->rtfText()->Text(), QStringLiteral("neu und neu"));
     QCOMPARE(first->rtfText()->Text(), QStringLiteral("alt im ersten"));
     QCOMPARE(messages.size(), 1);
+
+    // One undo step per replacement, the last one first.
+    m_main->Undocls()->Undo();
+    QCOMPARE(second->rtfText()->Text(), QStringLiteral("neu und alt"));
+    m_main->Undocls()->Undo();
+    QCOMPARE(second->rtfText()->Text(), QStringLiteral("alt und alt"));
+    m_main->Undocls()->Redo();
+    QCOMPARE(second->rtfText()->Text(), QStringLiteral("neu und alt"));
 
     // A second Ctrl+F brings the loaded dialog to the front.
     trigger("mnuEditFind");
