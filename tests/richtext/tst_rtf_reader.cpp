@@ -149,6 +149,8 @@ private slots:
         row("hidden text", "{\\rtf1 \\v versteckt\\v0 sichtbar}", "sichtbar", "sichtbar", "bold", false);
         row("table cells", "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row danach}",
             "a\tb\ndanach", "b", "bold", false);
+        row("text in two forms", "{\\rtf1 {\\upr{\\b Gr\\'fc\\'dfe}{\\*\\ud{Gr\\u252?\\u223?e}}} da}",
+            QString::fromUtf8("Grüße da"), "Gr", "bold", false);
         row("text after the document", "{\\rtf1 drin}drau\\b ssen", "drin", "drin", "bold", false);
     }
 
@@ -164,6 +166,23 @@ private slots:
         const QVariantMap look = RtfProbe::describeAt(doc, word);
         QVERIFY2(look.contains(key), qPrintable(word));
         QCOMPARE(look.value(key), value);
+    }
+
+    void wordDocument()
+    {
+        QFile file(QStringLiteral(VORLESA_RTF_CORPUS "/word-style.rtf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        QCOMPARE(readText(file.readAll(), doc), QString::fromUtf8("Fett und kursiv Link\nGrüße"));
+        QCOMPARE(RtfProbe::describeAt(doc, "Fett").value("bold"), true);
+        QCOMPARE(RtfProbe::describeAt(doc, "Fett").value("family"), "Calibri");
+        QCOMPARE(RtfProbe::describeAt(doc, "Fett").value("size"), 11.0);
+        QCOMPARE(RtfProbe::describeAt(doc, "und").value("bold"), false);
+        QCOMPARE(RtfProbe::describeAt(doc, "kursiv").value("italic"), true);
+        QCOMPARE(RtfProbe::describeAt(doc, "Link").value("underline"), true);
+        QCOMPARE(RtfProbe::describeAt(doc, "Link").value("color"), "#0563c1");
+        QCOMPARE(RtfProbe::describeAt(doc, "Gr").value("align"), int(Qt::AlignHCenter));
+        QCOMPARE(RtfProbe::describeAt(doc, "Fett").value("after"), 160 / 15.0);
     }
 
     void notRichText()

@@ -47,7 +47,7 @@ enum class Dest : unsigned char {
 enum class Word : unsigned char {
     // destinations
     FontTable, ColorTable, ListTable, List, ListLevel, ListOverrideTable, ListOverride, Pn,
-    Skip, Keep,
+    Skip, Keep, Upr,
     // document
     Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
     // characters
@@ -90,7 +90,7 @@ const std::unordered_map<std::string_view, Word> &words()
         {"subject", Word::Skip}, {"keywords", Word::Skip}, {"doccomm", Word::Skip},
         {"company", Word::Skip}, {"objdata", Word::Skip}, {"objclass", Word::Skip},
         {"objname", Word::Skip}, {"do", Word::Skip}, {"nesttableprops", Word::Skip},
-        {"private", Word::Skip}, {"background", Word::Skip}, {"upr", Word::Skip},
+        {"private", Word::Skip}, {"background", Word::Skip}, {"upr", Word::Upr}, {"ud", Word::Keep},
         {"bkmkstart", Word::Skip}, {"bkmkend", Word::Skip}, {"field", Word::Keep},
         {"fldrslt", Word::Keep}, {"result", Word::Keep},
         {"rtf", Word::Rtf}, {"ansi", Word::Ansi}, {"mac", Word::Mac}, {"pc", Word::Pc},
@@ -256,6 +256,7 @@ private:
     int m_overflow = 0;         // groups deeper than DeepestGroup, not kept
     int m_skipChars = 0;        // \uc fallback characters still to pass over
     bool m_starred = false;
+    bool m_skipNextGroup = false;
     bool m_done = false;
 
     int m_documentPage = 1252;
@@ -361,6 +362,11 @@ void Parser::run()
 void Parser::openGroup()
 {
     m_starred = false;
+    if (m_skipNextGroup) {
+        m_skipNextGroup = false;
+        m_tokens.skipGroup();
+        return;
+    }
     if (m_groups.size() >= size_t(DeepestGroup)) {
         ++m_overflow;
         return;
@@ -371,6 +377,7 @@ void Parser::openGroup()
 void Parser::closeGroup(bool finish)
 {
     m_starred = false;
+    m_skipNextGroup = false;
     if (m_overflow > 0) {
         --m_overflow;
         return;
@@ -469,7 +476,7 @@ void Parser::controlWord(const Token &token)
         return;
     }
     const Word word = found->second;
-    if (word <= Word::Keep) {
+    if (word <= Word::Upr) {
         destination(word);
         return;
     }
@@ -547,7 +554,10 @@ bool Parser::destination(Word word)
             return enter(Dest::Pn);
         }
         break;
-    case Word::Keep:
+    case Word::Upr:
+        // Text twice: in the code page, then as Unicode in \ud. The first
+        // group is passed over.
+        m_skipNextGroup = true;
         return true;
     default:
         break;
