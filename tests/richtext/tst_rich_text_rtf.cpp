@@ -155,7 +155,12 @@ private slots:
         writeFile(dir.filePath("x.txt"), "x");
         QVERIFY(!box.LoadFile(dir.filePath("x.txt"), 7));
         QCOMPARE(box.Text(), QStringLiteral("bleibt"));
-        QVERIFY(!box.SaveFile(dir.filePath("kein/Ordner.rtf"), RichTextBox::rtfRTF));
+        QString error;
+        QVERIFY(!box.LoadFile(dir.filePath("fehlt.rtf"), RichTextBox::rtfRTF, &error));
+        QVERIFY2(error.contains("fehlt.rtf"), qPrintable(error));
+        error.clear();
+        QVERIFY(!box.SaveFile(dir.filePath("kein/Ordner.rtf"), RichTextBox::rtfRTF, &error));
+        QVERIFY(!error.isEmpty());
         QVERIFY(!box.SaveFile(dir.filePath("x.txt"), 7));
         QCOMPARE(readFile(dir.filePath("x.txt")), QByteArray("x"));
     }

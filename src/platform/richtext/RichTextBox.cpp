@@ -3,6 +3,7 @@
 #include "TextKeyHandler.h"
 #include "WindowsKey.h"
 
+#include "AtomicFileWriter.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -333,19 +333,31 @@ void RichTextBox::setSelRTF(const QString &rtf)
     setTextCursor(cursor);
 }
 
-bool RichTextBox::LoadFile(const QString &path, int type)
+bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
 {
-    if (type != rtfRTF && type != rtfText)
+    if (type != rtfRTF && type != rtfText) {
+        if (error)
+            *error = tr("Unbekannter Dateityp %1").arg(type);
         return false;
+    }
     // A pipe or device would hold the window until someone writes to it.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = tr("%1 ist keine Datei").arg(path);
         return false;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = tr("%1 kann nicht geöffnet werden: %2").arg(path, file.errorString());
         return false;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = tr("%1 kann nicht gelesen werden: %2").arg(path, file.errorString());
         return false;
+    }
     file.close();
 
     // A load is no step to undo: the history starts afresh.
@@ -370,7 +382,7 @@ bool RichTextBox::LoadFile(const QString &path, int type)
     return true;
 }
 
-bool RichTextBox::SaveFile(const QString &path, int type) const
+bool RichTextBox::SaveFile(const QString &path, int type, QString *error) const
 {
     QByteArray bytes;
     if (type == rtfRTF) {
@@ -381,14 +393,11 @@ bool RichTextBox::SaveFile(const QString &path, int type) const
         text.remove(QChar::ObjectReplacementCharacter);
         bytes = PlainTextFile::encode(text, m_plainForm);
     } else {
+        if (error)
+            *error = tr("Unbekannter Dateityp %1").arg(type);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return AtomicFileWriter::write(path, bytes, error);
 }
 
 QMimeData *RichTextBox::createMimeDataFromSelection() const

@@ -44,13 +44,14 @@ public:
     // Replaces the text by the file's, read as rich text (a file that is not
     // rich text reads as plain text) or as plain text; the caret goes to
     // the start. False, with the box as it was, when the file cannot be
-    // read or the type is unknown.
-    bool LoadFile(const QString &path, int type = rtfRTF);
+    // read or the type is unknown; error then says why.
+    bool LoadFile(const QString &path, int type = rtfRTF, QString *error = nullptr);
     // Writes the whole text as rich text or as plain text, replacing the
     // file only once it is written whole. Plain text keeps the encoding and
     // line breaks the box's last plain text file had (UTF-8 and "\n" when
-    // none). False when the file cannot be written.
-    bool SaveFile(const QString &path, int type = rtfRTF) const;
+    // none). False, with the file as it was, when it cannot be written;
+    // error then says why.
+    bool SaveFile(const QString &path, int type = rtfRTF, QString *error = nullptr) const;
 
     QString Text() const;              // plain, "\r\n" line breaks
     void setText(const QString &text); // plain
