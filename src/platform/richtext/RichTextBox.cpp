@@ -341,9 +341,11 @@ bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
         return false;
     }
     // A pipe or device would hold the window until someone writes to it.
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
         if (error)
-            *error = tr("%1 ist keine Datei").arg(path);
+            *error = info.exists() ? tr("%1 ist keine Datei").arg(path)
+                                   : tr("%1 gibt es nicht").arg(path);
         return false;
     }
     QFile file(path);
