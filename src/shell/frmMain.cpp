@@ -2,11 +2,13 @@
 
 #include "AppFolder.h"
 #include "ApplicationIcon.h"
+#include "ButtonStrip.h"
 #include "ClipboardReader.h"
 #include "EditCommands.h"
 #include "FileCommands.h"
 #include "FormatCommands.h"
 #include "CommandsByName.h"
+#include "DockingCommands.h"
 #include "GlobalHotKeys.h"
 #include "HelpCommands.h"
 #include "HotKeyProcedure.h"
@@ -36,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -175,6 +178,8 @@ void frmMain::createCommands()
     m_website = new WebsiteCommands(*this);
     m_windowCommands = new WindowCommands(*this, m_mdiArea);
     m_toolbarCommands = new ToolbarCommands(*this);
+    m_docking = new DockingCommands(
+        this, [this]() -> QObject * { return activeDocument(); }, [this] { return trayIconShown(); }, this);
 }
 
 void frmMain::connectByName(QAction *action, const char *operation)
@@ -377,10 +382,11 @@ void frmMain::unregisterHotKeys()
 }
 
 // frmFind, AboutBox and frmDockDemo, in this order, where loaded. The
-// find dialog and the control bar are not part of the program yet.
+// find dialog is not part of the program yet.
 void frmMain::unloadSecondaryWindows()
 {
     m_help->unloadAboutBox();
+    m_docking->unloadDockBar();
 }
 
 bool frmMain::event(QEvent *event)
@@ -472,6 +478,8 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     });
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(slot));
     m_documents.setDocument(slot, doc);
+    // "Andocken": the control bar stands in for the main window.
+    connect(doc->buttonStrip()->Command4(), &QPushButton::clicked, m_docking, &DockingCommands::Command4_Click);
 
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(doc, DocumentWindowFlags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -587,6 +595,8 @@ void frmMain::showReadingState(bool speaking, bool paused)
         m_menus->setEnabled(QString::fromLatin1(name), speaking);
     m_menus->setVisible(QStringLiteral("mnuTrayPause"), !paused);
     m_menus->setVisible(QStringLiteral("mnuTrayResume"), paused);
+    if (m_docking)
+        m_docking->showReadingState(speaking, paused);
 }
 
 void frmMain::showAutoReadClipboard(bool checked)

@@ -17,6 +17,7 @@
 
 class Clipboard;
 class ClipboardReader;
+class DockingCommands;
 class EditCommands;
 class FileCommands;
 class clsUndo;
@@ -87,6 +88,8 @@ public:
     // The undo engine: it serves the box of the active document window,
     // each window with its own history.
     clsUndo *Undocls() const { return m_undocls; }
+    // "Andocken" and the control bar.
+    DockingCommands *dockingCommands() const { return m_docking; }
 
     // For the command classes: a new document window in a slot (captioned
     // "Document <slot>", maximised and active), closing one through its
@@ -210,6 +213,7 @@ private:
     FormatCommands *m_format = nullptr;
     WebsiteCommands *m_website = nullptr;
     WindowCommands *m_windowCommands = nullptr;
+    DockingCommands *m_docking = nullptr;
     TrayController *m_tray = nullptr;
     ClipboardReader *m_clipboardReader = nullptr;
     GlobalHotKeys *m_hotKeys = nullptr;

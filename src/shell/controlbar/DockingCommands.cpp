@@ -16,6 +16,11 @@ DockingCommands::~DockingCommands()
     delete m_bar;
 }
 
+frmDockDemo *DockingCommands::dockBar() const
+{
+    return m_bar;
+}
+
 void DockingCommands::Command4_Click()
 {
     if (!m_bar) {

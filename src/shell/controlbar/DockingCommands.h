@@ -25,7 +25,7 @@ public:
     ~DockingCommands() override;
 
     // The bar while it is loaded, else null.
-    frmDockDemo *dockBar() const { return m_bar; }
+    frmDockDemo *dockBar() const;
 
     // The bar's share of UpdateReadingButtons; a bar made later starts with
     // the state last shown.
