@@ -6,8 +6,10 @@ class QLabel;
 class QPushButton;
 
 // The about box: product line, emblem, notices, licence and version, with
-// one button that closes it. A fixed tool window without title-bar buttons
+// one button that closes it. A fixed dialog without title-bar buttons
 // or task-bar entry, skinned, centred on the screen whenever it is made.
+// It asks the window manager for a dialog (transient for the program's
+// window, so task bars leave it out) with a title alone.
 // It deletes itself when closed, so the next time it is made and centred
 // anew.
 class AboutBox : public QDialog

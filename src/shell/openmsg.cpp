@@ -12,6 +12,9 @@
 openmsg::openmsg(QWidget *parent)
     : QDialog(parent)
 {
+    // A dialog that can be closed but neither minimised nor maximised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("openmsg"));
     setWindowTitle(QStringLiteral("Vorlesa"));
     setAccessibleName(QStringLiteral("Vorlesa"));

@@ -205,7 +205,9 @@ private slots:
     {
         AboutBox box;
         QCOMPARE(box.size(), QSize(Twips::toPixelsX(6465), Twips::toPixelsY(5145)));
-        QVERIFY(box.windowFlags() & Qt::Tool); // no task-bar entry
+        // A dialog (transient, so task bars leave it out) with a title alone.
+        QCOMPARE(box.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(box.windowFlags() & Qt::CustomizeWindowHint);
         QVERIFY(!(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint
                                        | Qt::WindowContextHelpButtonHint | Qt::WindowSystemMenuHint)));
         const struct { const char *name; int left, top, width, height; } controls[] = {
