@@ -5,6 +5,7 @@
 
 class DocumentChangeMarks;
 class PanelStatusBar;
+class QWidget;
 class Skin;
 
 // What a document window needs of the main window that holds it. frmMain
@@ -43,4 +44,12 @@ public:
     // The skin the host has read, for its document windows to wear; null
     // when it has none, and the window reads the skin file itself.
     virtual const Skin *skin() const { return nullptr; }
+
+    // Asked when a document window is about to close: whether it may (the
+    // save question for unsaved changes is the host's). True by default.
+    virtual bool confirmClose(QWidget *document)
+    {
+        Q_UNUSED(document)
+        return true;
+    }
 };

@@ -156,6 +156,17 @@ DocumentFileLoader::Kind DocumentFileLoader::kindOf(const QString &path)
         return Kind::RichText;
     if (ending.compare(QLatin1String("DOC"), Qt::CaseInsensitive) == 0)
         return Kind::WordDocument;
+    // The word processor's other formats: read as plain text they would
+    // show their zipped or binary inside.
+    static const QStringList wordFormats{
+        QStringLiteral("docx"), QStringLiteral("docm"), QStringLiteral("dotx"), QStringLiteral("dotm"),
+        QStringLiteral("dot"),  QStringLiteral("odt"),  QStringLiteral("ott"),  QStringLiteral("fodt"),
+        QStringLiteral("sxw"),  QStringLiteral("wpd"),  QStringLiteral("wps"),
+    };
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot > slash + 1 && wordFormats.contains(path.mid(dot + 1).toLower()))
+        return Kind::WordDocument;
     return Kind::PlainText;
 }
 

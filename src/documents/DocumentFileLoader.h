@@ -49,7 +49,9 @@ public:
     };
 
     // Decided by the path's last three characters regardless of case:
-    // "RTF" rich text, "DOC" a word-processor document, anything else plain.
+    // "RTF" rich text, "DOC" a word-processor document, anything else plain
+    // text; besides, the word processor's other formats (.docx, .odt and
+    // the like) by their extension.
     static Kind kindOf(const QString &path);
 
     // The decoded content of a text file; empty when it cannot be read, with

@@ -1,6 +1,7 @@
 #include "frmDocument.h"
 
 #include "AppFolder.h"
+#include "AtomicFileWriter.h"
 #include "ButtonStrip.h"
 #include "DefaultStartPage.h"
 #include "DocumentChangeMarks.h"
@@ -13,6 +14,7 @@
 #include "ReadingButtons.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
+#include "RtfWriter.h"
 #include "SettingsTable.h"
 #include "Skin.h"
 #include "SpeechVoice.h"
@@ -29,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
 
 frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice)
     : QWidget(parent), m_host(host), m_voice(voice)
@@ -289,7 +292,7 @@ void frmDocument::closeEvent(QCloseEvent *event)
 
 bool frmDocument::confirmClose()
 {
-    return true;
+    return m_host ? m_host->confirmClose(this) : true;
 }
 
 int frmDocument::slot() const
@@ -299,17 +302,74 @@ int frmDocument::slot() const
     return ok ? number : 0;
 }
 
-bool frmDocument::load(const QString &path)
+void frmDocument::markUnchanged()
+{
+    if (m_host && slot())
+        m_host->changeMarks().setDocumentChanged(slot(), false);
+}
+
+bool frmDocument::load(const QString &path, QString *error)
 {
     TextFileFormat format;
-    if (!DocumentFileLoader::loadPlainText(path, m_rtfText, &format))
+    if (!DocumentFileLoader::loadPlainText(path, m_rtfText, &format, error))
         return false;
     m_fileFormat = format;
     // A file just read holds no unsaved edits.
-    if (m_host && slot())
-        m_host->changeMarks().setDocumentChanged(slot(), false);
+    markUnchanged();
     setWindowTitle(path);
     return true;
+}
+
+bool frmDocument::loadRichText(const QString &path, QString *error)
+{
+    if (const QString reason = DocumentFileLoader::unreadableReason(path); !reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    if (!m_rtfText->LoadFile(path, RichTextBox::rtfRTF)) {
+        if (error)
+            *error = tr("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path);
+        return false;
+    }
+    m_fileFormat = TextFileFormat::newDocument();
+    markUnchanged();
+    setWindowTitle(path);
+    return true;
+}
+
+void frmDocument::adoptPlainText(std::unique_ptr<QTextDocument> text, const TextFileFormat &format,
+                                 const QString &path)
+{
+    if (!text)
+        return;
+    // The box's own first document goes with the switch; one adopted
+    // before belongs to the box and goes here.
+    QPointer<QTextDocument> old = m_rtfText->document();
+    text->setDefaultFont(old->defaultFont());
+    text->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    text->setParent(m_rtfText);
+    m_rtfText->setDocument(text.release());
+    if (old && old->parent() == m_rtfText)
+        delete old;
+    m_rtfText->setSelStart(0);
+    m_fileFormat = format;
+    markUnchanged();
+    setWindowTitle(path);
+}
+
+void frmDocument::setConvertedText(const QString &text, const QString &path)
+{
+    m_rtfText->setText(text);
+    m_fileFormat = TextFileFormat::newDocument();
+    markUnchanged();
+    setWindowTitle(path);
+}
+
+void frmDocument::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_rtfText->setReadOnly(loading);
 }
 
 bool frmDocument::hasFile() const
@@ -323,6 +383,27 @@ QString frmDocument::filePath() const
     return hasFile() ? windowTitle() : QString();
 }
 
+bool frmDocument::savesAsRichText(const QString &path)
+{
+    const QString ending = path.right(3).toUpper();
+    return ending == QLatin1String("RTF") || ending == QLatin1String("DOC");
+}
+
+bool frmDocument::savesAsRichTextOnSaveAs(const QString &path)
+{
+    return path.right(3).toUpper() == QLatin1String("RTF");
+}
+
+bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
+{
+    if (richText)
+        return AtomicFileWriter::write(path, RtfWriter::write(*m_rtfText->document()), error);
+    QString text = m_rtfText->Text();
+    // Pictures have no place in plain text.
+    text.remove(QChar::ObjectReplacementCharacter);
+    return DocumentFileWriter::writePlainText(path, text, m_fileFormat, error);
+}
+
 bool frmDocument::save(QString *error)
 {
     if (!hasFile()) {
@@ -330,15 +411,17 @@ bool frmDocument::save(QString *error)
             *error = tr("Das Dokument hat noch keine Datei.");
         return false;
     }
-    return saveAs(filePath(), error);
+    if (!writeFile(filePath(), savesAsRichText(filePath()), error))
+        return false;
+    markUnchanged();
+    return true;
 }
 
 bool frmDocument::saveAs(const QString &path, QString *error)
 {
-    if (!DocumentFileWriter::writePlainText(path, m_rtfText->Text(), m_fileFormat, error))
+    if (!writeFile(path, savesAsRichTextOnSaveAs(path), error))
         return false;
-    if (m_host && slot())
-        m_host->changeMarks().setDocumentChanged(slot(), false);
+    markUnchanged();
     setWindowTitle(path);
     return true;
 }

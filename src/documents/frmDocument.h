@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,7 @@ class QPushButton;
 class QTabBar;
 class ReadingButtons;
 class ReadingController;
+class QTextDocument;
 class RichTextBox;
 class SpeechVoice;
 class VoiceSettingsPanel;
@@ -66,8 +68,21 @@ public:
     // Reads a plain text file into the text box and takes its path as the
     // caption; the file's encoding and line breaks are kept for saving,
     // and the text just read counts as unchanged. False, with the window
-    // as it was, when the file cannot be read.
-    bool load(const QString &path);
+    // as it was and the reason in error, when the file cannot be read.
+    bool load(const QString &path, QString *error = nullptr);
+    // The same for a rich text file (a file that is not rich text reads as
+    // plain text).
+    bool loadRichText(const QString &path, QString *error = nullptr);
+    // Takes a plain text document read elsewhere (on a worker thread, now
+    // in this thread) as the text box's document, with its file's path as
+    // the caption.
+    void adoptPlainText(std::unique_ptr<QTextDocument> text, const TextFileFormat &format, const QString &path);
+    // The text of a converted word-processor document in place of the
+    // text, captioned with the document's path; it counts as unchanged.
+    void setConvertedText(const QString &text, const QString &path);
+    // While a file is read on a worker thread the text box takes no input.
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
     // Whether the document has a file: its caption is not empty and does
     // not begin with "Document"; the caption is then the file's full path.
     bool hasFile() const;
@@ -75,14 +90,24 @@ public:
     // How the text is written to its file: as the loader found it, or
     // UTF-8 with line feeds for a document that has no file yet.
     const TextFileFormat &fileFormat() const { return m_fileFormat; }
-    // Writes the text to its file as plain text, in its file format; false
-    // (with the reason in error) when there is no file or the write failed.
+
+    // Whether a name is written as rich text: by Save for names ending in
+    // "RTF" or "DOC", by Save As for "RTF" alone (regardless of case).
+    static bool savesAsRichText(const QString &path);
+    static bool savesAsRichTextOnSaveAs(const QString &path);
+    // Writes the text to its own file (the caption): rich text or plain text
+    // by Save's rule, plain text in its file format. False (with the
+    // reason in error) when there is no file or the write failed; the
+    // unsaved mark then stays as it was.
     bool save(QString *error = nullptr);
-    // Writes the text to path as plain text, which then becomes the
-    // document's file and caption; its unsaved mark is cleared.
+    // Writes the text to path by Save As's rule; path then becomes the
+    // document's file and caption and its unsaved mark is cleared. On a
+    // failure the caption and the mark stay as they were.
     bool saveAs(const QString &path, QString *error = nullptr);
-    // The close question: whether the window may close now. The save
-    // prompt for unsaved changes comes here.
+    // Writes the text to path as rich text or plain text, atomically.
+    bool writeFile(const QString &path, bool richText, QString *error = nullptr);
+    // The close question: whether the window may close now. The host asks
+    // whether to save unsaved changes.
     bool confirmClose();
     // Prints the whole text on a printer (or a PDF writer).
     void print(QPagedPaintDevice *printer) const;
@@ -131,6 +156,7 @@ private:
     void applyBaseFont();
     void releaseVoice();
     int slot() const;
+    void markUnchanged();
 
     DocumentLayout currentLayout();
     QMdiArea *mdiArea() const;
@@ -147,6 +173,7 @@ private:
     bool m_ownsVoice = false;
     QString m_tag;
     TextFileFormat m_fileFormat;
+    bool m_loading = false;
 
     DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;

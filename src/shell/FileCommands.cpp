@@ -1,27 +1,63 @@
 #include "FileCommands.h"
 
 #include "CommandsByName.h"
+#include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
 #include "MainActions.h"
+#include "PanelStatusBar.h"
+#include "PlainTextLoadJob.h"
+#include "RichTextBox.h"
+#include "RichTextPrinter.h"
+#include "WebBrowser.h"
+#include "WordProcessorJob.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 
 #include <QAction>
-#include <QMessageBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QTextDocument>
 
 FileCommands::FileCommands(frmMain &window)
     : QObject(&window)
     , m_window(window)
+    , m_dialog(&window)
 {
 }
 
+FileCommands::~FileCommands() = default;
+
 const QStringList &FileCommands::notYetAvailable()
 {
-    static const QStringList names{
-        QStringLiteral("mnuFileOpen"), QStringLiteral("mnuFileSave"), QStringLiteral("mnuFileSaveAs"),
-        QStringLiteral("mnuFilePrint"), QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Print"),
-    };
+    static const QStringList names;
     return names;
+}
+
+QString FileCommands::openFilter()
+{
+    return QStringLiteral("Text files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf|Word files (*.doc)|*.doc|"
+                          "Web files|*.htm*|PDF files (*.pdf)|*.pdf|All files (*.*)|*.*|");
+}
+
+QString FileCommands::saveFilter()
+{
+    return QStringLiteral("RTF Files (*.rtf)|*.rtf|Text files (*.txt)|*.txt|Ini Files (*.ini)|*.ini|"
+                          "Registry Files (*.log)|*.log|Batch File (*.bat)|*.bat|All files (*.*)|*.*");
+}
+
+QString FileCommands::saveQuestion()
+{
+    return QStringLiteral("This document has been changed. Do you wish to save?");
+}
+
+QString FileCommands::noFurtherWindowMessage()
+{
+    return tr("Es sind bereits %1 Dokumentfenster geöffnet; ein weiteres kann nicht geöffnet werden. "
+              "Bitte schließen Sie zuerst ein Fenster.")
+        .arg(DocumentTable::SlotCount);
 }
 
 void FileCommands::connectActions(MainActions &actions)
@@ -31,9 +67,27 @@ void FileCommands::connectActions(MainActions &actions)
     };
     on("mnuFileNew", [this] { mnuFileNew_Click(); });
     on("New", [this] { mnuFileNew_Click(); });
+    on("mnuFileOpen", [this] { mnuFileOpen_Click(); });
+    on("Open", [this] { mnuFileOpen_Click(); });
+    on("mnuFileSave", [this] { mnuFileSave_Click(); });
+    on("Save", [this] { mnuFileSave_Click(); });
+    on("mnuFileSaveAs", [this] { mnuFileSaveAs_Click(); });
+    on("mnuFilePrint", [this] { mnuFilePrint_Click(); });
+    on("Print", [this] { mnuFilePrint_Click(); });
     on("mnuFileClose", [this] { mnuFileClose_Click(); });
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
     on("mnuTrayExit", [this] { mnuFileExit_Click(); });
+}
+
+void FileCommands::showMessage(QMessageBox::Icon icon, const QString &text)
+{
+    if (m_present) {
+        m_present(icon, text);
+        return;
+    }
+    QMessageBox box(icon, QStringLiteral("Vorlesa"), text, QMessageBox::Ok, &m_window);
+    box.setAccessibleName(QStringLiteral("Vorlesa"));
+    box.exec();
 }
 
 frmDocument *FileCommands::mnuFileNew_Click()
@@ -41,8 +95,12 @@ frmDocument *FileCommands::mnuFileNew_Click()
     CommandsByName::invoke(m_window.activeDocument(), "StopBtn_Click");
     DocumentTable &documents = m_window.documents();
     documents.NewDocumentSlot = documents.FindFreeDocumentSlot();
-    if (documents.NewDocumentSlot == -1)
+    if (documents.NewDocumentSlot == -1) {
+        // Said, rather than doing nothing: the user would look for the
+        // window in vain.
+        showMessage(QMessageBox::Information, noFurtherWindowMessage());
         return nullptr;
+    }
     frmDocument *doc = m_window.createDocumentWindow(documents.NewDocumentSlot);
     CommandsByName::invoke(doc, "control_pos");
     ++documents.DocumentCount;
@@ -52,21 +110,302 @@ frmDocument *FileCommands::mnuFileNew_Click()
     return doc;
 }
 
+void FileCommands::mnuFileOpen_Click()
+{
+    const int slot = m_window.ActiveDocumentIndex();
+    QPointer<frmDocument> remembered = m_window.document(slot);
+    CommandsByName::invoke(remembered, "StopBtn_Click");
+
+    m_dialog.Filter = openFilter();
+    m_dialog.Flags = CommonDialog::HideReadOnly;
+    m_dialog.FileName.clear();
+    m_dialog.ShowOpen();
+    const QString file = m_dialog.FileName;
+    if (file.isEmpty())
+        return;
+
+    if (file.right(4).toLower() == QLatin1String(".pdf")) {
+        if (remembered) {
+            remembered->setView_status(2);
+            remembered->control_pos2();
+            remembered->WebBrowser1()->Navigate(file);
+        }
+        return;
+    }
+    if (remembered && remembered->view_status() == 2) {
+        remembered->WebBrowser1()->Navigate(file);
+        return;
+    }
+
+    if (!LoadDocumentFile(file))
+        return;
+    // The load itself left the new window unchanged-marked. (Ignoring the
+    // next change as well would let the user's first edit go unmarked and
+    // be lost on closing without a question.)
+    if (frmDocument *doc = m_window.activeDocument()) {
+        doc->control_pos();
+        m_window.bindUndoEngine(doc);
+    }
+    if (PanelStatusBar *bar = m_window.sbStatusBar())
+        bar->setStatusText(QStringLiteral("Opening ") + file + QStringLiteral("   Please Wait...."));
+}
+
 bool FileCommands::LoadDocumentFile(const QString &path)
 {
-    if (DocumentFileLoader::kindOf(path) != DocumentFileLoader::Kind::PlainText)
-        return false; // Rich text and word-processor documents come with the Open command.
-    mnuFileNew_Click();
-    frmDocument *doc = m_window.activeDocument();
-    if (DocumentFileLoader::isSpecialFile(path)) {
-        // Refused before it is opened, which would wait for a writer; the
-        // user learns why the window stays empty.
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlesa"), DocumentFileLoader::notADocument(path),
-                        QMessageBox::Ok, &m_window);
-        box.exec();
+    frmDocument *doc = mnuFileNew_Click();
+    if (!doc)
+        return false; // all slots taken: nothing is loaded anywhere
+    QString error;
+    switch (DocumentFileLoader::kindOf(path)) {
+    case DocumentFileLoader::Kind::RichText:
+        if (!doc->loadRichText(path, &error)) {
+            discardWindow(doc);
+            showMessage(QMessageBox::Warning, error);
+            return false;
+        }
+        emit documentLoaded(doc, true);
+        return true;
+    case DocumentFileLoader::Kind::WordDocument:
+        return convertWordDocument(doc, path);
+    case DocumentFileLoader::Kind::PlainText:
+        break;
+    }
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() >= LargeFileBytes)
+        return loadLargePlainText(doc, path);
+    if (!doc->load(path, &error)) {
+        discardWindow(doc);
+        showMessage(QMessageBox::Warning, error);
         return false;
     }
-    return doc && doc->load(path);
+    emit documentLoaded(doc, true);
+    return true;
+}
+
+void FileCommands::discardWindow(frmDocument *document)
+{
+    m_window.changeMarks().setDocumentChanged(document->Tag().toInt(), false);
+    m_window.closeDocumentWindow(document);
+}
+
+bool FileCommands::isLoading(const frmDocument *document) const
+{
+    for (const auto &loading : m_loading)
+        if (loading == document)
+            return true;
+    return false;
+}
+
+bool FileCommands::loadLargePlainText(frmDocument *document, const QString &path)
+{
+    auto *job = new PlainTextLoadJob(this);
+    document->setLoading(true);
+    m_loading.append(document);
+    connect(job, &PlainTextLoadJob::progress, this, &FileCommands::showProgress);
+    connect(job, &PlainTextLoadJob::finished, this,
+            [this, job, doc = QPointer<frmDocument>(document)] { finishPlainTextJob(job, doc); });
+    // A window closed meanwhile needs the text no more.
+    connect(document, &QObject::destroyed, job, &PlainTextLoadJob::cancel);
+    showProgress(0);
+    job->start(path);
+    return true;
+}
+
+void FileCommands::finishPlainTextJob(PlainTextLoadJob *job, QPointer<frmDocument> document)
+{
+    job->deleteLater();
+    m_loading.removeAll(document);
+    loadingEnded();
+    auto text = job->takeDocument();
+    if (!document)
+        return;
+    document->setLoading(false);
+    if (!text) {
+        const QString error = job->error();
+        discardWindow(document);
+        if (!error.isEmpty())
+            showMessage(QMessageBox::Warning, error);
+        emit documentLoaded(nullptr, false);
+        return;
+    }
+    document->adoptPlainText(std::move(text), job->format(), job->path());
+    // The undo engine follows the box's new document.
+    m_window.bindUndoEngine(document);
+    emit documentLoaded(document, true);
+}
+
+bool FileCommands::convertWordDocument(frmDocument *document, const QString &path)
+{
+    auto *job = new WordProcessorJob(this);
+    document->setLoading(true);
+    m_loading.append(document);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    connect(job, &WordProcessorJob::finished, this,
+            [this, job, doc = QPointer<frmDocument>(document)] { finishWordJob(job, doc); });
+    connect(document, &QObject::destroyed, job, &WordProcessorJob::cancel);
+    job->start(path);
+    return true;
+}
+
+void FileCommands::finishWordJob(WordProcessorJob *job, QPointer<frmDocument> document)
+{
+    job->deleteLater();
+    m_loading.removeAll(document);
+    QGuiApplication::restoreOverrideCursor();
+    // The word processor's way through the clipboard leaves it empty.
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->clear();
+    if (!document)
+        return;
+    document->setLoading(false);
+    const WordProcessor::Result &result = job->result();
+    if (!result.ok) {
+        discardWindow(document);
+        if (!result.error.isEmpty())
+            showMessage(QMessageBox::Warning, result.error);
+        emit documentLoaded(nullptr, false);
+        return;
+    }
+    document->setConvertedText(result.text, job->path());
+    m_window.bindUndoEngine(document);
+    emit documentLoaded(document, true);
+}
+
+void FileCommands::showProgress(int percent)
+{
+    PanelStatusBar *bar = m_window.sbStatusBar();
+    if (!bar)
+        return;
+    if (!m_progress) {
+        m_progress = new QProgressBar(bar);
+        m_progress->setObjectName(QStringLiteral("openProgress"));
+        m_progress->setAccessibleName(tr("Fortschritt beim Öffnen"));
+        m_progress->setRange(0, 100);
+        m_progress->setMaximumWidth(160);
+        bar->addPermanentWidget(m_progress);
+    }
+    m_progress->setValue(percent);
+    m_progress->show();
+}
+
+void FileCommands::loadingEnded()
+{
+    if (m_progress && m_loading.isEmpty())
+        delete m_progress;
+}
+
+bool FileCommands::mnuFileSave_Click()
+{
+    frmDocument *doc = m_window.activeDocument();
+    if (!doc)
+        doc = m_window.document(m_window.ActiveDocumentIndex());
+    return save(doc);
+}
+
+bool FileCommands::mnuFileSaveAs_Click()
+{
+    frmDocument *doc = m_window.activeDocument();
+    if (!doc)
+        doc = m_window.document(m_window.ActiveDocumentIndex());
+    return saveAs(doc);
+}
+
+bool FileCommands::save(frmDocument *doc)
+{
+    if (!doc || isLoading(doc))
+        return false;
+    if (doc->view_status() == 2) {
+        doc->WebBrowser1()->setFocus();
+        doc->WebBrowser1()->ExecWB(WebBrowser::OLECMDID_SAVE, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+        return false;
+    }
+    m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
+    if (!doc->hasFile())
+        return saveAs(doc);
+    // The document's own file, which its caption shows, is what the user
+    // means to save, whatever name the dialog kept from another use (or
+    // none, for a window filled after its activation).
+    QString error;
+    if (!doc->save(&error)) {
+        showMessage(QMessageBox::Warning, error);
+        return false;
+    }
+    m_window.setMenu();
+    return true;
+}
+
+bool FileCommands::saveAs(frmDocument *doc)
+{
+    if (!doc || isLoading(doc))
+        return false;
+    if (doc->view_status() == 2) {
+        doc->WebBrowser1()->setFocus();
+        doc->WebBrowser1()->ExecWB(WebBrowser::OLECMDID_SAVEAS, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+        return false;
+    }
+    m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
+    m_dialog.Filter = saveFilter();
+    m_dialog.ShowSave();
+    const QString file = m_dialog.FileName;
+    if (file.isEmpty())
+        return false;
+    QString error;
+    if (!doc->saveAs(file, &error)) {
+        showMessage(QMessageBox::Warning, error);
+        return false;
+    }
+    m_window.setMenu();
+    return true;
+}
+
+void FileCommands::mnuFilePrint_Click()
+{
+    frmDocument *doc = m_window.activeDocument();
+    if (!doc) {
+        showMessage(QMessageBox::NoIcon, QStringLiteral("No open documents !"));
+        return;
+    }
+    if (doc->view_status() != 1 && doc->view_status() != 0) {
+        doc->WebBrowser1()->ExecWB(WebBrowser::OLECMDID_PRINT, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+        return;
+    }
+    QString error;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const int pages = RichTextPrinter::printOnDefaultPrinter(*doc->rtfText()->document(), doc->windowTitle(), &error);
+    QGuiApplication::restoreOverrideCursor();
+    if (pages == 0)
+        showMessage(QMessageBox::Warning, error);
+}
+
+bool FileCommands::confirmClose(frmDocument *doc)
+{
+    if (!doc)
+        return true;
+    const int slot = doc->Tag().toInt();
+    if (!m_window.changeMarks().DocumentChanged(slot))
+        return true;
+    const QMessageBox::StandardButton answer = m_ask ? m_ask(saveQuestion()) : [this] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Vorlesa"), saveQuestion(),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &m_window);
+        box.setAccessibleName(QStringLiteral("Vorlesa"));
+        return QMessageBox::StandardButton(box.exec());
+    }();
+    switch (answer) {
+    case QMessageBox::Yes:
+        // A save that did not happen (the dialog cancelled, the write
+        // refused) keeps the window and its text.
+        return save(doc);
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FileCommands::documentActivated(frmDocument *doc)
+{
+    if (doc && doc->hasFile())
+        m_dialog.FileName = doc->windowTitle();
 }
 
 void FileCommands::mnuFileClose_Click()

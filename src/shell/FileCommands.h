@@ -1,21 +1,41 @@
 #pragma once
 
+#include "CommonDialog.h"
+
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class MainActions;
+class PlainTextLoadJob;
+class QProgressBar;
+class WordProcessorJob;
 class frmDocument;
 class frmMain;
 
-// The "&Datei" menu's commands and the toolbar's New button: new
-// documents, loading a file into a new window, closing the active window
-// and leaving the program. Each asks the document window to act; the main
-// window keeps the table of windows.
+// The "&Datei" menu's commands and the toolbar's New, Open, Save and Print
+// buttons: new documents, opening files of every kind, saving, printing,
+// the closing steps of a document window and leaving the program. Each
+// asks the document window to act; the main window keeps the table of
+// windows.
+//
+// Files are read without holding the window up: a large plain text file on
+// a worker thread, a word-processor document through LibreOffice on
+// another; documentLoaded() tells when a window is filled.
 class FileCommands : public QObject
 {
     Q_OBJECT
 public:
+    // A plain text file of this size or more is read on a worker thread.
+    static constexpr qint64 LargeFileBytes = 4 * 1024 * 1024;
+
+    using MessagePresenter = std::function<void(QMessageBox::Icon icon, const QString &text)>;
+    using QuestionPresenter = std::function<QMessageBox::StandardButton(const QString &text)>;
+
     explicit FileCommands(frmMain &window);
+    ~FileCommands() override;
 
     // Connects the entries and buttons whose commands live here.
     void connectActions(MainActions &actions);
@@ -24,20 +44,70 @@ public:
     // the program yet: they stay disabled.
     static const QStringList &notYetAvailable();
 
+    // The shared file dialog; its FileName keeps its value between uses.
+    CommonDialog &dlgCommonDialog() { return m_dialog; }
+    // Messages and the save question go to message boxes with the
+    // program's title; tests answer them here instead.
+    void setMessagePresenter(MessagePresenter presenter) { m_present = std::move(presenter); }
+    void setQuestionPresenter(QuestionPresenter presenter) { m_ask = std::move(presenter); }
+
+    static QString openFilter();
+    static QString saveFilter();
+    static QString saveQuestion();
+    static QString noFurtherWindowMessage();
+
+    // Whether a window is still being filled from its file.
+    bool isLoading(const frmDocument *document) const;
+
 public slots:
     // File > New: a new empty document window in the lowest free slot,
-    // maximised and active. Null when all slots are taken.
+    // maximised and active. Null, with a message, when all slots are taken.
     frmDocument *mnuFileNew_Click();
-    // Opens a file as a document in a new window, captioned with its path.
-    // False when the file could not be loaded (the new window then keeps
-    // its "Document <slot>" caption) or its kind cannot be opened yet.
+    void mnuFileOpen_Click();
+    // Opens a file in a new window, captioned with its path: rich text,
+    // plain text, or a word-processor document converted to text. False
+    // when no window was filled or is being filled; the user has been told
+    // why, and no empty window is left behind.
     bool LoadDocumentFile(const QString &path);
+    // Save and Save As on the active document window; true when written.
+    bool mnuFileSave_Click();
+    bool mnuFileSaveAs_Click();
+    void mnuFilePrint_Click();
     // File > Close: closes the active document window; a cancelled close
     // leaves the window with its slot.
     void mnuFileClose_Click();
     // File > Exit: closes the main window after every document window.
     void mnuFileExit_Click();
 
+    // The closing steps' question for a window about to close: whether it
+    // may close now.
+    bool confirmClose(frmDocument *document);
+    // A window's activation: a document with a file lends its path to the
+    // dialog's FileName.
+    void documentActivated(frmDocument *document);
+
+signals:
+    // A window opened by LoadDocumentFile is filled (ok) or was given up.
+    void documentLoaded(frmDocument *document, bool ok);
+
 private:
+    bool save(frmDocument *document);
+    bool saveAs(frmDocument *document);
+    void showMessage(QMessageBox::Icon icon, const QString &text);
+    // Closes a window made for a file that could not be read; it holds
+    // nothing of the user's.
+    void discardWindow(frmDocument *document);
+    bool loadLargePlainText(frmDocument *document, const QString &path);
+    bool convertWordDocument(frmDocument *document, const QString &path);
+    void finishPlainTextJob(PlainTextLoadJob *job, QPointer<frmDocument> document);
+    void finishWordJob(WordProcessorJob *job, QPointer<frmDocument> document);
+    void showProgress(int percent);
+    void loadingEnded();
+
     frmMain &m_window;
+    CommonDialog m_dialog;
+    MessagePresenter m_present;
+    QuestionPresenter m_ask;
+    QList<QPointer<frmDocument>> m_loading;
+    QPointer<QProgressBar> m_progress;
 };

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -228,7 +229,11 @@ void frmMain::Form_Load()
     m_documents.NewDocumentSlot = 0;
     m_documents.DocumentCount = 0;
 
-    LoadDocumentFile(AppFolder::file(QStringLiteral("\\first.txt")));
+    // Without the file the first window is an empty one; that is no
+    // fault to report.
+    const QString first = AppFolder::file(QStringLiteral("\\first.txt"));
+    if (QFileInfo::exists(first))
+        LoadDocumentFile(first);
 
     // Makes a window when the file gave none.
     const int slot = ActiveDocumentIndex();
@@ -528,6 +533,11 @@ frmDocument *frmMain::mnuFileNew_Click()
     return m_file->mnuFileNew_Click();
 }
 
+bool frmMain::confirmClose(QWidget *document)
+{
+    return m_file->confirmClose(qobject_cast<frmDocument *>(document));
+}
+
 bool frmMain::LoadDocumentFile(const QString &path)
 {
     return m_file->LoadDocumentFile(path);
@@ -550,6 +560,7 @@ void frmMain::onSubWindowActivated(QMdiSubWindow *window)
         if (m_undocls)
             m_undocls->setRichBox(doc->rtfText());
         doc->Form_Activate();
+        m_file->documentActivated(doc);
         setMenu();
         ShowLineNumber();
     } else {

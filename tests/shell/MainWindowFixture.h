@@ -3,6 +3,7 @@
 #include "FakeClipboard.h"
 #include "FakeSpeechVoice.h"
 #include "frmDocument.h"
+#include "FileCommands.h"
 #include "frmMain.h"
 
 #include <QCloseEvent>
@@ -15,13 +16,22 @@
 class MainWindowFixture
 {
 public:
+    // Its messages and save questions are caught here, never shown: the
+    // question is answered with answer.
     frmMain *make(QWidget *parent = nullptr)
     {
-        return new frmMain(parent, &clipboard, [this] {
+        auto *window = new frmMain(parent, &clipboard, [this] {
             auto *voice = new FakeSpeechVoice;
             voices.append(voice);
             return voice;
         });
+        window->fileCommands()->setMessagePresenter(
+            [this](QMessageBox::Icon, const QString &text) { messages.append(text); });
+        window->fileCommands()->setQuestionPresenter([this](const QString &text) {
+            questions.append(text);
+            return answer;
+        });
+        return window;
     }
 
     // The voice of a document window made through this fixture.
@@ -32,6 +42,9 @@ public:
 
     FakeClipboard clipboard;
     QList<QPointer<FakeSpeechVoice>> voices;
+    QStringList messages;
+    QStringList questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
 };
 
 // Stands for the user's Cancel in a document window's closing.

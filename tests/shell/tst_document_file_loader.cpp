@@ -71,7 +71,9 @@ void TestDocumentFileLoader::kindByTheLastThreeCharacters_data()
     QTest::newRow(".rtf") << "/a/b.rtf" << rtf;
     QTest::newRow("xrtf") << "/a/bxrtf" << rtf;
     QTest::newRow(".Doc") << "/a/b.Doc" << doc;
-    QTest::newRow(".docx") << "/a/b.docx" << plain;
+    QTest::newRow(".docx") << "/a/b.docx" << doc;
+    QTest::newRow(".ODT") << "/a/b.ODT" << doc;
+    QTest::newRow("odt as a folder's name") << "/a/b.odt/readme" << plain;
     QTest::newRow(".htm") << "/a/b.htm" << plain;
     QTest::newRow(".csv") << "/a/b.csv" << plain;
     QTest::newRow("no extension") << "/a/readme" << plain;

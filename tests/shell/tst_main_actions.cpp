@@ -47,7 +47,10 @@ private slots:
             QCOMPARE(actions.action(key)->objectName(), key);
         QVERIFY(actions.action(QStringLiteral("SepPrint"))->isSeparator());
         QCOMPARE(actions.action(QStringLiteral("Save"))->toolTip(), QStringLiteral("Speichern"));
-        // Enabled by the rule only once its command is there.
+        // Enabled by the rule only while its command is there.
+        actions.setEnabled(QStringLiteral("Save"), true);
+        QVERIFY(actions.action(QStringLiteral("Save"))->isEnabled());
+        actions.markUnavailable(QStringLiteral("Save"));
         actions.setEnabled(QStringLiteral("Save"), true);
         QVERIFY(!actions.action(QStringLiteral("Save"))->isEnabled());
         actions.setEnabled(QStringLiteral("New"), false);

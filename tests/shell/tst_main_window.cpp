@@ -497,6 +497,7 @@ void TestMainWindow::allSlotsTaken()
         QVERIFY(m_window->mnuFileNew_Click());
     QCOMPARE(m_window->documents().DocumentCount, qint16(30));
     QVERIFY(!m_window->mnuFileNew_Click());
+    QCOMPARE(m_fixture.messages, QStringList{FileCommands::noFurtherWindowMessage()});
     QCOMPARE(m_window->documents().NewDocumentSlot, qint16(-1));
     QCOMPARE(m_window->documents().DocumentCount, qint16(30));
     QCOMPARE(m_window->mdiArea()->subWindowList().size(), 30);

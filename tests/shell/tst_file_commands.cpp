@@ -1,0 +1,523 @@
+#include "CommonDialog.h"
+#include "DocumentChangeMarks.h"
+#include "FileCommands.h"
+#include "MainWindowFixture.h"
+#include "PanelStatusBar.h"
+#include "RichTextBox.h"
+#include "RichTextPrinter.h"
+#include "WebBrowser.h"
+#include "WordProcessor.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+} // namespace
+
+// File > New, Open, Save, Save As, Print and the closing steps, through the
+// main window as the menus run them; the file dialog and the message boxes
+// are answered by the test.
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<frmDocument *>(); }
+    void init();
+    void cleanup();
+
+    void openByKind_data();
+    void openByKind();
+    void openWhileTheWebViewShowsGoesToTheBrowser();
+    void cancellingTheOpenDialogChangesNothing();
+    void wordProcessorDocumentsOpenInANewWindow_data();
+    void wordProcessorDocumentsOpenInANewWindow();
+    void unreadableFileIsReportedAndLeavesNoWindow_data();
+    void unreadableFileIsReportedAndLeavesNoWindow();
+    void withAllSlotsTakenNothingIsLoaded();
+    void largeFileLoadsInTheBackground();
+    void firstEditAfterOpeningIsMarked();
+
+    void saveRules_data();
+    void saveRules();
+    void saveWritesTheCaptionsFileWhateverTheDialogKept();
+    void failedSaveIsReportedAndKeepsMarkAndCaption();
+    void closingSteps_data();
+    void closingSteps();
+    void exitClosesEveryWindowThroughTheSameSteps();
+    void printWithoutWindowOrPrinterSaysSo();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    FileCommands &commands() { return *m_window->fileCommands(); }
+    // The dialog answers with the names queued here, "" for a cancel.
+    void answerDialog(const QStringList &names);
+    frmDocument *active() const { return m_window->activeDocument(); }
+    int windowCount() const { return m_window->mdiArea()->subWindowList().size(); }
+    bool changed(frmDocument *doc) const { return m_window->changeMarks().DocumentChanged(doc->Tag().toInt()); }
+
+    MainWindowFixture m_fixture;
+    frmMain *m_window = nullptr;
+    QTemporaryDir m_dir;
+    QStringList m_dialogAnswers;
+    QList<CommonDialog::Kind> m_dialogKinds;
+    QStringList m_dialogNames; // FileName as each dialog opened
+};
+
+void TestFileCommands::init()
+{
+    m_fixture.messages.clear();
+    m_fixture.questions.clear();
+    m_fixture.answer = QMessageBox::No;
+    m_window = m_fixture.make();
+    m_dialogAnswers.clear();
+    m_dialogKinds.clear();
+    m_dialogNames.clear();
+    commands().dlgCommonDialog().setPresenter([this](CommonDialog::Kind kind, const CommonDialog &dialog) {
+        m_dialogKinds.append(kind);
+        m_dialogNames.append(dialog.FileName);
+        return m_dialogAnswers.isEmpty() ? QString() : m_dialogAnswers.takeFirst();
+    });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestFileCommands::cleanup()
+{
+    // Nothing asks on the way out.
+    for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
+        m_window->changeMarks().setDocumentChanged(slot, false);
+    delete m_window;
+    m_window = nullptr;
+}
+
+QString TestFileCommands::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
+void TestFileCommands::answerDialog(const QStringList &names)
+{
+    m_dialogAnswers = names;
+}
+
+void TestFileCommands::openByKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // the box's text afterwards
+    const QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Fett {\\b gedruckt}\\par}");
+    QTest::newRow(".RTF") << "A.RTF" << rtf << "Fett gedruckt";
+    QTest::newRow(".rtf") << "b.rtf" << rtf << "Fett gedruckt";
+    QTest::newRow("xrtf") << "cxrtf" << rtf << "Fett gedruckt";
+    QTest::newRow(".htm") << "d.htm" << QByteArray("<p>Hallo</p>") << "<p>Hallo</p>";
+    QTest::newRow(".csv") << "e.csv" << QByteArray("a;b\r\n1;2") << "a;b\r\n1;2";
+    QTest::newRow("no extension") << "liesmich" << QByteArray("Gr\xFC\xDF" "e") << "Grüße";
+}
+
+void TestFileCommands::openByKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QString path = write(name, bytes);
+    const int before = windowCount();
+    answerDialog({path});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(m_dialogKinds, QList<CommonDialog::Kind>{CommonDialog::Kind::Open});
+    QCOMPARE(m_dialogNames, QStringList{QString()});
+    QCOMPARE(commands().dlgCommonDialog().Filter, FileCommands::openFilter());
+    QCOMPARE(commands().dlgCommonDialog().Flags, 4);
+    QCOMPARE(windowCount(), before + 1);
+    frmDocument *doc = active();
+    QCOMPARE(doc->windowTitle(), path);
+    QCOMPARE(doc->rtfText()->Text().trimmed(), text);
+    QCOMPARE(doc->view_status(), qint16(1));
+    QVERIFY(!changed(doc));
+    QCOMPARE(m_window->sbStatusBar()->statusText(),
+             QStringLiteral("Opening ") + path + QStringLiteral("   Please Wait...."));
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+void TestFileCommands::openWhileTheWebViewShowsGoesToTheBrowser()
+{
+    frmDocument *doc = active();
+    const QString caption = doc->windowTitle();
+    const QString text = doc->rtfText()->Text();
+    m_window->sbStatusBar()->setStatusText(QStringLiteral("vorher"));
+
+    // A PDF: the web view of the window that was active, whatever the view.
+    const QString pdf = write(QStringLiteral("Handbuch.PDF"), QByteArray("%PDF-1.4\n"));
+    answerDialog({pdf});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(doc->view_status(), qint16(2));
+    QCOMPARE(doc->windowTitle(), caption);
+    QCOMPARE(doc->rtfText()->Text(), text);
+
+    // With the web view showing, any file goes to the browser as well.
+    const QString txt = write(QStringLiteral("notiz.txt"), QByteArray("Notiz"));
+    answerDialog({txt});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(doc->windowTitle(), caption);
+    QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("vorher"));
+    if (doc->WebBrowser1()->isEngineCreated())
+        QTRY_COMPARE_WITH_TIMEOUT(QUrl(doc->WebBrowser1()->LocationURL()), QUrl::fromLocalFile(txt), 20000);
+}
+
+void TestFileCommands::cancellingTheOpenDialogChangesNothing()
+{
+    const QString status = m_window->sbStatusBar()->statusText();
+    answerDialog({QString()});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(m_dialogKinds.size(), 1);
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(m_window->sbStatusBar()->statusText(), status);
+    QVERIFY(m_fixture.messages.isEmpty());
+}
+
+void TestFileCommands::wordProcessorDocumentsOpenInANewWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow(".Doc") << "Brief.Doc" << "doc:MS Word 97";
+    QTest::newRow(".docx") << "Brief.docx" << "docx:MS Word 2007 XML";
+}
+
+void TestFileCommands::wordProcessorDocumentsOpenInANewWindow()
+{
+    if (WordProcessor::program().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    const QString source = write(QStringLiteral("quelle.txt"), QStringLiteral("Grüße aus Köln\n").toUtf8());
+    const QString path = m_dir.filePath(name);
+    const auto made = WordProcessor::convert(source, filter, path);
+    QVERIFY2(made.ok, qPrintable(made.error));
+
+    // The active window holds unsaved edits: they stay where they are.
+    frmDocument *edited = active();
+    edited->rtfText()->setText(QStringLiteral("meine Änderungen"));
+    QVERIFY(changed(edited));
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("vorher kopiert"));
+
+    QSignalSpy loaded(&commands(), &FileCommands::documentLoaded);
+    answerDialog({path});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(windowCount(), 2);
+    QVERIFY(loaded.wait(120000));
+    frmDocument *doc = loaded.first().at(0).value<frmDocument *>();
+    QVERIFY2(doc, qPrintable(m_fixture.messages.join(QLatin1Char('\n'))));
+    QVERIFY(doc != edited);
+    QCOMPARE(doc->windowTitle(), path);
+    QCOMPARE(doc->rtfText()->Text().trimmed(), QStringLiteral("Grüße aus Köln"));
+    QVERIFY(!changed(doc));
+    QCOMPARE(edited->rtfText()->Text(), QStringLiteral("meine Änderungen"));
+    QVERIFY(changed(edited));
+}
+
+void TestFileCommands::unreadableFileIsReportedAndLeavesNoWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing text") << "fehlt.txt" << "nicht vorhanden";
+    QTest::newRow("missing rich text") << "fehlt.rtf" << "nicht vorhanden";
+    QTest::newRow("a folder") << "" << "Ordner";
+}
+
+void TestFileCommands::unreadableFileIsReportedAndLeavesNoWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString path = name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+    const QString caption = active()->windowTitle();
+    QVERIFY(!m_window->LoadDocumentFile(path));
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(reason), qPrintable(m_fixture.messages.first()));
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QCOMPARE(active()->windowTitle(), caption);
+    // The slot the empty window had is free again.
+    QVERIFY(!m_window->documents().DocumentSlotUsed(2));
+}
+
+void TestFileCommands::withAllSlotsTakenNothingIsLoaded()
+{
+    for (int i = 2; i <= DocumentTable::SlotCount; ++i)
+        QVERIFY(m_window->mnuFileNew_Click());
+    frmDocument *doc = active();
+    doc->rtfText()->setText(QStringLiteral("bleibt"));
+    const QString caption = doc->windowTitle();
+    QVERIFY(!m_window->LoadDocumentFile(write(QStringLiteral("neu.txt"), "neu")));
+    QCOMPARE(m_fixture.messages, QStringList{FileCommands::noFurtherWindowMessage()});
+    QCOMPARE(doc->rtfText()->Text(), QStringLiteral("bleibt"));
+    QCOMPARE(doc->windowTitle(), caption);
+    QCOMPARE(windowCount(), 30);
+}
+
+void TestFileCommands::largeFileLoadsInTheBackground()
+{
+    QByteArray bytes;
+    while (bytes.size() < FileCommands::LargeFileBytes + 1024)
+        bytes.append("Eine Zeile mit Grüßen\r\n");
+    const QString path = write(QStringLiteral("gross.txt"), bytes);
+    QSignalSpy loaded(&commands(), &FileCommands::documentLoaded);
+    QVERIFY(m_window->LoadDocumentFile(path));
+    frmDocument *doc = active();
+    QVERIFY(commands().isLoading(doc));
+    QVERIFY(doc->rtfText()->isReadOnly());
+    QVERIFY(m_window->sbStatusBar()->findChild<QProgressBar *>(QStringLiteral("openProgress")));
+    // Saving what is not read yet would write half a file.
+    QVERIFY(!commands().mnuFileSave_Click());
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.first().at(0).value<frmDocument *>(), doc);
+    QVERIFY(!doc->rtfText()->isReadOnly());
+    QCOMPARE(doc->windowTitle(), path);
+    QCOMPARE(doc->rtfText()->document()->blockCount(), bytes.count("\r\n") + 1);
+    QVERIFY(!changed(doc));
+    QVERIFY(!m_window->sbStatusBar()->findChild<QProgressBar *>(QStringLiteral("openProgress")));
+    // Saved unchanged, it is the same file.
+    QVERIFY(commands().mnuFileSave_Click());
+    QVERIFY(readBytes(path) == bytes);
+}
+
+void TestFileCommands::firstEditAfterOpeningIsMarked()
+{
+    answerDialog({write(QStringLiteral("kurz.txt"), "kurz")});
+    commands().mnuFileOpen_Click();
+    frmDocument *doc = active();
+    QVERIFY(!changed(doc));
+    doc->rtfText()->setSelStart(4);
+    QTest::keyClicks(doc->rtfText(), QStringLiteral("!"));
+    QVERIFY(changed(doc));
+}
+
+void TestFileCommands::saveRules_data()
+{
+    QTest::addColumn<QString>("caption");    // "" keeps "Document n"
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<QString>("dialogAnswer"); // "-" when no dialog may open
+    QTest::addColumn<bool>("richText");
+    QTest::newRow("Save, Document n: Save As, .txt") << "" << false << "neu.txt" << false;
+    QTest::newRow("Save, Document n: Save As, .rtf") << "" << false << "neu.rtf" << true;
+    QTest::newRow("Save, Document n: Save As cancelled") << "" << false << "" << false;
+    QTest::newRow("Save, .txt") << "alt.txt" << false << "-" << false;
+    QTest::newRow("Save, .rtf") << "alt.rtf" << false << "-" << true;
+    QTest::newRow("Save, .doc: rich text") << "alt.doc" << false << "-" << true;
+    QTest::newRow("Save As .doc: plain text") << "alt.txt" << true << "neu.doc" << false;
+    QTest::newRow("Save As .RTF") << "alt.txt" << true << "neu.RTF" << true;
+    QTest::newRow("Save As .ini") << "alt.rtf" << true << "neu.ini" << false;
+    QTest::newRow("Save As without extension") << "alt.rtf" << true << "neu" << false;
+}
+
+void TestFileCommands::saveRules()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, saveAs);
+    QFETCH(QString, dialogAnswer);
+    QFETCH(bool, richText);
+    frmDocument *doc = m_window->mnuFileNew_Click();
+    const QString untitled = doc->windowTitle();
+    if (!caption.isEmpty()) {
+        caption = m_dir.filePath(caption);
+        doc->setWindowTitle(caption);
+        commands().documentActivated(doc);
+    }
+    doc->rtfText()->setText(QStringLiteral("Zeile eins\nZeile zwei"));
+    QVERIFY(changed(doc));
+    const QString target = dialogAnswer == QLatin1String("-") ? caption
+                           : dialogAnswer.isEmpty()            ? QString()
+                                                               : m_dir.filePath(dialogAnswer);
+    if (dialogAnswer != QLatin1String("-"))
+        answerDialog({target});
+
+    const bool written = saveAs ? commands().mnuFileSaveAs_Click() : commands().mnuFileSave_Click();
+    QCOMPARE(m_dialogKinds.size(), dialogAnswer == QLatin1String("-") ? 0 : 1);
+    if (!m_dialogKinds.isEmpty()) {
+        QCOMPARE(m_dialogKinds.first(), CommonDialog::Kind::Save);
+        QCOMPARE(commands().dlgCommonDialog().Filter, FileCommands::saveFilter());
+        QCOMPARE(commands().dlgCommonDialog().Flags, 6);
+        // The dialog starts with the name it holds: the document's file.
+        QCOMPARE(m_dialogNames.first(), caption);
+    }
+    if (target.isEmpty()) {
+        QVERIFY(!written);
+        QCOMPARE(doc->windowTitle(), untitled);
+        QVERIFY(changed(doc));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), 0);
+        return;
+    }
+    QVERIFY2(written, qPrintable(m_fixture.messages.join(QLatin1Char('\n'))));
+    const QByteArray bytes = readBytes(target);
+    QCOMPARE(bytes.startsWith("{\\rtf"), richText);
+    if (!richText)
+        QCOMPARE(bytes, QByteArray("Zeile eins\nZeile zwei"));
+    QCOMPARE(doc->windowTitle(), target);
+    QVERIFY(!changed(doc));
+    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+        QFile::remove(m_dir.filePath(name));
+}
+
+void TestFileCommands::saveWritesTheCaptionsFileWhateverTheDialogKept()
+{
+    const QString own = write(QStringLiteral("eigen.txt"), "alt");
+    const QString other = write(QStringLiteral("anders.txt"), "anders");
+    answerDialog({own});
+    commands().mnuFileOpen_Click();
+    frmDocument *doc = active();
+    // Another use of the dialog left another name in it.
+    commands().dlgCommonDialog().FileName = other;
+    doc->rtfText()->setText(QStringLiteral("neu"));
+    QVERIFY(commands().mnuFileSave_Click());
+    QCOMPARE(readBytes(own), QByteArray("neu"));
+    QCOMPARE(readBytes(other), QByteArray("anders"));
+    QVERIFY(!changed(doc));
+}
+
+void TestFileCommands::failedSaveIsReportedAndKeepsMarkAndCaption()
+{
+    // A folder no one may write in; root may write everywhere but /proc.
+    QString folder = QStringLiteral("/proc");
+    if (geteuid() != 0) {
+        folder = m_dir.filePath(QStringLiteral("geschuetzt"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QString target = folder + QStringLiteral("/vorlesa-test.txt");
+    frmDocument *doc = active();
+    const QString caption = doc->windowTitle();
+    doc->rtfText()->setText(QStringLiteral("nicht verlieren"));
+    answerDialog({target});
+    QVERIFY(!commands().mnuFileSaveAs_Click());
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(target), qPrintable(m_fixture.messages.first()));
+    QCOMPARE(doc->windowTitle(), caption);
+    QVERIFY(changed(doc));
+    QVERIFY(!QFile::exists(target));
+
+    // Closing: Yes, the save fails, the window stays with its text.
+    m_fixture.answer = QMessageBox::Yes;
+    doc->setWindowTitle(target);
+    m_window->mnuFileClose_Click();
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(doc->rtfText()->Text(), QStringLiteral("nicht verlieren"));
+    if (geteuid() != 0)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestFileCommands::closingSteps_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("hasFile");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("dialogAnswer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QByteArray>("fileAfter"); // "" for no file
+    QTest::newRow("unchanged: no question") << false << true << int(QMessageBox::Cancel) << "" << true << QByteArray("alt");
+    QTest::newRow("Cancel") << true << true << int(QMessageBox::Cancel) << "" << false << QByteArray("alt");
+    QTest::newRow("No") << true << true << int(QMessageBox::No) << "" << true << QByteArray("alt");
+    QTest::newRow("Yes, with a file") << true << true << int(QMessageBox::Yes) << "" << true << QByteArray("neu");
+    QTest::newRow("Yes, no file, saved as") << true << false << int(QMessageBox::Yes) << "gesichert.txt" << true
+                                            << QByteArray("neu");
+    QTest::newRow("Yes, no file, dialog cancelled: stays") << true << false << int(QMessageBox::Yes) << "" << false
+                                                           << QByteArray();
+}
+
+void TestFileCommands::closingSteps()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, hasFile);
+    QFETCH(int, answer);
+    QFETCH(QString, dialogAnswer);
+    QFETCH(bool, closes);
+    QFETCH(QByteArray, fileAfter);
+    QString path;
+    frmDocument *doc = nullptr;
+    if (hasFile) {
+        path = write(QStringLiteral("datei.txt"), "alt");
+        QVERIFY(m_window->LoadDocumentFile(path));
+        doc = active();
+    } else {
+        doc = m_window->mnuFileNew_Click();
+        if (!dialogAnswer.isEmpty())
+            path = m_dir.filePath(dialogAnswer);
+    }
+    const int slot = doc->Tag().toInt();
+    if (edited)
+        doc->rtfText()->setText(QStringLiteral("neu"));
+    m_fixture.answer = QMessageBox::StandardButton(answer);
+    answerDialog({path});
+    QPointer<frmDocument> watched = doc;
+    m_window->mnuFileClose_Click();
+
+    QCOMPARE(m_fixture.questions.size(), edited ? 1 : 0);
+    if (edited)
+        QCOMPARE(m_fixture.questions.first(), QStringLiteral("This document has been changed. Do you wish to save?"));
+    if (closes)
+        QTRY_VERIFY(!watched);
+    else
+        QVERIFY(watched);
+    QCOMPARE(m_window->documents().DocumentSlotUsed(slot), !closes);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(closes ? 1 : 2));
+    if (!closes) {
+        QCOMPARE(doc->rtfText()->Text(), QStringLiteral("neu"));
+        QVERIFY(changed(doc));
+        // Its slot is not handed to the next window.
+        frmDocument *next = m_window->mnuFileNew_Click();
+        QVERIFY(next->Tag().toInt() != slot);
+    }
+    if (!path.isEmpty())
+        QCOMPARE(readBytes(path), fileAfter.isEmpty() ? QByteArray("<none>") : fileAfter);
+    QFile::remove(path);
+}
+
+void TestFileCommands::exitClosesEveryWindowThroughTheSameSteps()
+{
+    frmDocument *second = m_window->mnuFileNew_Click();
+    second->rtfText()->setText(QStringLiteral("ungespeichert"));
+    m_fixture.answer = QMessageBox::Cancel;
+    QVERIFY(!m_window->close());
+    QCOMPARE(m_fixture.questions.size(), 1);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QVERIFY(m_window->document(second->Tag().toInt()));
+
+    m_fixture.answer = QMessageBox::No;
+    QVERIFY(m_window->close());
+    QCOMPARE(m_fixture.questions.size(), 2);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+}
+
+void TestFileCommands::printWithoutWindowOrPrinterSaysSo()
+{
+    // No print server: the harness runs none, and this one is absent.
+    qputenv("CUPS_SERVER", QFile::encodeName(m_dir.filePath(QStringLiteral("kein-cups.sock"))));
+    commands().mnuFilePrint_Click();
+    QCOMPARE(m_fixture.messages, QStringList{RichTextPrinter::noPrinterMessage()});
+
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+    m_fixture.messages.clear();
+    commands().mnuFilePrint_Click();
+    QCOMPARE(m_fixture.messages, QStringList{QStringLiteral("No open documents !")});
+    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_file_commands.moc"
