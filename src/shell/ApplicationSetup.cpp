@@ -3,10 +3,12 @@
 #include "ApplicationIcon.h"
 #include "DeferredIconStyle.h"
 #include "WebEngineEnvironment.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QStyle>
 #include <QTranslator>
 
@@ -34,6 +36,11 @@ void beforeApplication()
     // shows a page; what it needs of the process is set before the
     // application exists.
     WebEngineEnvironment::prepare();
+    // In a Wayland session the program runs through XWayland, where the
+    // control bar can place itself and stay above other windows.
+    const QString platform = WindowSystem::platformForSession(QProcessEnvironment::systemEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
 }
 
 void configure(QApplication &app)

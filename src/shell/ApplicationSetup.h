@@ -6,7 +6,8 @@ class QApplication;
 // program and its start-up benchmark start the same way.
 namespace ApplicationSetup {
 
-// Before the QApplication exists: what the web engine needs of the process.
+// Before the QApplication exists: what the web engine needs of the
+// process, and XWayland rather than Wayland (see WindowSystem).
 void beforeApplication();
 
 // Right after: names, the German locale and Qt's German catalogues, a

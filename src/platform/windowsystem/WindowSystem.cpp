@@ -1,6 +1,7 @@
 #include "WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -41,6 +42,17 @@ WindowSystem::WindowSystem()
     const xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     if (roots.rem)
         m_root = roots.data->root;
+}
+
+QString WindowSystem::platformForSession(const QProcessEnvironment &env)
+{
+    if (!env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
+        return {};
+    const bool wayland = !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()
+                         || env.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
+    if (!wayland || env.value(QStringLiteral("DISPLAY")).isEmpty())
+        return {};
+    return QStringLiteral("xcb");
 }
 
 xcb_atom_t WindowSystem::atom(const char *name) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include <xcb/xcb.h>
 
+class QProcessEnvironment;
 class QWidget;
 
 // What a top-level window asks of the desktop about its place: the work
@@ -19,6 +21,12 @@ class WindowSystem
 {
 public:
     WindowSystem();
+
+    // The Qt platform to start on in the session env describes: "xcb" in a
+    // Wayland session that offers XWayland, where a window may place itself
+    // and stay on top, as a native Wayland window may not; empty where the
+    // default serves, or where the user has chosen one (QT_QPA_PLATFORM).
+    static QString platformForSession(const QProcessEnvironment &env);
 
     // The work area of the screen a window is on; the primary screen's for
     // a null window. Empty when there is no screen at all.
