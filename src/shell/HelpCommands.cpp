@@ -114,11 +114,18 @@ void HelpCommands::mnuHelpAbout_Click()
 
 void HelpCommands::openLink(const QString &address)
 {
-    // Made for this one command and dropped after it.
-    SystemBrowser browser;
-    if (!browser.Navigate(address))
-        showMessage(browser.Description(),
+    // Made for this one command; it goes once the opener has answered,
+    // which the window does not wait for.
+    auto *browser = new SystemBrowser(this);
+    const auto unavailable = [this, browser] {
+        showMessage(browser->Description(),
                     QStringLiteral("Die Website ist derzeit nicht verfügbar. Bitte versuchen Sie es später erneut"));
+        browser->deleteLater();
+    };
+    connect(browser, &SystemBrowser::NavigateFailed, this, unavailable, Qt::QueuedConnection);
+    connect(browser, &SystemBrowser::NavigateComplete, browser, &QObject::deleteLater);
+    if (!browser->Navigate(address))
+        unavailable();
 }
 
 void HelpCommands::showMessage(const QString &title, const QString &text)

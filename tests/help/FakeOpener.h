@@ -36,6 +36,21 @@ public:
 
     ~FakeOpener() { qputenv("PATH", m_savedPath); }
 
+    // The opener records its start, waits a moment as a real one asking
+    // the desktop does, and then ends with exitCode (3: no program that
+    // could open the link).
+    void answerWith(int exitCode)
+    {
+        QFile file(m_bin.filePath(QStringLiteral("xdg-open")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write("#!/bin/sh\n"
+                       "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$VORLESA_FAKE_OPENER_LOG.part\"\n"
+                       "mv \"$VORLESA_FAKE_OPENER_LOG.part\" \"$VORLESA_FAKE_OPENER_LOG\"\n"
+                       "sleep 0.3\n"
+                       "exit " + QByteArray::number(exitCode) + "\n");
+        }
+    }
+
     // PATH without any opener at all: only an empty folder.
     void removeOpener() { qputenv("PATH", m_empty.path().toLocal8Bit()); }
 

@@ -2,6 +2,7 @@
 #include "AppFolder.h"
 #include "FakeOpener.h"
 #include "HelpCommands.h"
+#include "SystemBrowser.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 struct SeenMessage
@@ -20,12 +23,15 @@ struct SeenMessage
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    // The watch for the box; it ends with the note, box or not.
+    std::unique_ptr<QTimer> poll;
 };
 
 // Answers the next message box with OK, noting what it said.
 void answerNextMessageBox(SeenMessage *seen)
 {
-    auto *poll = new QTimer;
+    seen->poll = std::make_unique<QTimer>();
+    QTimer *poll = seen->poll.get();
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, seen] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -36,7 +42,7 @@ void answerNextMessageBox(SeenMessage *seen)
         seen->text = box->text();
         seen->buttons = box->standardButtons();
         box->button(QMessageBox::Ok)->click();
-        poll->deleteLater();
+        poll->stop();
     });
     poll->start();
 }
@@ -168,6 +174,38 @@ private slots:
         QCOMPARE(seen.text, QStringLiteral("Die Website ist derzeit nicht verfügbar. Bitte versuchen Sie es später erneut"));
         QVERIFY(!seen.title.isEmpty()); // the failure's description
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    // The opener is started, the window goes on at once, and the opener's
+    // later answer that it could start no browser brings the message.
+    void openerThatFailsLaterShowsTheMessage_data() { linksGoToTheOpener_data(); }
+    void openerThatFailsLaterShowsTheMessage()
+    {
+        QFETCH(bool, mail);
+        QFETCH(QString, link);
+        FakeOpener opener;
+        opener.answerWith(3);
+        QWidget mainWindow;
+        HelpCommands help(&mainWindow);
+        SeenMessage seen;
+        answerNextMessageBox(&seen);
+        mail ? help.mnuHelpEmail_Click() : help.mnuHelpWebsite_Click();
+        QVERIFY(!seen.shown);
+        QTRY_COMPARE(opener.arguments(), QStringList{link});
+        QTRY_VERIFY(seen.shown);
+        QCOMPARE(seen.text, QStringLiteral("Die Website ist derzeit nicht verfügbar. Bitte versuchen Sie es später erneut"));
+        QCOMPARE(seen.title, SystemBrowser::openerFailure(3));
+
+        // An opener that succeeds says nothing.
+        opener.answerWith(0);
+        QFile::remove(opener.logPath());
+        SeenMessage none;
+        answerNextMessageBox(&none);
+        mail ? help.mnuHelpEmail_Click() : help.mnuHelpWebsite_Click();
+        QTRY_VERIFY(opener.started());
+        QTest::qWait(600);
+        QVERIFY(!none.shown);
+        QVERIFY(!help.findChild<SystemBrowser *>());
     }
 
     void aboutBoxShownOnceAndCentred()

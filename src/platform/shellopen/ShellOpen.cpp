@@ -132,6 +132,33 @@ bool ShellOpen::launchOpener(const QString &target, QString *errorDescription)
     return true;
 }
 
+QProcess *ShellOpen::startOpener(const QString &target, QObject *parent, QString *errorDescription)
+{
+    auto fail = [errorDescription](const QString &description) -> QProcess * {
+        if (errorDescription)
+            *errorDescription = description;
+        return nullptr;
+    };
+    if (target.isEmpty() || target.startsWith(QLatin1Char('-')))
+        return fail(QStringLiteral("Ungültige Adresse"));
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty())
+        return fail(QStringLiteral("Kein Programm zum Öffnen gefunden (xdg-open fehlt)"));
+    auto *process = new QProcess(parent);
+    process->setProgram(program);
+    process->setArguments({target});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    // A program that was found but cannot be run says so at once.
+    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart) {
+        delete process;
+        return fail(QStringLiteral("xdg-open konnte nicht gestartet werden"));
+    }
+    return process;
+}
+
 QString ShellOpen::defaultApplication(const QString &mimeType, bool *ok)
 {
     bool queried = false;

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class QObject;
+class QProcess;
+
 // The desktop's "Open" verb: hands a file to the program associated with its
 // type (xdg-open) and answers with the shell's result codes, decided from
 // what really is the case: the file, its folder, its permissions and the
@@ -29,6 +32,11 @@ public:
     // Starts the opener for a link or file, detached: the program it starts
     // lives on after ours. False with a German description when it cannot.
     static bool launchOpener(const QString &target, QString *errorDescription = nullptr);
+
+    // Starts the opener for a link as a child of parent, for a caller that
+    // wants its answer (QProcess::finished, exit code 0 for success).
+    // Null with a German description when it cannot be started.
+    static QProcess *startOpener(const QString &target, QObject *parent, QString *errorDescription = nullptr);
 
     // The desktop entry associated with a MIME type (xdg-mime query
     // default); empty when none is. ok is false when the lookup failed.
