@@ -1,5 +1,6 @@
 #include "frmDocument.h"
 
+#include "AddressHistory.h"
 #include "AppFolder.h"
 #include "AtomicFileWriter.h"
 #include "ButtonStrip.h"
@@ -26,6 +27,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -110,9 +112,14 @@ void frmDocument::createRegions()
     m_combo1->setEditable(true);
     // The list is the address history, which grows only by its own rules.
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    // Typing completes nothing: Enter goes to the address as typed.
+    m_combo1->setCompleter(nullptr);
     m_combo1->setEditText(QStringLiteral("Http://"));
     // The typing goes into the box's line, which a screen reader names on its own.
     m_combo1->lineEdit()->setAccessibleName(m_combo1->accessibleName());
+    // Enter must reach its own handler before the box acts on it.
+    m_combo1->installEventFilter(this);
+    m_combo1->lineEdit()->installEventFilter(this);
     m_command3 = new QPushButton(QStringLiteral("Start"), m_coolBar);
     m_command3->setObjectName(QStringLiteral("Command3"));
     m_command3->setAccessibleName(m_command3->text());
@@ -153,9 +160,9 @@ void frmDocument::connectWebView()
     });
     // Any other click, or the arrow keys, change the selected tab.
     connect(m_tabStrip, &QTabBar::currentChanged, this, &frmDocument::TabStrip1_Click);
-    connect(m_webBrowser, &WebBrowser::NavigateComplete2, this, [this](const QString &url) {
-        m_combo1->setEditText(url);
-    });
+    connect(m_webBrowser, &WebBrowser::NavigateComplete2, this, &frmDocument::WebBrowser1_NavigateComplete2);
+    connect(m_command3, &QPushButton::clicked, this, &frmDocument::Command3_Click);
+    connect(m_combo1, &QComboBox::activated, this, &frmDocument::Combo1_Click);
     m_reading->setWebTextSource([this](const ReadingController::TextSink &speakText) {
         return WebSpeechSource::collect(m_webBrowser, m_combo1->currentText(), speakText);
     });
@@ -197,6 +204,7 @@ void frmDocument::Form_Load()
     m_settings->restoreAutoReadClipboard();
 
     m_reading->view_status = 1;
+    loadAddressHistory();
     m_settings->showVoiceAndRate();
     if (!engineUp)
         connect(m_voice, &SpeechVoice::engineReady, this, [this, storedVoice] {
@@ -503,6 +511,8 @@ void frmDocument::resizeEvent(QResizeEvent *event)
 
 bool frmDocument::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_combo1 || watched == m_combo1->lineEdit()) && event->type() == QEvent::KeyPress)
+        return addressBoxKey(event);
     // A document window that is not maximised keeps its size when the main
     // window changes; its wrap width follows all the same.
     if (watched == m_mainInside && event->type() == QEvent::Resize)
@@ -630,4 +640,83 @@ void frmDocument::showWebsite()
     m_webBrowser->Navigate(address);
     if (m_host && m_host->statusPanels())
         m_host->statusPanels()->setStatusText(QStringLiteral("Website starten  ") + remembered);
+}
+
+void frmDocument::loadAddressHistory()
+{
+    // The first entry added to an empty list would become the box's text.
+    const QString text = m_combo1->currentText();
+    m_combo1->addItems(AddressHistory::load());
+    m_combo1->setCurrentIndex(-1);
+    m_combo1->setEditText(text);
+}
+
+void frmDocument::addToHistory(const QString &address)
+{
+    AddressHistory::store(m_combo1->count(), address);
+    const QString text = m_combo1->currentText();
+    m_combo1->addItem(address);
+    m_combo1->setEditText(text);
+}
+
+void frmDocument::showStatus(const QString &text)
+{
+    if (m_host && m_host->statusPanels())
+        m_host->statusPanels()->setStatusText(text);
+}
+
+void frmDocument::Command3_Click()
+{
+    const QString address = m_combo1->currentText();
+    // An empty entry is no address: stored, it would take the place of
+    // the next one once the history is read back without it.
+    if (!address.isEmpty())
+        addToHistory(address);
+    setView_status(2);
+    m_webBrowser->Navigate(address);
+    showStatus(QStringLiteral("Website starten ") + address + QStringLiteral("   Bitte warten..."));
+}
+
+// Returns whether the key is taken: Enter is, so the box does not act on
+// it as well (it would pick a listed entry of the same text).
+bool frmDocument::addressBoxKey(QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    int shift = 0;
+    if (key->modifiers() & Qt::ShiftModifier)
+        shift |= 1;
+    if (key->modifiers() & Qt::ControlModifier)
+        shift |= 2;
+    if (key->modifiers() & Qt::AltModifier)
+        shift |= 4;
+    // Only Enter's code matters; any other key stands as Qt's code.
+    Combo1_KeyDown(enter ? 13 : key->key(), shift);
+    return enter;
+}
+
+void frmDocument::Combo1_KeyDown(int keyCode, int shift)
+{
+    Q_UNUSED(shift)
+    setView_status(2);
+    const QString address = m_combo1->currentText();
+    if (keyCode != 13 || address.isEmpty())
+        return;
+    if (!AddressHistory::isStored(address, m_combo1->count()))
+        addToHistory(address);
+    m_webBrowser->Navigate(address);
+    showStatus(QStringLiteral("Website starten ") + address + QStringLiteral("  Bitte warten..."));
+}
+
+void frmDocument::Combo1_Click()
+{
+    const QString address = m_combo1->currentText();
+    m_webBrowser->Navigate(address);
+    showStatus(QStringLiteral("Website starten ") + address + QStringLiteral("   Bitte warten..."));
+}
+
+void frmDocument::WebBrowser1_NavigateComplete2(const QString &url)
+{
+    m_combo1->setEditText(url);
+    showStatus(QStringLiteral("Beendet"));
 }

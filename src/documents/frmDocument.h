@@ -141,6 +141,17 @@ public slots:
     void control_pos();
     void control_pos2();
 
+    // The address bar: "Start" adds the address to the history and goes
+    // there; an entry picked from the list is gone to as it is.
+    void Command3_Click();
+    void Combo1_Click();
+    void WebBrowser1_NavigateComplete2(const QString &url);
+
+public:
+    // A key pressed in the address box (a Windows key code: Enter is 13).
+    // Enter goes to the address, adding it to the history unless stored.
+    void Combo1_KeyDown(int keyCode, int shift);
+
 protected:
     // Writes the voice settings, stops the reading and, when the window
     // really closes, releases its voice.
@@ -167,6 +178,10 @@ private:
     void TabStrip1_Click(int index);
     void showWebsite();
     void storeWebsite();
+    void loadAddressHistory();
+    void addToHistory(const QString &address);
+    bool addressBoxKey(QEvent *event);
+    void showStatus(const QString &text);
 
     DocumentHost *m_host = nullptr;
     SpeechVoice *m_voice = nullptr;

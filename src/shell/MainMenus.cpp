@@ -53,6 +53,9 @@ const ToolBarButton ToolBarButtons[] = {
     {"Paste", "Einfügen"}, {"SepPaste", nullptr}, {"Web", "Web"},
 };
 
+// The web toolbar, left to right: keys and pictures, no captions or tips.
+const char *const WebToolBarButtons[] = {"Back", "Forward", "Stop", "SepStop", "Refresh", "Search"};
+
 } // namespace
 
 const QStringList &MainMenus::notYetAvailable()
@@ -83,6 +86,17 @@ const QStringList &MainMenus::toolBarButtons()
     return keys;
 }
 
+const QStringList &MainMenus::webToolBarButtons()
+{
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const char *key : WebToolBarButtons)
+            list.append(QString::fromLatin1(key));
+        return list;
+    }();
+    return keys;
+}
+
 MainMenus::MainMenus(QMainWindow *window, MainActions &actions, const QMetaObject &documentWindow)
     : m_window(window)
     , m_menuBar(window->menuBar())
@@ -102,6 +116,7 @@ MainMenus::MainMenus(QMainWindow *window, MainActions &actions, const QMetaObjec
     createTrayMenu();
     createPopUpMenu();
     createToolBarButtons();
+    createWebToolBarButtons();
     applyAvailability();
 }
 
@@ -347,6 +362,16 @@ void MainMenus::createToolBarButtons()
         } else {
             action->setSeparator(true);
         }
+        m_actions.add(action);
+    }
+}
+
+void MainMenus::createWebToolBarButtons()
+{
+    for (const QString &key : webToolBarButtons()) {
+        auto *action = new QAction(m_window);
+        action->setObjectName(key);
+        action->setSeparator(key.startsWith(QLatin1String("Sep")));
         m_actions.add(action);
     }
 }

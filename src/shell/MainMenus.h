@@ -46,6 +46,9 @@ public:
     // included. The actions exist from the start, so the menu state keeps
     // them; the toolbar shows them once their commands are there.
     static const QStringList &toolBarButtons();
+    // The web toolbar's buttons by their keys, by position from 1: Back,
+    // Forward, Stop, a separator, Refresh, Search.
+    static const QStringList &webToolBarButtons();
 
     // The document window operation an entry calls by name ("SpeakBtn_Click"),
     // or null for an entry handled otherwise.
@@ -74,6 +77,7 @@ private:
     void createPopUpMenu();
     void createTrayMenu();
     void createToolBarButtons();
+    void createWebToolBarButtons();
     void applyAvailability();
 
     QMainWindow *m_window;

@@ -4,12 +4,13 @@
 #include <QStringList>
 
 class MainActions;
+class frmDocument;
 class frmMain;
 
 // The "Web&site" menu's commands, the news sites shown in the active
-// document window's web view, and the toolbar's Web button, which shows the
-// document's own file there.
-// Each handler acts on the main window's active document window.
+// document window's web view, and the web toolbar's buttons.
+// Each handler acts on the main window's active document window; without
+// one it does nothing.
 class WebsiteCommands : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,16 @@ public:
     // yet: they stay disabled, and leave this list as their handlers come.
     static const QStringList &notYetAvailable();
 
+public slots:
+    // A site entry by its name ("mnuBBC"): the active window shows the web
+    // view and goes to the site's page.
+    void showSite(const QString &entry);
+    // A web toolbar button by its position, from 1; a position without a
+    // command (the separator) does nothing.
+    void Toolbar2_ButtonClick(int position);
+
 private:
+    void showStatus(const QString &text);
+
     frmMain &m_window;
 };

@@ -140,6 +140,17 @@ void frmMain::createToolBars()
     m_toolbar2 = addToolBar(tr("Web-Symbolleiste"));
     m_toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     m_toolbar2->setAccessibleName(m_toolbar2->windowTitle());
+    m_toolbar2->setMovable(false);
+    m_toolbar2->setIconSize(m_tbToolBar->iconSize());
+    for (const QString &key : MainMenus::webToolBarButtons()) {
+        QAction *button = m_actions.action(key);
+        if (!button->isSeparator())
+            button->setIcon(ToolbarIconEngine::forKey(key));
+        m_toolbar2->addAction(button);
+        // Pictures only, without tips: the key names the button to assistive tools.
+        if (QWidget *widget = m_toolbar2->widgetForAction(button))
+            widget->setAccessibleName(key);
+    }
     // The button that opens the buttons a narrow window has no room for.
     for (QToolBar *bar : {m_tbToolBar, m_toolbar2})
         if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOption>
+#include <cmath>
 
 ToolbarIconEngine::ToolbarIconEngine(Glyph glyph)
     : m_glyph(glyph)
@@ -21,6 +22,8 @@ QIcon ToolbarIconEngine::forKey(const QString &key)
     } keys[] = {
         {"New", Glyph::New},   {"Open", Glyph::Open},   {"Save", Glyph::Save},   {"Print", Glyph::Print},
         {"Cut", Glyph::Cut},   {"Copy", Glyph::Copy},   {"Paste", Glyph::Paste}, {"Web", Glyph::Web},
+        {"Back", Glyph::Back}, {"Forward", Glyph::Forward}, {"Stop", Glyph::Stop}, {"Refresh", Glyph::Refresh},
+        {"Search", Glyph::Search},
     };
     for (const auto &entry : keys)
         if (key == QLatin1String(entry.key))
@@ -39,6 +42,11 @@ QString ToolbarIconEngine::themeName(Glyph glyph)
     case Glyph::Copy: return QStringLiteral("edit-copy");
     case Glyph::Paste: return QStringLiteral("edit-paste");
     case Glyph::Web: return QStringLiteral("internet-web-browser");
+    case Glyph::Back: return QStringLiteral("go-previous");
+    case Glyph::Forward: return QStringLiteral("go-next");
+    case Glyph::Stop: return QStringLiteral("process-stop");
+    case Glyph::Refresh: return QStringLiteral("view-refresh");
+    case Glyph::Search: return QStringLiteral("edit-find");
     }
     return QString();
 }
@@ -178,6 +186,45 @@ void ToolbarIconEngine::drawGlyph(QPainter &p, const QRectF &box) const
         p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
         p.drawArc(QRectF(2.5, 1.5, 11, 5), 200 * 16, 140 * 16);
         p.drawArc(QRectF(2.5, 9.5, 11, 5), 20 * 16, 140 * 16);
+        break;
+    case Glyph::Back:
+    case Glyph::Forward: {
+        QPolygonF arrow({QPointF(1.5, 8), QPointF(8, 2), QPointF(8, 5.5), QPointF(14.5, 5.5),
+                         QPointF(14.5, 10.5), QPointF(8, 10.5), QPointF(8, 14)});
+        if (m_glyph == Glyph::Forward)
+            for (QPointF &point : arrow)
+                point.setX(16 - point.x());
+        p.setBrush(accent);
+        p.drawPolygon(arrow);
+        break;
+    }
+    case Glyph::Stop: {
+        QPolygonF octagon;
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = (22.5 + 45 * i) * M_PI / 180;
+            octagon << QPointF(8 + 6.5 * std::cos(angle), 8 + 6.5 * std::sin(angle));
+        }
+        p.setBrush(QColor(0xc0, 0x39, 0x2b));
+        p.drawPolygon(octagon);
+        p.setPen(QPen(paper, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+        break;
+    }
+    case Glyph::Refresh:
+        p.setPen(QPen(accent, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 280 * 16);
+        p.setPen(pen);
+        p.setBrush(accent);
+        p.drawPolygon(QPolygonF({QPointF(9, 0.8), QPointF(13.5, 3), QPointF(9.5, 6)}));
+        break;
+    case Glyph::Search:
+        p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(QColor(0xd7, 0xe6, 0xf5));
+        p.drawEllipse(QPointF(6.5, 6.5), 4.8, 4.8);
         break;
     }
 }
