@@ -37,7 +37,8 @@ QString withoutMnemonic(QString caption)
 } // namespace
 
 frmFind::frmFind(TargetProvider activeTarget, QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    // A dialog of its owner, kept off task bars, with a close button only.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::MSWindowsFixedSizeDialogHint),
       m_activeTarget(std::move(activeTarget))
 {

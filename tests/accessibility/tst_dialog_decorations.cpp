@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "frmFind.h"
 #include "openmsg.h"
 
 #include <QGuiApplication>
@@ -77,6 +78,7 @@ void TestDialogDecorations::dialogsAskForNoMinimiseOrMaximise_data()
     QTest::addColumn<bool>("closable");
     QTest::newRow("about box, no title-bar buttons") << "AboutBox" << false;
     QTest::newRow("second-start dialog, closable") << "openmsg" << true;
+    QTest::newRow("find dialog, closable") << "frmFind" << true;
 }
 
 void TestDialogDecorations::dialogsAskForNoMinimiseOrMaximise()
@@ -85,10 +87,14 @@ void TestDialogDecorations::dialogsAskForNoMinimiseOrMaximise()
         QSKIP("needs an X display");
     QFETCH(QString, dialog);
     QFETCH(bool, closable);
+    QWidget owner;   // outlives the dialog it owns
     std::unique_ptr<QDialog> box;
-    if (dialog == QLatin1String("AboutBox"))
+    if (dialog == QLatin1String("AboutBox")) {
         box = std::make_unique<AboutBox>();
-    else
+    } else if (dialog == QLatin1String("frmFind")) {
+        owner.show();
+        box = std::make_unique<frmFind>([]() -> FindTarget * { return nullptr; }, &owner);
+    } else
         box = std::make_unique<openmsg>();
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->show();

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "FindTarget.h"
 #include "frmFind.h"
 
@@ -128,6 +129,8 @@ void FindDialogTest::loadShowsSelectionAndCompactLayout()
     QCOMPARE(d.findCaption(), QStringLiteral("&Suchen"));
     QCOMPARE(d.child<QCheckBox>("chkMatchCase")->text(), QStringLiteral("Gro?Kleinschreibung beachten"));
     QVERIFY(!d.dialog->isModal());
+    d.click("cmdReplace");
+    QCOMPARE(AccessibleTree::unnamedControls(d.dialog), QStringList());
 }
 
 void FindDialogTest::findContinuesAfterSelection()
