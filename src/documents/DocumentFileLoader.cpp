@@ -236,6 +236,9 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
+    // One edit for the whole file, as setPlainText makes it: the document
+    // reports one change instead of one per chunk.
+    cursor.beginEditBlock();
     TextFileFormat::LineBreakCount breaks;
     // A "\r" at a chunk's end waits for the next chunk, so that a "\r\n"
     // split between two chunks stays one line break.
@@ -253,8 +256,10 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
         cursor.insertText(piece);
     };
     auto reset = [&] {
+        cursor.endEditBlock();
         document->clear();
         cursor = QTextCursor(document.get());
+        cursor.beginEditBlock();
         breaks = {};
         carry.clear();
     };
@@ -267,6 +272,7 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
     }
     if (!carry.isEmpty())
         cursor.insertText(carry);
+    cursor.endEditBlock();
     result.format.lineEnding = breaks.ending();
     document->setModified(false);
     result.document = std::move(document);

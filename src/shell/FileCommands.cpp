@@ -152,9 +152,22 @@ void FileCommands::mnuFileOpen_Click()
 
 bool FileCommands::LoadDocumentFile(const QString &path)
 {
+    // A large text file starts reading before its window is made: the
+    // window is built meanwhile.
+    PlainTextLoadJob *job = nullptr;
+    const QFileInfo info(path);
+    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::PlainText && info.isFile()
+        && info.size() >= LargeFileBytes) {
+        job = new PlainTextLoadJob(this);
+        job->start(path);
+    }
     frmDocument *doc = mnuFileNew_Click();
-    if (!doc)
+    if (!doc) {
+        delete job; // cancels and waits
         return false; // all slots taken: nothing is loaded anywhere
+    }
+    if (job)
+        return loadLargePlainText(doc, job);
     QString error;
     switch (DocumentFileLoader::kindOf(path)) {
     case DocumentFileLoader::Kind::RichText:
@@ -170,9 +183,6 @@ bool FileCommands::LoadDocumentFile(const QString &path)
     case DocumentFileLoader::Kind::PlainText:
         break;
     }
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() >= LargeFileBytes)
-        return loadLargePlainText(doc, path);
     if (!doc->load(path, &error)) {
         discardWindow(doc);
         showMessage(QMessageBox::Warning, error);
@@ -196,9 +206,8 @@ bool FileCommands::isLoading(const frmDocument *document) const
     return false;
 }
 
-bool FileCommands::loadLargePlainText(frmDocument *document, const QString &path)
+bool FileCommands::loadLargePlainText(frmDocument *document, PlainTextLoadJob *job)
 {
-    auto *job = new PlainTextLoadJob(this);
     document->setLoading(true);
     m_loading.append(document);
     connect(job, &PlainTextLoadJob::progress, this, &FileCommands::showProgress);
@@ -207,7 +216,6 @@ bool FileCommands::loadLargePlainText(frmDocument *document, const QString &path
     // A window closed meanwhile needs the text no more.
     connect(document, &QObject::destroyed, job, &PlainTextLoadJob::cancel);
     showProgress(0);
-    job->start(path);
     return true;
 }
 

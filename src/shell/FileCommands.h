@@ -97,7 +97,7 @@ private:
     // Closes a window made for a file that could not be read; it holds
     // nothing of the user's.
     void discardWindow(frmDocument *document);
-    bool loadLargePlainText(frmDocument *document, const QString &path);
+    bool loadLargePlainText(frmDocument *document, PlainTextLoadJob *job);
     bool convertWordDocument(frmDocument *document, const QString &path);
     void finishPlainTextJob(PlainTextLoadJob *job, QPointer<frmDocument> document);
     void finishWordJob(WordProcessorJob *job, QPointer<frmDocument> document);
