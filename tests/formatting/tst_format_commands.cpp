@@ -33,6 +33,7 @@ private slots:
     void bulletToggle();
     void scriptOffsets();
     void findDialogReplacesInTheActiveWindow();
+    void shortcutsReachTheCommandsFromTheBox();
 
 private:
     void trigger(const char *name) { m_main->actions().action(QString::fromLatin1(name))->trigger(); }
@@ -270,6 +271,29 @@ void FormatCommandsTest::findDialogReplacesInTheActiveWindow()
     // A second Ctrl+F brings the loaded dialog to the front.
     trigger("mnuEditFind");
     QCOMPARE(m_main->editCommands()->findDialog(), dialog);
+}
+
+void FormatCommandsTest::shortcutsReachTheCommandsFromTheBox()
+{
+    // Typed in the text box, as the user does: the box must leave the
+    // menus' shortcuts to them.
+    setBoxText(QStringLiteral("hallo welt"));
+    m_main->activateWindow();
+    box()->setFocus();
+    QTRY_VERIFY(box()->hasFocus());
+    select(0, 5);
+    QTest::keyClick(box(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(box()->Text(), QStringLiteral("HALLO welt"));
+    select(0, box()->TextLength());
+    QTest::keyClick(box(), Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(box()->Text(), QStringLiteral("Hallo Welt"));
+    select(0, box()->TextLength());
+    QTest::keyClick(box(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(box()->Text(), QStringLiteral("hallo welt"));
+    QTest::keyClick(box(), Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(box()->document()->firstBlock().textList());
+    QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(m_main->editCommands()->findDialog());
 }
 
 QTEST_MAIN(FormatCommandsTest)
