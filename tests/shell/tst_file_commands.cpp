@@ -43,6 +43,7 @@ private slots:
     void cancellingTheOpenDialogChangesNothing();
     void wordProcessorDocumentsOpenInANewWindow_data();
     void wordProcessorDocumentsOpenInANewWindow();
+    void withoutLibreOfficeTheUserLearnsWhatToInstall();
     void unreadableFileIsReportedAndLeavesNoWindow_data();
     void unreadableFileIsReportedAndLeavesNoWindow();
     void withAllSlotsTakenNothingIsLoaded();
@@ -230,6 +231,23 @@ void TestFileCommands::wordProcessorDocumentsOpenInANewWindow()
     QVERIFY(!changed(doc));
     QCOMPARE(edited->rtfText()->Text(), QStringLiteral("meine Änderungen"));
     QVERIFY(changed(edited));
+}
+
+void TestFileCommands::withoutLibreOfficeTheUserLearnsWhatToInstall()
+{
+    const QString path = write(QStringLiteral("Brief.doc"), QByteArray("kein echtes Word"));
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", m_dir.path().toLocal8Bit());
+    QSignalSpy loaded(&commands(), &FileCommands::documentLoaded);
+    const bool started = m_window->LoadDocumentFile(path);
+    const bool finished = loaded.wait(20000);
+    qputenv("PATH", searchPath);
+    QVERIFY(started);
+    QVERIFY(finished);
+    QCOMPARE(loaded.first().at(1).toBool(), false);
+    QCOMPARE(m_fixture.messages, QStringList{WordProcessor::notInstalledMessage()});
+    QTRY_COMPARE(windowCount(), 1);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
 }
 
 void TestFileCommands::unreadableFileIsReportedAndLeavesNoWindow_data()
