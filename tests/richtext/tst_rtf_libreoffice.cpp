@@ -20,12 +20,15 @@ x<sup>hoch</sup> Äpfel € Привет</p>
 <p align="right">Rechts</p>
 <ul><li>Punkt eins</li><li>Punkt zwei</li></ul>
 <ol><li>Nummer</li></ol>
+<table><tr><td>Zelle A</td><td>Zelle B</td></tr></table>
+<p>Bild<img width="20" height="20" src="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"> danach</p>
 <p>Ende</p>
 </body></html>
 )";
 
 const QString Text = QString::fromUtf8("Normal fett kursiv unter durch rot gross Serif xhoch Äpfel € Привет\n"
-                                       "Mitte\nRechts\nPunkt eins\nPunkt zwei\nNummer\nEnde");
+                                       "Mitte\nRechts\nPunkt eins\nPunkt zwei\nNummer\n"
+                                       "Zelle A\tZelle B\nBild danach\nEnde");
 
 // The look of every character, in what both programs keep of it.
 QStringList looks(const QTextDocument &doc)
@@ -106,8 +109,13 @@ private slots:
 
         QTextDocument doc;
         QVERIFY(read(rtf, doc));
-        QCOMPARE(RtfProbe::text(doc).simplified(), QString(Text).replace('\n', ' '));
-        QCOMPARE(RtfProbe::text(doc).count('\n'), 6);
+        // A table row reads as one line, its cells between tabs; a picture
+        // is passed over.
+        const QStringList lines = RtfProbe::text(doc).split('\n');
+        const QStringList expected = Text.split('\n');
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines.at(i).trimmed(), expected.at(i));
         auto at = [&doc](const char *word) { return RtfProbe::describeAt(doc, QString::fromUtf8(word)); };
         QCOMPARE(at("fett").value("bold"), true);
         QCOMPARE(at("Normal").value("bold"), false);
