@@ -330,6 +330,11 @@ bool FileCommands::save(frmDocument *doc)
     m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
     if (!doc->hasFile())
         return saveAs(doc);
+    // A .docx or .odt read through the word processor would be overwritten
+    // with plain text its program cannot open: the user picks a name.
+    const QString own = doc->filePath();
+    if (DocumentFileLoader::kindOf(own) == DocumentFileLoader::Kind::WordDocument && !frmDocument::savesAsRichText(own))
+        return saveAs(doc);
     // The document's own file, which its caption shows, is what the user
     // means to save, whatever name the dialog kept from another use (or
     // none, for a window filled after its activation).
