@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <climits>
@@ -200,6 +201,125 @@ private slots:
         verifyTable(box);
         box.setHtml(QStringLiteral("<table><tr><td>a</td><td>b</td></tr></table>c"));
         verifyTable(box);
+    }
+
+    // Reports that do not say what happened: a lone line separator
+    // overtyped with "a" as (0, 1, 0) or (0, 1, 1), a replacement reported
+    // as a removal only, a change reported at the wrong place. The table
+    // must come out as a fresh build, whatever the report.
+    void tableMendsAmbiguousReports_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("added");
+        const QString ls(QChar::LineSeparator);
+        QTest::newRow("separator overtyped, reported removed") << ls << "a" << 0 << 1 << 0;
+        QTest::newRow("separator overtyped, reported replaced") << ls << "a" << 0 << 1 << 1;
+        QTest::newRow("separator overtyped, reported unchanged") << ls << "a" << 0 << 0 << 0;
+        QTest::newRow("inside a line, reported removed") << "ab" + ls + "cd" << "abxcd" << 2 << 1 << 0;
+        QTest::newRow("reported one place early") << "ab" + ls + "cd" << "abxcd" << 1 << 1 << 1;
+        QTest::newRow("separator typed, reported as a letter") << "abcd" << "ab" + ls + "d" << 2 << 1 << 1;
+        QTest::newRow("paragraph for separator") << "ab" + ls + "cd" << "ab\ncd" << 2 << 1 << 1;
+    }
+    void tableMendsAmbiguousReports()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, from);
+        QFETCH(int, removed);
+        QFETCH(int, added);
+        QTextDocument doc;
+        doc.setPlainText(before);
+        LineBreakTable table;
+        table.rebuild(doc);
+        doc.setPlainText(after);
+        table.update(doc, from, removed, added);
+        LineBreakTable fresh;
+        fresh.rebuild(doc);
+        QCOMPARE(table.breakCount(), fresh.breakCount());
+        for (int pos = 0; pos < doc.characterCount(); ++pos)
+            QCOMPARE(table.offsetFromPosition(pos), fresh.offsetFromPosition(pos));
+    }
+
+    // The table the box keeps through random edits against one built from
+    // the document afresh. Qt reports some changes ambiguously (a lone line
+    // separator overtyped reads as one character removed and one added at
+    // the same place; edits inside an edit block come merged).
+    void tableAfterRandomEditsMatchesAFreshBuild_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 17u, 2028u, 4711u})
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void tableAfterRandomEditsMatchesAFreshBuild()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QString pieces[] = {QStringLiteral("a"), QStringLiteral("bc"), QStringLiteral(" "),
+                                  QStringLiteral("\n"), QString(QChar::LineSeparator),
+                                  QString(QChar::LineSeparator) + QStringLiteral("x"), QStringLiteral("\u00e9"),
+                                  QStringLiteral("\U0001F642"), QStringLiteral("z\n") + QChar(QChar::LineSeparator)};
+        const auto piece = [&] {
+            QString text;
+            for (int n = int(random.bounded(3)) + 1; n > 0; --n)
+                text += pieces[random.bounded(int(std::size(pieces)))];
+            return text;
+        };
+        RichTextBox box;
+        box.setText(QString(QChar::LineSeparator));
+        for (int step = 0; step < 300; ++step) {
+            const int length = box.document()->characterCount() - 1;
+            const int a = int(random.bounded(length + 1));
+            const int b = int(random.bounded(length + 1));
+            QTextCursor cursor(box.document());
+            cursor.setPosition(a);
+            cursor.setPosition(b, QTextCursor::KeepAnchor);
+            QString op;
+            switch (random.bounded(6)) {
+            case 0: // overtype the selection
+                op = QStringLiteral("overtype");
+                cursor.insertText(piece());
+                break;
+            case 1:
+                op = QStringLiteral("remove");
+                cursor.removeSelectedText();
+                break;
+            case 2: // typed, as the user does
+                op = QStringLiteral("type");
+                box.setTextCursor(cursor);
+                QTest::keyClicks(&box, QStringLiteral("q"));
+                break;
+            case 3: // several changes reported as one
+                op = QStringLiteral("edit block");
+                cursor.beginEditBlock();
+                cursor.removeSelectedText();
+                cursor.insertText(piece());
+                cursor.setPosition(int(random.bounded(cursor.document()->characterCount())));
+                cursor.insertText(piece());
+                cursor.endEditBlock();
+                break;
+            case 4:
+                op = QStringLiteral("sel text");
+                box.setTextCursor(cursor);
+                box.setSelText(piece().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+                break;
+            default: // everything overtyped, the case Qt reports as (0, n, m)
+                op = QStringLiteral("select all and overtype");
+                cursor.select(QTextCursor::Document);
+                cursor.insertText(random.bounded(2) ? QStringLiteral("a") : piece());
+                break;
+            }
+            LineBreakTable fresh;
+            fresh.rebuild(*box.document());
+            const QString where = QStringLiteral("step %1 (%2): %3")
+                                      .arg(step)
+                                      .arg(op, box.document()->toRawText().toHtmlEscaped().left(80));
+            QVERIFY2(box.TextLength() == fresh.textLength(), qPrintable(where));
+            for (int pos = 0; pos < box.document()->characterCount(); ++pos)
+                QVERIFY2(box.offsetFromPosition(pos) == fresh.offsetFromPosition(pos), qPrintable(where));
+        }
     }
 
     void typedKeysKeepTheTable()

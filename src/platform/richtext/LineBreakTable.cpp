@@ -41,8 +41,30 @@ void LineBreakTable::update(const QTextDocument &doc, int from, int removed, int
     shift(m_soft, soft);
     m_charCount = doc.characterCount();
     m_blockCount = doc.blockCount();
-    if (!consistent(doc))
+    // Qt reports some changes in a way that fits more than one edit (a
+    // replacement as a removal, a change a place early or not at all, all
+    // with the right character count): the blocks around the change are
+    // read again, and a table that disagrees there is built anew.
+    if (!consistent(doc) || !agreesAround(doc, from, from + added))
         rebuild(doc);
+}
+
+bool LineBreakTable::agreesAround(const QTextDocument &doc, int from, int to) const
+{
+    const QTextBlock first = doc.findBlock(from);
+    const QTextBlock last = doc.findBlock(std::max(from, to));
+    if (!first.isValid() || !last.isValid())
+        return false;
+    const int lo = first.position();
+    const int hi = last.position() + last.length();
+    std::vector<int> breaks, soft;
+    scan(doc, lo, hi, breaks, soft);
+    const auto same = [lo, hi](const std::vector<int> &kept, const std::vector<int> &read) {
+        const auto begin = std::lower_bound(kept.begin(), kept.end(), lo);
+        const auto end = std::lower_bound(begin, kept.end(), hi);
+        return std::equal(begin, end, read.begin(), read.end());
+    };
+    return same(m_breaks, breaks) && same(m_soft, soft);
 }
 
 bool LineBreakTable::matches(const QTextDocument &doc) const

@@ -11,7 +11,8 @@ class QTextDocument;
 // characters "\r\n") convert into each other by binary search instead of a
 // walk over the text. A break is a block separator or a line separator
 // (U+2028) inside a block. The table follows edits through update(), which
-// touches only the changed range; rebuild() reads the whole document.
+// touches only the changed blocks and checks them against the document;
+// rebuild() reads the whole document.
 class LineBreakTable
 {
 public:
@@ -39,6 +40,8 @@ private:
     void scan(const QTextDocument &doc, int from, int to,
               std::vector<int> &breaks, std::vector<int> &soft) const;
     bool consistent(const QTextDocument &doc) const;
+    // Whether the table holds what the blocks from..to hold.
+    bool agreesAround(const QTextDocument &doc, int from, int to) const;
 
     std::vector<int> m_breaks;   // document positions of all breaks, ascending
     std::vector<int> m_soft;     // the subset that are line separators
