@@ -25,6 +25,10 @@ PanelStatusBar::PanelStatusBar(QWidget *parent)
         label->setFrameShadow(QFrame::Sunken);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         m_panels[i] = label;
+        // A long message is cut at the panel's edge rather than widening
+        // the status bar, and with it the main window.
+        if (i == 0)
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         // The message panel takes the spare room; the others keep their text's width.
         addPermanentWidget(label, i == 0 ? 1 : 0);
     }

@@ -138,6 +138,18 @@ private slots:
         QCOMPARE(keys, (QStringList{"Back", "Forward", "Stop", "SepStop", "Refresh", "Search"}));
     }
 
+    // A long address in the message does not widen the main window.
+    void aLongStatusKeepsTheWindowsWidth()
+    {
+        const int width = m_window->width();
+        const int least = m_window->minimumSizeHint().width();
+        m_doc->Combo1()->setEditText(QStringLiteral("file:///") + QString(400, QLatin1Char('x')));
+        m_doc->Command3_Click();
+        QCOMPARE(m_window->minimumSizeHint().width(), least);
+        QTest::qWait(50);
+        QCOMPARE(m_window->width(), width);
+    }
+
     // A completed navigation shows its address in the box and "Beendet".
     void startGoesToThePageAndCompletes()
     {
