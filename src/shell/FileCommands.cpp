@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "Clipboard.h"
 #include "CommandsByName.h"
 #include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -261,8 +261,8 @@ void FileCommands::finishWordJob(WordProcessorJob *job, QPointer<frmDocument> do
     m_loading.removeAll(document);
     QGuiApplication::restoreOverrideCursor();
     // The word processor's way through the clipboard leaves it empty.
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->clear();
+    if (Clipboard *clipboard = m_window.clipboard())
+        (void)clipboard->clear();
     if (!document)
         return;
     document->setLoading(false);

@@ -231,6 +231,8 @@ void TestFileCommands::wordProcessorDocumentsOpenInANewWindow()
     QVERIFY(!changed(doc));
     QCOMPARE(edited->rtfText()->Text(), QStringLiteral("meine Änderungen"));
     QVERIFY(changed(edited));
+    // As the word processor's way through the clipboard did, it is empty.
+    QVERIFY(!m_fixture.clipboard.hasText());
 }
 
 void TestFileCommands::withoutLibreOfficeTheUserLearnsWhatToInstall()
