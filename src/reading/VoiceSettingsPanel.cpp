@@ -1,5 +1,6 @@
 #include "VoiceSettingsPanel.h"
 
+#include "ComboPrefixSearch.h"
 #include "DocumentHost.h"
 #include "PanelStatusBar.h"
 #include "SpeakFlagBoxes.h"
@@ -84,6 +85,10 @@ void VoiceSettingsPanel::createControls()
     m_voiceList->setObjectName(QStringLiteral("VoiceCB"));
     m_voiceList->setToolTip(QStringLiteral("Stimme auswählen"));
     makeLabel(this, QStringLiteral("Sprecher"), m_voiceList, 60);
+    // About two hundred voices: a popup tall enough to scan, and typing a
+    // voice's first letters selects it.
+    m_voiceList->setMaxVisibleItems(24);
+    new ComboPrefixSearch(m_voiceList);
     place(m_voiceList, Left, 300, Width, 315);
 
     m_formatList = new QComboBox(this);

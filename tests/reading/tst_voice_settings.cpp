@@ -4,7 +4,9 @@
 #include "SpeakFlagBoxes.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -507,6 +509,47 @@ private slots:
         QVERIFY(!f.reading()->isSpeaking);
         QVERIFY(!f.reading()->isPaused);
         QVERIFY(!f.buttons()->PauseBtn()->isHidden());
+    }
+
+    // The engine's two hundred voices keep their order and texts; typing a
+    // voice's first letters, blanks included, selects it, and the open list
+    // shows enough of them to scan.
+    void longVoiceListIsQuickToUse()
+    {
+        ReadingFixture f;
+        QList<SpObjectToken> tokens;
+        const QStringList others = {"English", "Español", "Français", "Italiano", "Nederlands"};
+        for (int i = 0; i < 100; ++i)
+            tokens.append({QStringLiteral("v/de%1").arg(i), QStringLiteral("Deutsch %1%2 (de+v%3)")
+                                                                .arg(QChar(u'A' + i / 4)).arg(i % 4).arg(i)});
+        for (int i = 0; i < 110; ++i)
+            tokens.append({QStringLiteral("v/x%1").arg(i), QStringLiteral("%1 %2").arg(others[i % 5]).arg(i)});
+        f.voice.voices = SpObjectTokens(tokens);
+        f.load();
+        QComboBox *list = f.panel()->VoiceCB();
+        QCOMPARE(list->count(), 210);
+        for (int i = 0; i < tokens.size(); ++i)
+            QCOMPARE(list->itemText(i), tokens[i].GetDescription(0));
+
+        f.doc->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.doc.get()));
+        list->setFocus();
+        QTest::keyClicks(list, QStringLiteral("deutsch m"));
+        QCOMPARE(list->currentText(), QStringLiteral("Deutsch M0 (de+v48)"));
+        QCOMPARE(f.voice.voice.Id(), QStringLiteral("v/de48"));
+        QTest::keyClicks(list, QStringLiteral("2"));
+        QCOMPARE(list->currentText(), QStringLiteral("Deutsch M2 (de+v50)"));
+        QVERIFY(!list->view()->isVisible());
+
+        list->showPopup();
+        QAbstractItemView *popup = list->view();
+        QTRY_VERIFY(popup->isVisible());
+        const int rowHeight = popup->sizeHintForRow(0);
+        QVERIFY(rowHeight > 0);
+        const int fit = list->screen()->availableGeometry().height() / rowHeight;
+        QVERIFY2(popup->viewport()->height() / rowHeight >= std::min(20, fit - 1),
+                 qPrintable(QStringLiteral("%1 rows shown").arg(popup->viewport()->height() / rowHeight)));
+        list->hidePopup();
     }
 };
 
