@@ -81,6 +81,7 @@ QString ReadingController::clipboardText() const
 
 bool ReadingController::speak(const QString &text)
 {
+    endWindows();
     return m_voice && m_voice->Speak(text, speakFlags) >= 0;
 }
 
@@ -129,12 +130,75 @@ void ReadingController::SpeakBtn_Click()
 
 bool ReadingController::speakDocument()
 {
-    if (m_text->SelLength() == 0) {
+    const int start = m_text->SelStart();
+    int length = m_text->SelLength();
+    if (length == 0) {
         // The rest of the document stays selected until the first word is highlighted.
-        if (!m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
+        length = m_text->TextLength() - start;
+        if (!m_text->setSelLength(length))
             return false;
     }
-    return speak(m_text->SelText());
+    endWindows();
+    m_readEnd = start + length;
+    m_nextWindow = start;
+    // A synchronous Speak returns at the end of its speech: one window then.
+    return speakNextWindow(speakFlags, !(speakFlags & SVSFlagsAsync));
+}
+
+int ReadingController::windowCut(const QString &text, int limit)
+{
+    // At a paragraph's end, else after a sentence, else at a blank, in the
+    // last half of the window; never inside a line break or a surrogate pair.
+    const int floor = limit / 2;
+    int blank = -1;
+    int sentence = -1;
+    for (int i = limit; i > floor; --i) {
+        const QChar c = text.at(i - 1);
+        if (c == QLatin1Char('\n'))
+            return i;
+        if (c.isSpace() && c != QLatin1Char('\r')) {
+            if (blank < 0)
+                blank = i;
+            const QChar before = text.at(i - 2);
+            if (sentence < 0 && (before == QLatin1Char('.') || before == QLatin1Char('!') || before == QLatin1Char('?')))
+                sentence = i;
+        }
+    }
+    if (sentence > 0)
+        return sentence;
+    if (blank > 0)
+        return blank;
+    int cut = limit;
+    if (text.at(cut - 1).isHighSurrogate() || (text.at(cut - 1) == QLatin1Char('\r') && text.at(cut) == QLatin1Char('\n')))
+        --cut;
+    return cut;
+}
+
+bool ReadingController::speakNextWindow(qint32 flags, bool whole)
+{
+    const int left = m_readEnd - m_nextWindow;
+    if (!m_voice || left < 0)
+        return false;
+    // One character more than a window shows whether the cut splits a pair.
+    QString text = m_text->TextRange(m_nextWindow, whole ? left : qMin(left, WindowChars + 1));
+    if (!whole && left > WindowChars)
+        text.truncate(windowCut(text, WindowChars));
+    const int stream = m_voice->Speak(text, flags);
+    if (stream < 0) {
+        endWindows();
+        return false;
+    }
+    m_windowBase.insert(stream, m_nextWindow);
+    m_lastWindow = stream;
+    m_nextWindow += int(text.size());
+    return true;
+}
+
+void ReadingController::endWindows()
+{
+    m_windowBase.clear();
+    m_lastWindow = -1;
+    m_nextWindow = m_readEnd = 0;
 }
 
 void ReadingController::ReadClipbdBtn_Click()
@@ -151,6 +215,7 @@ void ReadingController::ReadClipbdBtn_Click()
         position = m_text->SelStart();
     m_buttons->SpeakBtn()->setEnabled(false);
     if (!resuming && m_voice) {
+        endWindows();
         // Its words lie in the clipboard's text, not the document's: they
         // are never highlighted, even once the window is activated.
         const int stream = m_voice->Speak(clipboardText(), speakFlags);
@@ -193,7 +258,10 @@ void ReadingController::PauseBtn1_Click()
 void ReadingController::StopBtn_Click()
 {
     // Purging with no text drops the current and all queued speech.
-    if (!m_voice || m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) < 0)
+    if (!m_voice)
+        return;
+    endWindows();
+    if (m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) < 0)
         return;
     if (isPaused && !m_voice->Resume())
         return;
@@ -244,13 +312,24 @@ void ReadingController::HighlightWord(qint32 start, qint32 length)
     m_text->ensureCursorVisible();
 }
 
-void ReadingController::Voice_StartStream(qint32, qint64)
+void ReadingController::Voice_StartStream(qint32 StreamNum, qint64)
 {
     UpdateReadingButtons(true, isPaused);
+    // A window of a long document has begun: the next is queued behind it,
+    // so the engine goes on without a gap and holds no more than two.
+    if (StreamNum == m_lastWindow && m_nextWindow < m_readEnd)
+        speakNextWindow((speakFlags | SVSFlagsAsync) & ~SVSFPurgeBeforeSpeak, false);
 }
 
-void ReadingController::Voice_EndStream(qint32, qint64)
+void ReadingController::Voice_EndStream(qint32 StreamNum, qint64)
 {
+    // The end of a window that another follows is not the reading's end.
+    if (m_windowBase.contains(StreamNum) && StreamNum != m_lastWindow) {
+        m_windowBase.remove(StreamNum);
+        return;
+    }
+    if (StreamNum == m_lastWindow)
+        endWindows();
     UpdateReadingButtons(false, isPaused);
 }
 
@@ -258,7 +337,7 @@ void ReadingController::Voice_Word(qint32 StreamNum, qint64, qint32 Pos, qint32 
 {
     if (isReadClipbd != 1 || StreamNum == m_clipboardStream)
         return;
-    const qint64 start = qint64(position) + Pos;
+    const qint64 start = qint64(m_windowBase.value(StreamNum, position)) + Pos;
     if (start > std::numeric_limits<qint32>::max() || start < std::numeric_limits<qint32>::min())
         return;
     HighlightWord(qint32(start), Length);

@@ -3,6 +3,7 @@
 #include "SpeakFlagBoxes.h"
 #include "SpeechTypes.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -84,6 +85,13 @@ public:
 
 private:
     bool speakDocument();
+    // A long document is read in windows of text from the reading position
+    // on, each its own stream, the next queued when one starts: the engine
+    // never holds the whole document, and the first sound does not wait
+    // for it. whole reads the rest at once.
+    bool speakNextWindow(qint32 flags, bool whole);
+    void endWindows();
+    static int windowCut(const QString &text, int limit);
     bool speak(const QString &text);
     QString clipboardText() const;
     void setStatusText(const QString &text);
@@ -99,4 +107,9 @@ private:
     std::function<QString()> m_clipboardText;
     WebTextSource m_webText;
     qint32 m_clipboardStream = -1;   // the last clipboard reading's stream
+    static constexpr int WindowChars = 32768;
+    QHash<qint32, qint32> m_windowBase;   // window stream -> its text's document offset
+    qint32 m_lastWindow = -1;             // the window queued last
+    qint32 m_nextWindow = 0;              // where the next window begins
+    qint32 m_readEnd = 0;                 // the end of the document's part being read
 };

@@ -131,6 +131,58 @@ private slots:
         QCOMPARE(f.host.readingStates.last(), qMakePair(speaking, paused));
     }
 
+    // A long document goes to the voice in windows from the caret on, each
+    // its own stream, the next queued as one starts; the reading ends with
+    // the last window, and the words of each are highlighted in place.
+    void longDocumentIsReadInWindows()
+    {
+        QString document;
+        for (int i = 0; document.size() < 200000; ++i)
+            document += QStringLiteral("Satz Nummer %1 steht hier.%2").arg(i).arg(i % 7 == 6 ? "\n" : " ");
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        f.text()->setText(document);
+        const QString expected = f.text()->Text().mid(1000);
+        f.select(1000, 0);
+        doc->SpeakBtn_Click();
+        QCOMPARE(f.voice.spoken.size(), 1);
+        QCOMPARE(f.voice.lastFlags, 11);
+        QVERIFY(f.voice.spoken.first().size() <= 32768);
+        QVERIFY(expected.startsWith(f.voice.spoken.first()));
+
+        int stream = 1;
+        int base = 1000;
+        while (f.reading()->isSpeaking && stream < 100) {
+            emit f.voice.StartStream(stream, 0);
+            const QString window = f.voice.spoken.at(stream - 1);
+            // A word in the middle of this window, highlighted where it stands.
+            const int word = int(window.indexOf(QStringLiteral("Nummer"), window.size() / 2));
+            emit f.voice.Word(stream, 0, word, 6);
+            QCOMPARE(f.text()->SelStart(), base + word);
+            QCOMPARE(f.text()->SelText(), QStringLiteral("Nummer"));
+            if (f.voice.spoken.size() > stream) {
+                QCOMPARE(f.voice.lastFlags, 9);   // queued, not purging
+                // A window ends after a sentence or a paragraph.
+                QVERIFY2(window.endsWith(QLatin1Char(' ')) || window.endsWith(QLatin1Char('\n')), qPrintable(window.right(20)));
+            }
+            emit f.voice.EndStream(stream, 0);
+            base += int(window.size());
+            ++stream;
+        }
+        QVERIFY(!f.reading()->isSpeaking);
+        QVERIFY(f.voice.spoken.size() > 3);
+        QCOMPARE(f.voice.spoken.join(QString()), expected);
+
+        // Stop ends the chain: a window that still starts queues no other.
+        f.select(0, 0);
+        doc->SpeakBtn_Click();
+        const int before = int(f.voice.spoken.size());
+        doc->StopBtn_Click();
+        emit f.voice.StartStream(stream, 0);
+        QCOMPARE(f.voice.spoken.size(), before + 1);   // Stop's own empty text
+        QCOMPARE(f.voice.spoken.last(), QString());
+    }
+
     void speakTakesSelectionOrRestOfText_data()
     {
         QTest::addColumn<QString>("document");

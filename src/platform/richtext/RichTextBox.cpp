@@ -308,6 +308,20 @@ QString RichTextBox::SelText() const
     return toCrLf(QTextEdit::textCursor().selectedText());
 }
 
+QString RichTextBox::TextRange(int offset, int length) const
+{
+    const LineBreakTable &table = breaks();
+    const qint64 total = table.textLength();
+    const qint64 begin = qBound(qint64(0), qint64(offset), total);
+    const qint64 end = qBound(begin, begin + qMax(0, length), total);
+    if (end == begin)
+        return QString();
+    QTextCursor cursor(document());
+    cursor.setPosition(table.positionFromOffset(int(begin)));
+    cursor.setPosition(table.positionFromOffset(int(end), LineBreakTable::Rounding::Up), QTextCursor::KeepAnchor);
+    return toCrLf(cursor.selectedText());
+}
+
 void RichTextBox::setSelText(const QString &text)
 {
     QTextCursor cursor = textCursor();

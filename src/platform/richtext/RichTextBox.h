@@ -32,6 +32,9 @@ public:
     bool setSelLength(int length);     // extends from SelStart
     QString SelText() const;           // "\r\n" line breaks
     void setSelText(const QString &text);
+    // The text of [offset, offset + length), counted as SelStart counts,
+    // with "\r\n" line breaks: a part of a long text without copying all of it.
+    QString TextRange(int offset, int length) const;
 
     // The selection as rich text (RTF). Setting it replaces the selection:
     // rich text by its formatted content, any other text as plain text,
