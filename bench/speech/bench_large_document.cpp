@@ -127,7 +127,7 @@ int main(int argc, char **argv)
             largeBytes = bytes.size();
     }
 
-    constexpr int rounds = 3;
+    constexpr int rounds = 5;
     QList<double> ratios, smallMs, largeMs;
     double largePeak = 0;
     for (int round = 0; round < rounds; ++round) {
