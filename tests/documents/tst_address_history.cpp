@@ -80,6 +80,11 @@ private slots:
         QTest::newRow("Start on an empty box stores no empty entry")
             << QStringList{"a.example"} << QStringList{"start "}
             << QStringList{"a.example"} << QStringList{"a.example"} << "Website starten    Bitte warten...";
+        QTest::newRow("a gap in the values: the next empty one")
+            << QStringList{"a.example", "", "c.example"} << QStringList{"start x.example"}
+            << QStringList{"a.example", "c.example", "x.example"}
+            << QStringList{"a.example", "", "c.example", "x.example"}
+            << "Website starten x.example   Bitte warten...";
         QStringList twelfth = eleven;
         twelfth[2] = QStringLiteral("x.example");
         QTest::newRow("the twelfth entry takes site2")
@@ -109,7 +114,9 @@ private slots:
         {
             DocumentWindowFixture f;
             frmDocument *doc = f.open();
-            QCOMPARE(listed(doc->Combo1()), before);
+            QStringList listedFirst = before;
+            listedFirst.removeAll(QString());
+            QCOMPARE(listed(doc->Combo1()), listedFirst);
             QCOMPARE(doc->Combo1()->currentText(), QStringLiteral("Http://"));
             f.host.statusBar.setStatusText(QStringLiteral("vorher"));
             for (const QString &step : steps) {
@@ -152,6 +159,23 @@ private slots:
         QTest::keyClick(doc->Combo1(), Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(f.host.statusBar.statusText(), QStringLiteral("Website starten a.example  Bitte warten..."));
         QCOMPARE(stored(), (QStringList{"a.example", "b.example"}));
+    }
+
+    // Each window counts what it lists: one made before another stored an
+    // address would store its own in the same place.
+    void twoWindowsKeepBothAddresses()
+    {
+        SettingsTable::setSite(0, QStringLiteral("a.example"));
+        DocumentWindowFixture f;
+        frmDocument *first = f.open();
+        frmDocument *second = f.open(QStringLiteral("2"));
+        for (auto [doc, address] : {std::pair{first, "b.example"}, std::pair{second, "c.example"}}) {
+            doc->Combo1()->setEditText(QString::fromLatin1(address));
+            doc->Command3_Click();
+        }
+        QCOMPARE(listed(first->Combo1()), (QStringList{"a.example", "b.example"}));
+        QCOMPARE(listed(second->Combo1()), (QStringList{"a.example", "c.example"}));
+        QCOMPARE(stored(), (QStringList{"a.example", "b.example", "c.example"}));
     }
 
     void anyKeyMarksTheWebView()

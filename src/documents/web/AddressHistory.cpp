@@ -30,9 +30,19 @@ int AddressHistory::storeNumber(int count)
     return FirstReused + (count - Read) % Reused;
 }
 
-void AddressHistory::store(int count, const QString &address)
+int AddressHistory::store(int count, const QString &address)
 {
-    SettingsTable::setSite(storeNumber(count), address);
+    int number = storeNumber(count);
+    if (count < Read) {
+        for (int n = number; n < Read; ++n) {
+            if (SettingsTable::site(n).isEmpty()) {
+                number = n;
+                break;
+            }
+        }
+    }
+    SettingsTable::setSite(number, address);
+    return number;
 }
 
 bool AddressHistory::isStored(const QString &address, int count)

@@ -24,8 +24,12 @@ public:
     // read back.
     static int storeNumber(int count);
 
-    // Stores address as the entry after count listed ones.
-    static void store(int count, const QString &address);
+    // Stores address as the entry after count listed ones, and returns
+    // where. While fewer than eleven are listed, a value the window did
+    // not list (another window stored it meanwhile, or the values have a
+    // gap) is kept: the address takes the next empty value up to site10
+    // instead, if there is one.
+    static int store(int count, const QString &address);
 
     // Whether one of site0 to site<count> holds exactly address.
     static bool isStored(const QString &address, int count);
