@@ -3,9 +3,16 @@
 #include "Startup.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (Startup::serveAsMessenger(Startup::commandLineOf(arguments)))
+        return 0;
+
     const FontConfigurationReader fontConfiguration;
     ApplicationSetup::beforeApplication();
     QApplication app(argc, argv);

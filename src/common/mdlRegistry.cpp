@@ -11,6 +11,11 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace mdlRegistry {
 namespace {
 
@@ -192,6 +197,36 @@ QString ReadRegValue(const QString &path, const QString &defaultValue)
 
 namespace {
 
+// Writers of the store take turns through a kernel lock on a file beside
+// it before QSettings takes its own lock file. QSettings waits for its lock
+// by sleeping ever longer (up to seconds between tries), so fifty processes
+// writing at once (fifty "vorlesa 300") took up to a minute; the kernel
+// hands this lock to the next waiter the moment it is free, and the lock
+// file QSettings takes after it is then always free.
+class WriterTurn
+{
+public:
+    explicit WriterTurn(const QString &store)
+        : m_fd(::open(QFile::encodeName(store + QStringLiteral(".writer")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~WriterTurn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets go of the lock
+    }
+    WriterTurn(const WriterTurn &) = delete;
+    WriterTurn &operator=(const WriterTurn &) = delete;
+
+private:
+    int m_fd;
+};
+
 void writeValue(const QString &path, const QVariant &value)
 {
     const QString file = storeFilePath();
@@ -199,6 +234,7 @@ void writeValue(const QString &path, const QVariant &value)
     if (info.exists() && !info.isFile())
         return;
     QDir().mkpath(info.absolutePath());
+    const WriterTurn turn(file);
     if (info.exists()) {
         QByteArray bytes;
         if (readFile(file, &bytes) && (inspect(bytes).damaged || !parsesCleanly(file)))

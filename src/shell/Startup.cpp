@@ -2,6 +2,7 @@
 
 #include "FontCatalogue.h"
 #include "ImageFormats.h"
+#include "InstanceLock.h"
 #include "SessionBus.h"
 #include "SettingsTable.h"
 #include "frmMain.h"
@@ -52,6 +53,19 @@ bool Startup::isClipboardRequest(const QString &commandLine)
 QString Startup::commandLineOf(const QStringList &arguments)
 {
     return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+bool Startup::serveAsMessenger(const QString &commandLine)
+{
+    if (!isClipboardRequest(commandLine) || !SettingsTable::opened())
+        return false;
+    // Taken, the lock shows the flag stale: this process becomes the
+    // instance, and takes the lock again as such.
+    InstanceLock lock;
+    if (lock.tryAcquire())
+        return false;
+    SettingsTable::setWebRequest(true);
+    return true;
 }
 
 void Startup::Main()

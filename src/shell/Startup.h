@@ -49,6 +49,13 @@ public:
     // program, separated by blanks.
     static QString commandLineOf(const QStringList &arguments);
 
+    // A clipboard request while an instance runs needs nothing but one
+    // write to the store: served here before the process makes its
+    // application object, which would connect to the display and read the
+    // font configuration for nothing. False when the process has more to
+    // do (no request, or no live instance to serve it).
+    static bool serveAsMessenger(const QString &commandLine);
+
 signals:
     // The last window of this process is gone.
     void finished();

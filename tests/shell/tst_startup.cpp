@@ -47,6 +47,8 @@ private slots:
     void newWindowOpensAMainWindowWithoutTheFlag();
     void instanceEndsWithItsMainWindow();
     void windowClosedBeforeItsFirstPaintLeavesTheFlagDown();
+    void messengerServedBeforeTheApplication_data();
+    void messengerServedBeforeTheApplication();
 
 private:
     Startup *makeStartup(const QString &commandLine);
@@ -67,6 +69,41 @@ void TestStartup::cleanup()
     m_startup.reset();
     m_holder.reset();
     QFile::remove(InstanceLock::defaultPath());
+}
+
+// The request of a "vorlesa 300" while an instance runs is served before
+// the process makes its application object; every other start goes on.
+void TestStartup::messengerServedBeforeTheApplication_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("request, instance runs") << "300" << true << int(Holder::Live) << true;
+    QTest::newRow("request, flag left by a dead instance") << " 300 " << true << int(Holder::Dead) << false;
+    QTest::newRow("request, flag down") << "300" << false << int(Holder::Live) << false;
+    QTest::newRow("no request") << "" << true << int(Holder::Live) << false;
+    QTest::newRow("another number") << "301" << true << int(Holder::Live) << false;
+}
+
+void TestStartup::messengerServedBeforeTheApplication()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, opened);
+    QFETCH(int, holder);
+    QFETCH(bool, served);
+    mdlRegistry::WriteRegDword(RegistryPaths::opened(), opened ? 1 : 0);
+    if (Holder(holder) == Holder::Live) {
+        m_holder = std::make_unique<InstanceLock>();
+        QVERIFY(m_holder->tryAcquire());
+    } else {
+        writeDeadHoldersLock();
+    }
+    QCOMPARE(Startup::serveAsMessenger(commandLine), served);
+    QCOMPARE(flag(RegistryPaths::web()), served ? QStringLiteral("1") : QStringLiteral("missing"));
+    // A stale lock is left for the instance this process becomes.
+    if (Holder(holder) == Holder::Dead)
+        QVERIFY(!InstanceLock().isHeld());
 }
 
 Startup *TestStartup::makeStartup(const QString &commandLine)
