@@ -2,28 +2,27 @@
 
 #include "SpeechPcmFormat.h"
 #include "SpeechScheduledEvent.h"
+#include "SpeechScheduler.h"
 #include "SpeechVoice.h"
 
 #include <QPointer>
 #include <QTimer>
 
-#include <deque>
 #include <memory>
 
 class SpeechBackend;
-class SpeechConverter;
 class SpeechEngine;
 class SpeechOutput;
 class SpMMAudioOut;
 class SynthesisChannel;
-struct SpeechJob;
-struct SynthesisChunk;
 
 // The engine's voice over espeak-ng, reached through the speech back end's
 // plugin; without it the voice has no voices and every Speak fails. Speak
 // queues a stream and returns at once; the shared synthesis worker renders
 // it piece by piece, a little ahead of playback, and every event fires when
 // its audio is heard on the output (for a file stream: when it is written).
+// The voice itself keeps the settings and the outputs and turns the event
+// clock's events into signals; its scheduler does the queue and the audio.
 class SpVoice : public SpeechVoice
 {
     Q_OBJECT
@@ -74,22 +73,12 @@ public slots:
 
 private:
     SpeechOutput *outputOf(SpeechStream *stream) const;
+    SpeechScheduler::Services schedulerServices();
     void purge();
     // Takes the synthesized chunks, hands audio on and fires the events due.
     void serviceOnce();
-    void primeOutput(SpeechOutput *out);
-    void feed();
-    bool startJob(SpeechJob *job);
-    void finishJob(SpeechJob *job);
-    void submitPiece(SpeechJob *job);
-    void feedWave(SpeechJob *job);
-    void processChunk(SynthesisChunk &chunk);
-    void writeAudio(SpeechJob *job, const QByteArray &pcm);
-    void schedule(SpeechJob *job, SpeechScheduledEvent event, qint64 inputFrame);
-    void fireDueEvents();
     void emitEvent(const SpeechScheduledEvent &event);
     void updateTimer();
-    std::unique_ptr<SpeechConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format, double speed);
     void prepareConverter();
     // Takes the engine's back end and default voice once it is initialised.
     void adoptEngine();
@@ -100,6 +89,7 @@ private:
     SpeechBackend *m_backend = nullptr;
     bool m_ready = false;
     std::shared_ptr<SynthesisChannel> m_channel;
+    std::unique_ptr<SpeechScheduler> m_scheduler;
     SpMMAudioOut *m_audioOut;
     QPointer<SpeechStream> m_output;
     SpObjectToken m_voice;
@@ -109,20 +99,5 @@ private:
     int m_volume = 100;
     bool m_paused = false;
     qint32 m_nextStream = 1;
-    int m_nextPiece = 1;
-
-    std::deque<std::unique_ptr<SpeechJob>> m_jobs;   // front is rendering
-    // The last stream's converter, kept for the next with the same formats.
-    std::unique_ptr<SpeechConverter> m_spareConverter;
-    struct Pending
-    {
-        SpeechScheduledEvent event;
-        QPointer<SpeechStream> target;
-        bool realTime = false;
-    };
-    std::deque<Pending> m_events;
-    // The sentence heard last: where Skip counts from.
-    qint32 m_heardStream = 0;
-    qint32 m_heardSentence = 0;
     QTimer m_timer;
 };

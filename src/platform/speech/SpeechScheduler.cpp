@@ -1,0 +1,329 @@
+#include "SpeechScheduler.h"
+
+#include "PlainTextSource.h"
+#include "SpeechConverter.h"
+#include "SpeechJob.h"
+#include "SpeechOutput.h"
+#include "SpeechWaveReader.h"
+#include "SynthesisChannel.h"
+#include "SynthesisChunk.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+
+namespace {
+// How far synthesis runs ahead of what is heard on a real-time output.
+constexpr double kAheadSeconds = 2.0;
+constexpr int kInFlightRealTime = 2;
+constexpr int kInFlightFile = 4;
+constexpr int kWaveBlockFrames = 4096;
+
+SpeechOutput *outputOf(SpeechStream *stream)
+{
+    return dynamic_cast<SpeechOutput *>(stream);
+}
+
+bool isBlank(const QString &text, qint32 position, qint32 length)
+{
+    if (position < 0 || position + length > text.size())
+        return false;
+    for (qint32 i = position; i < position + length; ++i)
+        if (!text.at(i).isSpace())
+            return false;
+    return true;
+}
+} // namespace
+
+SpeechScheduler::SpeechScheduler(std::shared_ptr<SynthesisChannel> channel, Services services)
+    : m_channel(std::move(channel)), m_services(std::move(services))
+{
+}
+
+SpeechScheduler::~SpeechScheduler() = default;
+
+void SpeechScheduler::enqueue(std::unique_ptr<SpeechJob> job)
+{
+    m_jobs.push_back(std::move(job));
+    feed();
+}
+
+bool SpeechScheduler::awaitsChunks() const
+{
+    return !m_jobs.empty() && m_jobs.front()->inFlight > 0;
+}
+
+void SpeechScheduler::service()
+{
+    auto chunks = m_channel->takeAll();
+    for (auto &c : chunks)
+        processChunk(c);
+    feed();
+}
+
+void SpeechScheduler::prime(SpeechOutput *out, qint64 timeoutNs)
+{
+    // The synthesizer's first chunk takes a fraction of a millisecond:
+    // waiting for it here hands it to the output at once instead of after a
+    // round through the event loop. Events still fire later, as heard.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 before = out->writtenFrames();
+    while (!m_jobs.empty() && out->writtenFrames() == before && clock.nsecsElapsed() < timeoutNs) {
+        if (!m_channel->waitForChunk(1))
+            continue;
+        auto chunks = m_channel->takeAll();
+        for (auto &c : chunks)
+            processChunk(c);
+    }
+    feed();
+}
+
+void SpeechScheduler::purge()
+{
+    m_channel->purge();
+    for (const auto &job : m_jobs)
+        if (SpeechOutput *out = outputOf(job->target))
+            out->purge();
+    m_jobs.clear();
+    m_clock.clear();
+}
+
+int SpeechScheduler::skipSentences(int count)
+{
+    // Skipping restarts the synthesis of the stream being heard at a later
+    // sentence; that takes plain text on a real-time output (markup would
+    // lose the state of its open elements).
+    if (m_jobs.empty())
+        return 0;
+    SpeechJob *job = m_jobs.front().get();
+    SpeechOutput *out = outputOf(job->target);
+    if (!job->started || !job->plainText || !out || !out->isRealTime() || m_clock.heardStream() != job->stream)
+        return 0;
+    PlainTextSource walk(job->text, m_clock.heardSentence(), job->text.size());
+    int skipped = 0;
+    while (skipped < count && !walk.atEnd()) {
+        walk.next();
+        ++skipped;
+    }
+    const qint32 from = walk.position();
+
+    m_channel->purge();
+    out->purge();
+    m_clock.clear();
+    job->source = std::make_unique<PlainTextSource>(job->text, from, job->text.size());
+    job->pieces.clear();
+    job->inFlight = 0;
+    job->currentPiece = -1;
+    job->inputFrames = job->pieceBase = 0;
+    if (!out->prepare())
+        return -1;
+    job->converter = takeConverter(m_services.sampleRate(), 1, out->pcmFormat(), job->speed);
+    job->converter->setGain(job->gain);
+    job->baseFrame = out->writtenFrames();
+    feed();
+    return skipped;
+}
+
+void SpeechScheduler::feed()
+{
+    while (!m_jobs.empty()) {
+        SpeechJob *job = m_jobs.front().get();
+        SpeechOutput *out = outputOf(job->target);
+        if (!out || (!job->started && !startJob(job))) {
+            m_jobs.pop_front();
+            continue;
+        }
+        if (job->wave) {
+            feedWave(job);
+            if (!job->wave->atEnd())
+                return;
+        } else {
+            const bool realTime = out->isRealTime();
+            const int maxInFlight = realTime ? kInFlightRealTime : kInFlightFile;
+            const qint64 aheadLimit = qint64(kAheadSeconds * out->pcmFormat().sampleRate);
+            while (job->inFlight < maxInFlight && !job->source->atEnd()
+                   && (!realTime || out->writtenFrames() - out->heardFrames() < aheadLimit))
+                submitPiece(job);
+            if (!job->source->atEnd() || job->inFlight > 0)
+                return;
+        }
+        finishJob(job);
+        m_jobs.pop_front();
+    }
+}
+
+bool SpeechScheduler::startJob(SpeechJob *job)
+{
+    SpeechOutput *out = outputOf(job->target);
+    if (!out || !out->prepare())
+        return false;
+    // The synthesizer starts on the first piece while the converter is set up.
+    if (job->source && !job->source->atEnd())
+        submitPiece(job);
+    const SpeechPcmFormat format = out->pcmFormat();
+    const int inRate = job->wave ? job->wave->sampleRate() : m_services.sampleRate();
+    const int inChannels = job->wave ? job->wave->channels() : 1;
+    job->converter = takeConverter(inRate, inChannels, format, job->wave ? 1.0 : job->speed);
+    job->converter->setGain(job->gain);
+    job->bytesPerFrame = format.bytesPerFrame();
+    job->baseFrame = out->writtenFrames();
+    job->started = true;
+    job->lastVoiceName = job->voiceName;
+    SpeechScheduledEvent start;
+    start.kind = SpeechScheduledEvent::StartStream;
+    schedule(job, start, 0);
+    return true;
+}
+
+std::unique_ptr<SpeechConverter> SpeechScheduler::takeConverter(int inputRate, int inputChannels,
+                                                               const SpeechPcmFormat &format, double speed)
+{
+    if (m_spareConverter && m_spareConverter->converts(inputRate, inputChannels, format)) {
+        m_spareConverter->setSpeed(speed);
+        return std::move(m_spareConverter);
+    }
+    return m_services.createConverter(inputRate, inputChannels, format, speed);
+}
+
+void SpeechScheduler::prepareConverter(const SpeechPcmFormat &format)
+{
+    if (!m_jobs.empty())
+        return;
+    const int rate = m_services.sampleRate();
+    if (!m_spareConverter || !m_spareConverter->converts(rate, 1, format))
+        m_spareConverter = m_services.createConverter(rate, 1, format, 1.0);
+}
+
+void SpeechScheduler::finishJob(SpeechJob *job)
+{
+    writeAudio(job, job->converter->flush());
+    SpeechScheduledEvent end;
+    end.kind = SpeechScheduledEvent::EndStream;
+    SpeechOutput *out = outputOf(job->target);
+    end.frame = out ? out->writtenFrames() : 0;
+    job->converter->clear();
+    m_spareConverter = std::move(job->converter);
+    m_clock.clampStream(job->stream, end.frame);
+    end.stream = job->stream;
+    end.streamPosition = (end.frame - job->baseFrame) * job->bytesPerFrame;
+    m_clock.schedule(end, job->target);
+}
+
+void SpeechScheduler::submitPiece(SpeechJob *job)
+{
+    SpeechPiece piece = job->source->next();
+    SynthesisRequest request;
+    request.channel = m_channel;
+    request.generation = m_channel->generation();
+    request.pieceId = m_nextPiece++;
+    request.voiceName = (piece.voiceName.isEmpty() ? job->voiceName : piece.voiceName).toUtf8();
+    const double wpm = job->wordsPerMinute * piece.rateFactor;
+    request.wordsPerMinute = int(std::lround(qBound(80.0, wpm, 450.0)));
+    request.pitch = piece.pitch;
+    request.text = piece.utf8;
+    request.ssml = piece.ssml;
+    request.speakPunctuation = job->speakPunctuation;
+    job->pieces.insert(request.pieceId, std::move(piece));
+    ++job->inFlight;
+    m_services.submit(std::move(request));
+}
+
+void SpeechScheduler::feedWave(SpeechJob *job)
+{
+    SpeechOutput *out = outputOf(job->target);
+    const qint64 aheadLimit = qint64(kAheadSeconds * out->pcmFormat().sampleRate);
+    while (!job->wave->atEnd() && (!out->isRealTime() || out->writtenFrames() - out->heardFrames() < aheadLimit)) {
+        const QVector<qint16> block = job->wave->read(kWaveBlockFrames);
+        const int frames = int(block.size() / qMax(1, job->wave->channels()));
+        if (frames > 0)
+            writeAudio(job, job->converter->convert(block.constData(), frames));
+        job->inputFrames += frames;
+    }
+}
+
+void SpeechScheduler::writeAudio(SpeechJob *job, const QByteArray &pcm)
+{
+    if (pcm.isEmpty())
+        return;
+    if (SpeechOutput *out = outputOf(job->target))
+        out->write(pcm);
+}
+
+void SpeechScheduler::processChunk(SynthesisChunk &chunk)
+{
+    if (!m_channel->isCurrent(chunk.generation) || m_jobs.empty())
+        return;
+    SpeechJob *job = m_jobs.front().get();
+    auto it = job->pieces.find(chunk.pieceId);
+    if (it == job->pieces.end())
+        return;
+    const SpeechPiece &piece = it.value();
+    if (chunk.pieceId != job->currentPiece) {
+        job->currentPiece = chunk.pieceId;
+        job->pieceBase = job->inputFrames;
+        const QString voiceName = piece.voiceName.isEmpty() ? job->voiceName : piece.voiceName;
+        if (voiceName != job->lastVoiceName) {
+            job->lastVoiceName = voiceName;
+            SpeechScheduledEvent change;
+            change.kind = SpeechScheduledEvent::VoiceChange;
+            change.token = m_services.voiceToken(voiceName);
+            schedule(job, change, job->pieceBase);
+        }
+        SpeechScheduledEvent sentence;
+        sentence.kind = SpeechScheduledEvent::Sentence;
+        sentence.position = piece.start;
+        sentence.length = piece.length;
+        if (piece.length > 0)
+            schedule(job, sentence, job->pieceBase);
+    }
+    for (const EngineEvent &e : chunk.events) {
+        SpeechScheduledEvent ev;
+        switch (e.type) {
+        case EngineEvent::Word: {
+            ev.kind = SpeechScheduledEvent::Word;
+            ev.position = piece.offsetOf(e.textPosition);
+            ev.length = piece.offsetOf(e.textPosition + e.length) - ev.position;
+            if (piece.ssml) {
+                // espeak-ng stretches the last word of a run over the markup after it.
+                const qsizetype tag = QStringView(job->text).mid(ev.position, ev.length).indexOf(QLatin1Char('<'));
+                if (tag >= 0)
+                    ev.length = qint32(tag);
+                while (ev.length > 0 && job->text.at(ev.position + ev.length - 1).isSpace())
+                    --ev.length;
+            }
+            if (ev.length <= 0 || isBlank(job->text, ev.position, ev.length))
+                continue;   // espeak-ng reports the blank after some symbols as a word
+            break;
+        }
+        case EngineEvent::Mark:
+            ev.kind = SpeechScheduledEvent::Bookmark;
+            ev.text = QString::fromUtf8(e.name);
+            break;
+        case EngineEvent::Phoneme:
+            ev.kind = SpeechScheduledEvent::Phoneme;
+            ev.text = QString::fromUtf8(e.name);
+            break;
+        default:
+            continue;
+        }
+        schedule(job, ev, job->pieceBase + e.sample);
+    }
+    if (!chunk.samples.isEmpty()) {
+        writeAudio(job, job->converter->convert(chunk.samples.constData(), int(chunk.samples.size())));
+        job->inputFrames += chunk.samples.size();
+    }
+    if (chunk.pieceEnd) {
+        job->pieces.erase(it);
+        --job->inFlight;
+    }
+}
+
+void SpeechScheduler::schedule(SpeechJob *job, SpeechScheduledEvent event, qint64 inputFrame)
+{
+    const qint64 offset = job->converter ? qint64(std::llround(inputFrame * job->converter->ratio())) : 0;
+    event.stream = job->stream;
+    event.frame = job->baseFrame + offset;
+    event.streamPosition = offset * job->bytesPerFrame;
+    m_clock.schedule(event, job->target);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "SpeechEventClock.h"
+#include "SpeechPcmFormat.h"
+#include "SpeechTypes.h"
+#include "SynthesisRequest.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class SpeechConverter;
+class SpeechOutput;
+class SpeechStream;
+class SynthesisChannel;
+struct SpeechJob;
+struct SynthesisChunk;
+
+// The job queue of one voice: it hands the front job's text to the
+// synthesizer piece by piece, a little ahead of what is heard, converts
+// the audio that comes back through the channel and writes it to the
+// job's output, and schedules every event on the event clock at the frame
+// where its audio lies. A plain class: the synthesizer, the converters and
+// the voice names come from the services it is given, so it runs against
+// fakes as well as the engine.
+class SpeechScheduler
+{
+public:
+    struct Services
+    {
+        // Queues a piece for synthesis; its chunks come back through the channel.
+        std::function<void(SynthesisRequest)> submit;
+        std::function<std::unique_ptr<SpeechConverter>(int inputRate, int inputChannels,
+                                                       const SpeechPcmFormat &output, double speed)> createConverter;
+        // The synthesizer's sample rate.
+        std::function<int()> sampleRate;
+        // A voice change event's token for a voice name.
+        std::function<SpObjectToken(const QString &voiceName)> voiceToken;
+    };
+
+    SpeechScheduler(std::shared_ptr<SynthesisChannel> channel, Services services);
+    ~SpeechScheduler();
+    SpeechScheduler(const SpeechScheduler &) = delete;
+    SpeechScheduler &operator=(const SpeechScheduler &) = delete;
+
+    // Queues a job; its stream starts once the jobs before it are done.
+    void enqueue(std::unique_ptr<SpeechJob> job);
+    // Takes the synthesized chunks, writes their audio and queues more text.
+    void service();
+    // Waits up to timeout for the first chunk of a new stream and hands
+    // it to the output at once.
+    void prime(SpeechOutput *out, qint64 timeoutNs);
+    // Drops every job, its queued audio and its events.
+    void purge();
+    // Skips count sentences forward from the one heard last, in the stream
+    // being heard; the number skipped, or -1 when the output failed.
+    int skipSentences(int count);
+    // Sets up a converter ahead for the output's format.
+    void prepareConverter(const SpeechPcmFormat &format);
+
+    bool hasJobs() const { return !m_jobs.empty(); }
+    // The front job waits for the synthesizer.
+    bool awaitsChunks() const;
+    SpeechEventClock &clock() { return m_clock; }
+    const SpeechEventClock &clock() const { return m_clock; }
+    SynthesisChannel &channel() { return *m_channel; }
+
+private:
+    void feed();
+    bool startJob(SpeechJob *job);
+    void finishJob(SpeechJob *job);
+    void submitPiece(SpeechJob *job);
+    void feedWave(SpeechJob *job);
+    void processChunk(SynthesisChunk &chunk);
+    void writeAudio(SpeechJob *job, const QByteArray &pcm);
+    void schedule(SpeechJob *job, SpeechScheduledEvent event, qint64 inputFrame);
+    std::unique_ptr<SpeechConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format,
+                                                   double speed);
+
+    std::shared_ptr<SynthesisChannel> m_channel;
+    Services m_services;
+    std::deque<std::unique_ptr<SpeechJob>> m_jobs;   // front is rendering
+    // The last stream's converter, kept for the next with the same formats.
+    std::unique_ptr<SpeechConverter> m_spareConverter;
+    int m_nextPiece = 1;
+    SpeechEventClock m_clock;
+};

@@ -1,0 +1,270 @@
+#include "SpeechConverter.h"
+#include "SpeechJob.h"
+#include "SpeechOutput.h"
+#include "SpeechScheduler.h"
+#include "SpeechTextSource.h"
+#include "SynthesisChannel.h"
+#include "SynthesisChunk.h"
+
+#include <QtTest>
+
+namespace {
+
+// 16-bit mono at the synthesizer's rate, unchanged.
+class FakeConverter : public SpeechConverter
+{
+public:
+    QByteArray convert(const qint16 *samples, int frames) override
+    {
+        return QByteArray(reinterpret_cast<const char *>(samples), frames * 2);
+    }
+    QByteArray flush() override { return QByteArray(); }
+    void setGain(double) override {}
+    void clear() override {}
+    void setSpeed(double) override {}
+    bool converts(int, int, const SpeechPcmFormat &) const override { return true; }
+    double ratio() const override { return 1.0; }
+};
+
+// A real-time output whose listener the test moves on by hand.
+class FakeOutput : public SpeechStream, public SpeechOutput
+{
+public:
+    SpeechPcmFormat pcmFormat() const override { return SpeechPcmFormat{22050, 16, 1}; }
+    bool prepare() override { return true; }
+    bool write(const QByteArray &pcm) override
+    {
+        written += pcm.size() / 2;
+        return true;
+    }
+    qint64 writtenFrames() const override { return written; }
+    qint64 heardFrames() const override { return qMin(heard, written); }
+    bool isRealTime() const override { return true; }
+    void setPaused(bool p) override { paused = p; }
+    void purge() override { written = heard = 0; ++purges; }
+    // The listener hears on, unless paused.
+    void hear(qint64 frames)
+    {
+        if (!paused)
+            heard += frames;
+    }
+
+    qint64 written = 0;
+    qint64 heard = 0;
+    bool paused = false;
+    int purges = 0;
+};
+
+// The scheduler on a recording synthesizer and a fake output; the test
+// answers the requests itself.
+struct SchedulerFixture
+{
+    std::shared_ptr<SynthesisChannel> channel = std::make_shared<SynthesisChannel>(nullptr);
+    QList<SynthesisRequest> requests;
+    FakeOutput out;
+    SpeechScheduler scheduler{channel, services()};
+    QStringList fired;
+    qint32 nextStream = 1;
+
+    SpeechScheduler::Services services()
+    {
+        SpeechScheduler::Services s;
+        s.submit = [this](SynthesisRequest r) { requests << r; };
+        s.createConverter = [](int, int, const SpeechPcmFormat &, double) { return std::make_unique<FakeConverter>(); };
+        s.sampleRate = [] { return 22050; };
+        s.voiceToken = [](const QString &name) { return SpObjectToken(name, name); };
+        return s;
+    }
+
+    qint32 speak(const QString &text)
+    {
+        auto job = std::make_unique<SpeechJob>();
+        job->source = std::make_unique<SpeechTextSource>(text, SVSFIsNotXML, QStringLiteral("de"), 0, VoiceMatcher({}));
+        job->text = text;
+        job->stream = nextStream++;
+        job->target = &out;
+        job->voiceName = QStringLiteral("de");
+        job->plainText = true;
+        const qint32 stream = job->stream;
+        scheduler.enqueue(std::move(job));
+        return stream;
+    }
+
+    // The synthesizer's answer to a request: frames of audio, a word event
+    // at each of the given code point positions (1-based, length 4), spread
+    // evenly over the audio.
+    void answer(const SynthesisRequest &r, int frames, const QList<int> &words, bool end = true)
+    {
+        SynthesisChunk c;
+        c.generation = r.generation;
+        c.pieceId = r.pieceId;
+        c.samples = QVector<qint16>(frames, 1000);
+        for (int i = 0; i < words.size(); ++i) {
+            EngineEvent e;
+            e.type = EngineEvent::Word;
+            e.textPosition = words.at(i);
+            e.length = 4;
+            e.sample = qint64(frames) * i / qMax(1, int(words.size()));
+            c.events << e;
+        }
+        c.pieceEnd = end;
+        channel->push(c);
+    }
+
+    void serviceAndFire()
+    {
+        scheduler.service();
+        scheduler.clock().fireDue([this](const SpeechScheduledEvent &e) {
+            switch (e.kind) {
+            case SpeechScheduledEvent::StartStream: fired << QStringLiteral("Start %1").arg(e.stream); break;
+            case SpeechScheduledEvent::EndStream: fired << QStringLiteral("End %1").arg(e.stream); break;
+            case SpeechScheduledEvent::Word: fired << QStringLiteral("Word %1").arg(e.position); break;
+            case SpeechScheduledEvent::Sentence: fired << QStringLiteral("Sentence %1").arg(e.position); break;
+            default: break;
+            }
+            return true;
+        });
+    }
+};
+
+const QString TwoSentences = QStringLiteral(
+    "Eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf dreizehn. "
+    "Vierzehn fünfzehn sechzehn siebzehn achtzehn neunzehn zwanzig einundzwanzig.");
+
+} // namespace
+
+// The voice's job scheduler and event clock against a fake synthesizer
+// and a fake output.
+class TestSpeechScheduler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eventsFireAsTheyAreHeard();
+    void pauseHoldsTheEvents();
+    void purgeDropsEverythingOfTheOldStreams();
+    void skipRestartsAtALaterSentence();
+    void streamsFollowEachOther();
+};
+
+void TestSpeechScheduler::eventsFireAsTheyAreHeard()
+{
+    SchedulerFixture f;
+    f.speak(TwoSentences);
+    // Both sentences go to the synthesizer at once, a little ahead.
+    QCOMPARE(f.requests.size(), 2);
+    f.answer(f.requests.at(0), 2000, {1, 6});
+    f.serviceAndFire();
+    // Nothing heard yet: only what stands at the very start.
+    QCOMPARE(f.fired, (QStringList{"Start 1", "Sentence 0", "Word 0"}));
+    f.out.hear(999);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.size(), 3);
+    f.out.hear(1);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.last(), QStringLiteral("Word 5"));
+    const qint32 second = qint32(TwoSentences.indexOf(QStringLiteral("Vierzehn")));
+    f.answer(f.requests.at(1), 1000, {1});
+    f.serviceAndFire();
+    QCOMPARE(f.fired.size(), 4);
+    f.out.hear(1000);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.mid(4), (QStringList{QStringLiteral("Sentence %1").arg(second), QStringLiteral("Word %1").arg(second)}));
+    // The end once the last audio is heard.
+    f.out.hear(999);
+    f.serviceAndFire();
+    QVERIFY(!f.fired.contains("End 1"));
+    f.out.hear(1);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.last(), QStringLiteral("End 1"));
+    QVERIFY(!f.scheduler.hasJobs());
+    QVERIFY(f.scheduler.clock().isEmpty());
+}
+
+void TestSpeechScheduler::pauseHoldsTheEvents()
+{
+    SchedulerFixture f;
+    f.speak(QStringLiteral("Eins zwei drei vier."));
+    f.answer(f.requests.at(0), 4000, {1, 6, 11, 16});
+    f.serviceAndFire();
+    f.out.hear(1500);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.filter(QRegularExpression("^Word")).size(), 2);
+    f.out.setPaused(true);
+    for (int i = 0; i < 10; ++i) {
+        f.out.hear(1000);
+        f.serviceAndFire();
+    }
+    QCOMPARE(f.fired.filter(QRegularExpression("^Word")).size(), 2);
+    f.out.setPaused(false);
+    f.out.hear(2500);
+    f.serviceAndFire();
+    QCOMPARE(f.fired, (QStringList{"Start 1", "Sentence 0", "Word 0", "Word 5", "Word 10", "Word 15", "End 1"}));
+}
+
+void TestSpeechScheduler::purgeDropsEverythingOfTheOldStreams()
+{
+    SchedulerFixture f;
+    f.speak(TwoSentences);
+    f.speak(QStringLiteral("Danach."));
+    const SynthesisRequest old = f.requests.at(0);
+    f.answer(old, 2000, {1, 6}, false);
+    f.serviceAndFire();
+    f.scheduler.purge();
+    QVERIFY(!f.scheduler.hasJobs());
+    QVERIFY(f.scheduler.clock().isEmpty());
+    QVERIFY(f.out.purges >= 1);
+    // What the synthesizer still sends for the old stream is dropped.
+    f.answer(old, 2000, {6});
+    f.out.hear(5000);
+    f.serviceAndFire();
+    QCOMPARE(f.fired, (QStringList{"Start 1", "Sentence 0", "Word 0"}));
+    // A new stream after the purge speaks as any other.
+    f.fired.clear();
+    f.requests.clear();
+    f.speak(QStringLiteral("Neu."));
+    QCOMPARE(f.requests.size(), 1);
+    QVERIFY(f.requests.at(0).generation != old.generation);
+    f.answer(f.requests.at(0), 500, {1});
+    f.out.hear(500);
+    f.serviceAndFire();
+    QCOMPARE(f.fired, (QStringList{"Start 3", "Sentence 0", "Word 0", "End 3"}));
+}
+
+void TestSpeechScheduler::skipRestartsAtALaterSentence()
+{
+    SchedulerFixture f;
+    f.speak(TwoSentences);
+    f.answer(f.requests.at(0), 2000, {1, 6});
+    f.serviceAndFire();
+    QCOMPARE(f.scheduler.skipSentences(1), 1);
+    // Queued audio and events are dropped; synthesis restarts at the second sentence.
+    QCOMPARE(f.out.purges, 1);
+    QVERIFY(f.scheduler.clock().isEmpty());
+    const SynthesisRequest restart = f.requests.last();
+    QVERIFY2(restart.text.startsWith("Vierzehn"), restart.text.constData());
+    f.fired.clear();
+    f.answer(restart, 1000, {1});
+    f.out.hear(1000);
+    f.serviceAndFire();
+    const qint32 second = qint32(TwoSentences.indexOf(QStringLiteral("Vierzehn")));
+    QCOMPARE(f.fired, (QStringList{QStringLiteral("Sentence %1").arg(second), QStringLiteral("Word %1").arg(second), "End 1"}));
+}
+
+void TestSpeechScheduler::streamsFollowEachOther()
+{
+    SchedulerFixture f;
+    f.speak(QStringLiteral("Erster."));
+    f.speak(QStringLiteral("Zweiter."));
+    // The second stream's text waits for the first.
+    QCOMPARE(f.requests.size(), 1);
+    f.answer(f.requests.at(0), 800, {1});
+    f.serviceAndFire();
+    QCOMPARE(f.requests.size(), 2);
+    f.answer(f.requests.at(1), 800, {1});
+    f.out.hear(1600);
+    f.serviceAndFire();
+    QCOMPARE(f.fired, (QStringList{"Start 1", "Sentence 0", "Word 0", "End 1", "Start 2", "Sentence 0", "Word 0", "End 2"}));
+}
+
+QTEST_GUILESS_MAIN(TestSpeechScheduler)
+#include "tst_speech_scheduler.moc"
