@@ -50,6 +50,7 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     }
     createRegions();
     m_reading = new ReadingController(m_buttons, m_settings, m_strip->ReadClipbdBtn(), m_rtfText, m_host, this);
+    m_reading->setViewSource([this] { return m_viewStatus; });
     connectTextBox();
     connectWebView();
     Form_Load();
@@ -203,7 +204,7 @@ void frmDocument::Form_Load()
     // the user's choice meanwhile.
     m_settings->restoreAutoReadClipboard();
 
-    m_reading->view_status = 1;
+    m_viewStatus = 1;
     loadAddressHistory();
     m_settings->showVoiceAndRate();
     if (!engineUp)
@@ -222,12 +223,12 @@ SpeechVoice *frmDocument::Voice() const
 
 qint16 frmDocument::view_status() const
 {
-    return m_reading->view_status;
+    return m_viewStatus;
 }
 
 void frmDocument::setView_status(qint16 status)
 {
-    m_reading->view_status = status;
+    m_viewStatus = status;
 }
 
 int frmDocument::autoReadClipboardValue() const

@@ -205,4 +205,5 @@ private:
     ReadingController *m_reading = nullptr;
     // The main window's client area, watched for its width.
     QPointer<QWidget> m_mainInside;
+    qint16 m_viewStatus = 1;   // 1 text view, 2 web view
 };

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 
 #include <limits>
 
@@ -55,20 +54,20 @@ void ReadingController::setVoice(SpeechVoice *voice)
 void ReadingController::loadFlags()
 {
     SpeakFlagBoxes *boxes = m_settings->flagBoxes();
-    speakFlags = LoadFlags;
+    m_speakFlags = LoadFlags;
     boxes->setChecked(SpeakFlagBoxes::FlagsAsync, true);
     boxes->setChecked(SpeakFlagBoxes::PurgeBeforeSpeak, true);
     boxes->setChecked(SpeakFlagBoxes::IsXML, true);
 }
 
-qint32 ReadingController::SetFlagBit(int checked, qint32 flags, qint32 mask)
-{
-    return checked != 0 ? (flags | mask) : (flags & ~mask);
-}
-
 void ReadingController::flagBoxToggled(SpeakFlagBoxes::Box which, bool checked)
 {
-    speakFlags = SpeakFlagBoxes::flagsAfter(speakFlags, which, checked);
+    m_speakFlags = SpeakFlagBoxes::flagsAfter(m_speakFlags, which, checked);
+}
+
+qint16 ReadingController::view() const
+{
+    return m_view ? m_view() : 1;
 }
 
 QString ReadingController::clipboardText() const
@@ -82,7 +81,7 @@ QString ReadingController::clipboardText() const
 bool ReadingController::speak(const QString &text)
 {
     endWindows();
-    return m_voice && m_voice->Speak(text, speakFlags) >= 0;
+    return m_voice && m_voice->Speak(text, m_speakFlags) >= 0;
 }
 
 void ReadingController::setStatusText(const QString &text)
@@ -96,20 +95,20 @@ void ReadingController::SpeakBtn_Click()
     // One sequence: the first failing step ends it and the buttons return
     // to not speaking.
     const auto sequence = [this]() -> bool {
-        isReadClipbd = 1;
-        if (!m_text || !m_settings->ApplySelectedVoice() || !m_voice->setRate(m_settings->cpvSlider1()->value())
-            || !m_voice->setVolume(m_settings->cpvSlider2()->value()))
+        m_readClipbd = 1;
+        if (!m_text || !m_settings->ApplySelectedVoice() || !m_voice->setRate(m_settings->rate())
+            || !m_voice->setVolume(m_settings->volume()))
             return false;
         // A paused reading resumes instead of starting again. It keeps its
         // position: the selection now marks the last highlighted word, and
         // taking its start would shift every following highlight.
-        const bool resuming = isPaused && isSpeaking;
+        const bool resuming = m_paused && m_speaking;
         if (!resuming) {
-            position = m_text->SelStart();
-            if (view_status == 2) {
+            m_position = m_text->SelStart();
+            if (view() == 2) {
                 if (!m_webText || !m_webText([this](const QString &text) { speak(text); }))
                     return false;
-            } else if (view_status == 1) {
+            } else if (view() == 1) {
                 // An empty document is not read, and nothing shows that it was tried.
                 if (m_text->TextLength() == 0)
                     return true;
@@ -118,14 +117,14 @@ void ReadingController::SpeakBtn_Click()
             }
         }
         setStatusText(QStringLiteral("Sprechen... "));
-        if (isPaused && !m_voice->Resume())
+        if (m_paused && !m_voice->Resume())
             return false;
         m_settings->flagBoxes()->setChecked(SpeakFlagBoxes::IsFilename, false);
         UpdateReadingButtons(true, false);
         return true;
     };
     if (!sequence())
-        UpdateReadingButtons(false, isPaused);
+        UpdateReadingButtons(false, m_paused);
 }
 
 bool ReadingController::speakDocument()
@@ -142,7 +141,7 @@ bool ReadingController::speakDocument()
     m_readEnd = start + length;
     m_nextWindow = start;
     // A synchronous Speak returns at the end of its speech: one window then.
-    return speakNextWindow(speakFlags, !(speakFlags & SVSFlagsAsync));
+    return speakNextWindow(m_speakFlags, !(m_speakFlags & SVSFlagsAsync));
 }
 
 int ReadingController::windowCut(const QString &text, int limit)
@@ -204,26 +203,26 @@ void ReadingController::endWindows()
 void ReadingController::ReadClipbdBtn_Click()
 {
     // Every step on its own.
-    isReadClipbd = 0;
+    m_readClipbd = 0;
     // Without a selected voice the engine's current voice reads.
     m_settings->ApplySelectedVoice();
     if (m_voice)
-        m_voice->setRate(m_settings->cpvSlider1()->value());
+        m_voice->setRate(m_settings->rate());
     // As for Lesen, resuming a paused reading keeps its position.
-    const bool resuming = isPaused && isSpeaking;
+    const bool resuming = m_paused && m_speaking;
     if (m_text && !resuming)
-        position = m_text->SelStart();
+        m_position = m_text->SelStart();
     m_buttons->SpeakBtn()->setEnabled(false);
     if (!resuming && m_voice) {
         endWindows();
         // Its words lie in the clipboard's text, not the document's: they
         // are never highlighted, even once the window is activated.
-        const int stream = m_voice->Speak(clipboardText(), speakFlags);
+        const int stream = m_voice->Speak(clipboardText(), m_speakFlags);
         if (stream >= 0)
             m_clipboardStream = stream;
     }
     setStatusText(QStringLiteral("Zwischenablage vorlesen... "));
-    if (isPaused && m_voice)
+    if (m_paused && m_voice)
         m_voice->Resume();
     m_settings->flagBoxes()->setChecked(SpeakFlagBoxes::IsFilename, false);
     UpdateReadingButtons(true, false);
@@ -233,7 +232,7 @@ void ReadingController::ReadClipbdBtn_Click()
 void ReadingController::setSpeakButtonsBySource()
 {
     // Only the button of the paused reading's own source resumes it.
-    const bool fromDocument = isReadClipbd == 1;
+    const bool fromDocument = m_readClipbd == 1;
     m_buttons->SpeakBtn()->setEnabled(fromDocument);
     if (m_readClipbdBtn)
         m_readClipbdBtn->setEnabled(!fromDocument);
@@ -243,7 +242,7 @@ void ReadingController::PauseBtn_Click()
 {
     if (m_voice)
         m_voice->Pause();
-    UpdateReadingButtons(isSpeaking, true);
+    UpdateReadingButtons(m_speaking, true);
     setSpeakButtonsBySource();
 }
 
@@ -251,7 +250,7 @@ void ReadingController::PauseBtn1_Click()
 {
     if (m_voice)
         m_voice->Resume();
-    UpdateReadingButtons(isSpeaking, false);
+    UpdateReadingButtons(m_speaking, false);
     setSpeakButtonsBySource();
 }
 
@@ -263,7 +262,7 @@ void ReadingController::StopBtn_Click()
     endWindows();
     if (m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) < 0)
         return;
-    if (isPaused && !m_voice->Resume())
+    if (m_paused && !m_voice->Resume())
         return;
     UpdateReadingButtons(false, false);
     m_buttons->SpeakBtn()->setEnabled(true);
@@ -288,7 +287,7 @@ void ReadingController::ResetBtn_Click()
     boxes->setChecked(SpeakFlagBoxes::NLPSpeakPunc, false);
     boxes->setChecked(SpeakFlagBoxes::PersistXML, false);
     m_buttons->SkipTxtBox()->setText(QStringLiteral("0"));
-    if (isPaused && m_voice)
+    if (m_paused && m_voice)
         m_voice->Resume();
     // A running reading goes on; only the buttons show idle.
     UpdateReadingButtons(false, false);
@@ -299,8 +298,8 @@ void ReadingController::UpdateReadingButtons(bool speaking, bool paused)
     m_buttons->showState(speaking, paused);
     if (m_host)
         m_host->showReadingState(speaking, paused);
-    isSpeaking = speaking;
-    isPaused = paused;
+    m_speaking = speaking;
+    m_paused = paused;
 }
 
 void ReadingController::HighlightWord(qint32 start, qint32 length)
@@ -314,11 +313,11 @@ void ReadingController::HighlightWord(qint32 start, qint32 length)
 
 void ReadingController::Voice_StartStream(qint32 StreamNum, qint64)
 {
-    UpdateReadingButtons(true, isPaused);
+    UpdateReadingButtons(true, m_paused);
     // A window of a long document has begun: the next is queued behind it,
     // so the engine goes on without a gap and holds no more than two.
     if (StreamNum == m_lastWindow && m_nextWindow < m_readEnd)
-        speakNextWindow((speakFlags | SVSFlagsAsync) & ~SVSFPurgeBeforeSpeak, false);
+        speakNextWindow((m_speakFlags | SVSFlagsAsync) & ~SVSFPurgeBeforeSpeak, false);
 }
 
 void ReadingController::Voice_EndStream(qint32 StreamNum, qint64)
@@ -330,14 +329,14 @@ void ReadingController::Voice_EndStream(qint32 StreamNum, qint64)
     }
     if (StreamNum == m_lastWindow)
         endWindows();
-    UpdateReadingButtons(false, isPaused);
+    UpdateReadingButtons(false, m_paused);
 }
 
 void ReadingController::Voice_Word(qint32 StreamNum, qint64, qint32 Pos, qint32 Length)
 {
-    if (isReadClipbd != 1 || StreamNum == m_clipboardStream)
+    if (m_readClipbd != 1 || StreamNum == m_clipboardStream)
         return;
-    const qint64 start = qint64(m_windowBase.value(StreamNum, position)) + Pos;
+    const qint64 start = qint64(m_windowBase.value(StreamNum, m_position)) + Pos;
     if (start > std::numeric_limits<qint32>::max() || start < std::numeric_limits<qint32>::min())
         return;
     HighlightWord(qint32(start), Length);

@@ -42,19 +42,23 @@ public:
     using WebTextSource = std::function<bool(const TextSink &speakText)>;
     void setWebTextSource(WebTextSource source) { m_webText = std::move(source); }
 
-    // Window state.
-    qint32 speakFlags = 0;
-    bool isSpeaking = false;
-    bool isPaused = false;
-    qint32 position = 0;
-    qint16 isReadClipbd = 1;
-    qint16 view_status = 1;
+    // The reading state: the speak flags (11 at load), the state last
+    // shown, the text box's selection start when the last reading began,
+    // and 1 while words are highlighted (a document reading), 0 for a
+    // clipboard reading.
+    qint32 speakFlags() const { return m_speakFlags; }
+    bool isSpeaking() const { return m_speaking; }
+    bool isPaused() const { return m_paused; }
+    qint32 position() const { return m_position; }
+    qint16 isReadClipbd() const { return m_readClipbd; }
+    // The window's view (1 text, 2 web page), which the window keeps.
+    void setViewSource(std::function<qint16()> view) { m_view = std::move(view); }
 
     // The window's load steps that concern the reading state: the flags and
     // their boxes, then the idle buttons.
     void loadFlags();
     // Activation: highlighting on again.
-    void activate() { isReadClipbd = 1; }
+    void activate() { m_readClipbd = 1; }
 
     void SpeakBtn_Click();
     void ReadClipbdBtn_Click();
@@ -65,7 +69,6 @@ public:
     void ResetBtn_Click();
 
     void UpdateReadingButtons(bool speaking, bool paused);
-    static qint32 SetFlagBit(int checked, qint32 flags, qint32 mask);
 
     void HighlightWord(qint32 start, qint32 length);
 
@@ -94,6 +97,7 @@ private:
     static int windowCut(const QString &text, int limit);
     bool speak(const QString &text);
     QString clipboardText() const;
+    qint16 view() const;
     void setStatusText(const QString &text);
     void flagBoxToggled(SpeakFlagBoxes::Box which, bool checked);
     void setSpeakButtonsBySource();
@@ -106,6 +110,12 @@ private:
     SpeechVoice *m_voice = nullptr;
     std::function<QString()> m_clipboardText;
     WebTextSource m_webText;
+    qint32 m_speakFlags = 0;
+    bool m_speaking = false;
+    bool m_paused = false;
+    qint32 m_position = 0;
+    qint16 m_readClipbd = 1;
+    std::function<qint16()> m_view;
     qint32 m_clipboardStream = -1;   // the last clipboard reading's stream
     static constexpr int WindowChars = 32768;
     QHash<qint32, qint32> m_windowBase;   // window stream -> its text's document offset

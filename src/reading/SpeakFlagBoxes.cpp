@@ -1,6 +1,5 @@
 #include "SpeakFlagBoxes.h"
 
-#include "ReadingController.h"
 #include "SpeechTypes.h"
 #include "Twips.h"
 
@@ -37,25 +36,29 @@ void SpeakFlagBoxes::setChecked(Box which, bool checked)
     m_boxes[which]->setChecked(checked);
 }
 
+qint32 SpeakFlagBoxes::SetFlagBit(int checked, qint32 flags, qint32 mask)
+{
+    return checked != 0 ? (flags | mask) : (flags & ~mask);
+}
+
 qint32 SpeakFlagBoxes::flagsAfter(qint32 flags, Box which, bool checked)
 {
-    using RC = ReadingController;
     switch (which) {
     case FlagsAsync:
-        return RC::SetFlagBit(checked, flags, SVSFlagsAsync);
+        return SetFlagBit(checked, flags, SVSFlagsAsync);
     case PurgeBeforeSpeak:
-        return RC::SetFlagBit(checked, flags, SVSFPurgeBeforeSpeak);
+        return SetFlagBit(checked, flags, SVSFPurgeBeforeSpeak);
     case IsFilename:
-        return RC::SetFlagBit(checked, flags, SVSFIsFilename);
+        return SetFlagBit(checked, flags, SVSFIsFilename);
     case IsXML:
         // XML and not-XML exclude each other: the box picks one of the two.
         if (checked)
             return (flags & ~SVSFIsNotXML) | SVSFIsXML;
         return (flags & ~SVSFIsXML) | SVSFIsNotXML;
     case PersistXML:
-        return RC::SetFlagBit(checked, flags, SVSFPersistXML);
+        return SetFlagBit(checked, flags, SVSFPersistXML);
     case NLPSpeakPunc:
-        return RC::SetFlagBit(checked, flags, SVSFNLPSpeakPunc);
+        return SetFlagBit(checked, flags, SVSFNLPSpeakPunc);
     case BoxCount:
         break;
     }

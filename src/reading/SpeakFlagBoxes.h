@@ -21,6 +21,8 @@ public:
 
     // The flags after a box changed to checked or unchecked.
     static qint32 flagsAfter(qint32 flags, Box which, bool checked);
+    // flags with mask set where checked is non-zero, cleared otherwise.
+    static qint32 SetFlagBit(int checked, qint32 flags, qint32 mask);
 
 signals:
     void boxToggled(SpeakFlagBoxes::Box which, bool checked);

@@ -383,3 +383,13 @@ void VoiceSettingsPanel::setPanelText(int panel, const QString &text)
     if (m_host && m_host->statusPanels())
         m_host->statusPanels()->setPanelText(panel, text);
 }
+
+int VoiceSettingsPanel::rate() const
+{
+    return m_rate->value();
+}
+
+int VoiceSettingsPanel::volume() const
+{
+    return m_volume->value();
+}

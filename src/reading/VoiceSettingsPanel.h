@@ -30,6 +30,9 @@ public:
     QComboBox *VoiceCB() const { return m_voiceList; }
     QComboBox *FormatCB() const { return m_formatList; }
     QSlider *cpvSlider1() const { return m_rate; }
+    // The rate (-10..10) and volume (0..100) the sliders stand at.
+    int rate() const;
+    int volume() const;
     QSlider *cpvSlider2() const { return m_volume; }
     QCheckBox *Check1() const { return m_autoRead; }
     QPushButton *ResetBtn() const { return m_reset; }

@@ -54,11 +54,11 @@ private slots:
         // Reading at the reset's settings: normal rate, full volume.
         doc.settingsPanel()->ResetBtn()->click();
         doc.SpeakBtn_Click();
-        QVERIFY(doc.reading()->isSpeaking);
+        QVERIFY(doc.reading()->isSpeaking());
         QCOMPARE(host.panel(1), QStringLiteral("Sprechen... "));
 
         QTRY_VERIFY_WITH_TIMEOUT(!highlights.isEmpty(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking(), 30000);
         QCOMPARE(host.readingStates.last(), qMakePair(false, false));
         // Every highlight lies on a word of the text.
         for (const auto &h : highlights) {
@@ -106,7 +106,7 @@ private slots:
             QTest::qWait(int(random.bounded(12)));
         }
         doc.StopBtn_Click();
-        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking(), 5000);
 
         int words = 0;
         connect(doc.Voice(), &SpeechVoice::Word, this, [&] { ++words; });
@@ -114,8 +114,8 @@ private slots:
         doc.rtfText()->setSelLength(0);
         const qint64 before = monitor.samples();
         doc.SpeakBtn_Click();
-        QVERIFY(doc.reading()->isSpeaking);
-        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking, 30000);
+        QVERIFY(doc.reading()->isSpeaking());
+        QTRY_VERIFY_WITH_TIMEOUT(!doc.reading()->isSpeaking(), 30000);
         QCOMPARE(words, 7);
         QCOMPARE(doc.rtfText()->SelText(), QStringLiteral("ab"));
         QVERIFY2(monitor.peak(before, monitor.samples()) > 1000, "nothing heard after the commands");

@@ -117,8 +117,8 @@ private slots:
             emit f.voice.EndStream(1, 0);
 
         QCOMPARE(f.voice.calls, calls);
-        QCOMPARE(f.reading()->isSpeaking, speaking);
-        QCOMPARE(f.reading()->isPaused, paused);
+        QCOMPARE(f.reading()->isSpeaking(), speaking);
+        QCOMPARE(f.reading()->isPaused(), paused);
         QCOMPARE(f.buttons()->SpeakBtn()->isEnabled(), speakEnabled);
         QCOMPARE(f.readClipbdBtn()->isEnabled(), clipEnabled);
         QCOMPARE(f.buttons()->StopBtn()->isEnabled(), speaking);
@@ -152,7 +152,7 @@ private slots:
 
         int stream = 1;
         int base = 1000;
-        while (f.reading()->isSpeaking && stream < 100) {
+        while (f.reading()->isSpeaking() && stream < 100) {
             emit f.voice.StartStream(stream, 0);
             const QString window = f.voice.spoken.at(stream - 1);
             // A word in the middle of this window, highlighted where it stands.
@@ -169,7 +169,7 @@ private slots:
             base += int(window.size());
             ++stream;
         }
-        QVERIFY(!f.reading()->isSpeaking);
+        QVERIFY(!f.reading()->isSpeaking());
         QVERIFY(f.voice.spoken.size() > 3);
         QCOMPARE(f.voice.spoken.join(QString()), expected);
 
@@ -213,11 +213,11 @@ private slots:
 
         QCOMPARE(f.voice.spoken, QStringList{spoken});
         QCOMPARE(f.voice.lastFlags, 11);
-        QCOMPARE(f.reading()->position, start);
+        QCOMPARE(f.reading()->position(), start);
         QCOMPARE(f.text()->SelStart(), start);
         QCOMPARE(f.text()->SelLength(), selectedAfter);
         QCOMPARE(f.host.panel(1), QStringLiteral("Sprechen... "));
-        QVERIFY(f.reading()->isSpeaking);
+        QVERIFY(f.reading()->isSpeaking());
     }
 
     void speakWithEmptyBoxDoesNothingVisible()
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(f.voice.calls, (QStringList{"setVoice(voice/de)", "setRate(-1)", "setVolume(100)"}));
         QCOMPARE(f.host.panel(1), status);
         QCOMPARE(f.host.readingStates.size(), states);
-        QVERIFY(!f.reading()->isSpeaking);
+        QVERIFY(!f.reading()->isSpeaking());
     }
 
     void speakFailureShowsNotSpeakingKeepingPause_data()
@@ -275,8 +275,8 @@ private slots:
 
         // Without a selected voice the engine's voice reads all the same.
         QCOMPARE(f.voice.calls, (QStringList{"setRate(-1)", "Speak(" + Clip + ",11)"}));
-        QCOMPARE(f.reading()->isReadClipbd, qint16(0));
-        QCOMPARE(f.reading()->position, 6);
+        QCOMPARE(f.reading()->isReadClipbd(), qint16(0));
+        QCOMPARE(f.reading()->position(), 6);
         QCOMPARE(f.host.panel(1), QStringLiteral("Zwischenablage vorlesen... "));
         QVERIFY(!f.buttons()->SpeakBtn()->isEnabled());
         // The end of the stream enables Lesen again.
@@ -348,7 +348,7 @@ private slots:
         QFETCH(int, flags);
         QFETCH(int, mask);
         QFETCH(int, result);
-        QCOMPARE(ReadingController::SetFlagBit(checked, flags, mask), result);
+        QCOMPARE(SpeakFlagBoxes::SetFlagBit(checked, flags, mask), result);
     }
 
     // Each flag box recomputes the flags from the load value 11.
@@ -373,12 +373,12 @@ private slots:
         ReadingFixture f;
         f.load();
         SpeakFlagBoxes *boxes = f.panel()->flagBoxes();
-        QCOMPARE(f.reading()->speakFlags, 11);
+        QCOMPARE(f.reading()->speakFlags(), 11);
         QVERIFY(boxes->isHidden());
         boxes->setChecked(SpeakFlagBoxes::Box(box), checked);
-        QCOMPARE(f.reading()->speakFlags, flags);
+        QCOMPARE(f.reading()->speakFlags(), flags);
         boxes->setChecked(SpeakFlagBoxes::Box(box), !checked);
-        QCOMPARE(f.reading()->speakFlags, 11);
+        QCOMPARE(f.reading()->speakFlags(), 11);
     }
 
     void readingUnchecksIsFilename()
@@ -390,7 +390,7 @@ private slots:
         doc->SpeakBtn_Click();
         QVERIFY(!f.panel()->flagBoxes()->isChecked(SpeakFlagBoxes::IsFilename));
         QCOMPARE(f.voice.lastFlags, 15);   // the box was still checked when the text went out
-        QCOMPARE(f.reading()->speakFlags, 11);
+        QCOMPARE(f.reading()->speakFlags(), 11);
     }
 };
 

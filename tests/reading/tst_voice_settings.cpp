@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(p->cpvSlider2()->value(), 100);
         QVERIFY(p->Check1()->isChecked());
         QCOMPARE(f.doc->autoReadClipboardValue(), 1);
-        QCOMPARE(f.reading()->speakFlags, 11);
+        QCOMPARE(f.reading()->speakFlags(), 11);
         QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: Deutsch"));
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: -1"));
         // The stored rate waits for the first reading; the volume is set at once.
@@ -407,9 +407,9 @@ private slots:
         ReadingFixture f;
         frmDocument *doc = f.load();
         doc->ReadClipbdBtn_Click();
-        QCOMPARE(f.reading()->isReadClipbd, qint16(0));
+        QCOMPARE(f.reading()->isReadClipbd(), qint16(0));
         doc->Form_Activate();
-        QCOMPARE(f.reading()->isReadClipbd, qint16(1));
+        QCOMPARE(f.reading()->isReadClipbd(), qint16(1));
         // The clipboard's words are not the document's: the activation
         // during a clipboard reading highlights none of them.
         f.text()->setText(QStringLiteral("Ein Dokument, länger als der Text der Zwischenablage."));
@@ -501,13 +501,13 @@ private slots:
         QCOMPARE(f.voice.volume, 100);
         QCOMPARE(f.voice.rate, 0);
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 0"));
-        QCOMPARE(f.reading()->speakFlags, 11);
+        QCOMPARE(f.reading()->speakFlags(), 11);
         QCOMPARE(f.buttons()->SkipTxtBox()->text(), QStringLiteral("0"));
         QVERIFY(f.voice.calls.contains("Resume"));
         // The reading goes on; only the buttons show idle.
         QVERIFY(!f.voice.calls.contains("Speak(,2)"));
-        QVERIFY(!f.reading()->isSpeaking);
-        QVERIFY(!f.reading()->isPaused);
+        QVERIFY(!f.reading()->isSpeaking());
+        QVERIFY(!f.reading()->isPaused());
         QVERIFY(!f.buttons()->PauseBtn()->isHidden());
     }
 

@@ -28,7 +28,7 @@ private slots:
         f.select(10, 5);
         doc->StopBtn_Click();
         doc->SpeakBtn_Click();
-        QCOMPARE(f.reading()->position, 10);
+        QCOMPARE(f.reading()->position(), 10);
 
         emit f.voice.Word(2, 0, 0, 2);
         QCOMPARE(f.text()->SelStart(), 10);
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(f.buttons()->SpeakBtn()->isEnabled());
         doc->SpeakBtn_Click();
         QCOMPARE(f.voice.spoken.size(), 1);
-        QCOMPARE(f.reading()->position, 10);
+        QCOMPARE(f.reading()->position(), 10);
         emit f.voice.Word(1, 0, 6, 2);
         QCOMPARE(f.text()->SelStart(), 16);
         QCOMPARE(f.text()->SelText(), QStringLiteral("ef"));
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(f.text()->SelStart(), 5);
         QCOMPARE(f.text()->SelLength(), 4);
         // The reading goes on.
-        QVERIFY(f.reading()->isSpeaking);
+        QVERIFY(f.reading()->isSpeaking());
     }
 
     void voiceChangeFollowsListedVoicesOnly()
