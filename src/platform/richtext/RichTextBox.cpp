@@ -710,8 +710,12 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 
 const QVector<int> &RichTextBox::shownLineStarts() const
 {
+    // The height tells of a layout done since (a long document is laid out
+    // in steps) or of another font.
     const qreal width = document()->textWidth();
-    if (m_lineStartsChange != m_changeCount || m_lineStartsWidth != width || m_lineStarts.isEmpty()) {
+    const qreal height = document()->documentLayout()->documentSize().height();
+    if (m_lineStartsChange != m_changeCount || m_lineStartsWidth != width || m_lineStartsHeight != height
+        || m_lineStarts.isEmpty()) {
         m_lineStarts.clear();
         m_lineStarts.reserve(document()->blockCount() + 1);
         int line = 0;
@@ -723,6 +727,7 @@ const QVector<int> &RichTextBox::shownLineStarts() const
         m_lineStarts.append(line);
         m_lineStartsChange = m_changeCount;
         m_lineStartsWidth = width;
+        m_lineStartsHeight = height;
     }
     return m_lineStarts;
 }

@@ -155,4 +155,5 @@ private:
     mutable QVector<int> m_lineStarts;
     mutable quint64 m_lineStartsChange = 0;
     mutable qreal m_lineStartsWidth = -1;
+    mutable qreal m_lineStartsHeight = -1;
 };
