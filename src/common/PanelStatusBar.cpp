@@ -33,9 +33,12 @@ PanelStatusBar::PanelStatusBar(QWidget *parent)
         addPermanentWidget(label, i == 0 ? 1 : 0);
     }
     setPanelText(1, QStringLiteral("Status"));
+    // The panels show minutes: the clock wakes once a minute, just after the
+    // minute turns, rather than every second.
     m_clock = new QTimer(this);
+    m_clock->setSingleShot(true);
+    m_clock->setTimerType(Qt::PreciseTimer);
     connect(m_clock, &QTimer::timeout, this, &PanelStatusBar::refreshClock);
-    m_clock->start(1000);
     refreshClock();
 }
 
@@ -79,4 +82,6 @@ void PanelStatusBar::refreshClock()
     const QLocale locale = QLocale::system();
     setPanelText(4, locale.toString(now.date(), QLocale::ShortFormat));
     setPanelText(5, locale.toString(now.time(), QLocale::ShortFormat));
+    const int intoMinute = now.time().second() * 1000 + now.time().msec();
+    m_clock->start(60000 - intoMinute + 20);
 }
