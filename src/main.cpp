@@ -1,9 +1,12 @@
 #include "ApplicationSetup.h"
+#include "FirstPaintReport.h"
 #include "FontConfigurationReader.h"
 #include "Startup.h"
 
 #include <QApplication>
 #include <QStringList>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -23,5 +26,9 @@ int main(int argc, char *argv[])
     startup.Main();
     if (!startup.hasWindows())
         return 0;
+    // Only for the start-up benchmark, which times this program from outside.
+    std::unique_ptr<FirstPaintReport> report;
+    if (FirstPaintReport::wanted())
+        report = std::make_unique<FirstPaintReport>(startup.mainWindow());
     return app.exec();
 }

@@ -430,5 +430,5 @@ int main(int argc, char *argv[])
     const bool memoryOk = memoryPart(page);
     const bool switchOk = switchPart(page);
     std::printf("\nmemory target %s, switch target %s\n", memoryOk ? "met" : "MISSED", switchOk ? "met" : "MISSED");
-    return 0;
+    return memoryOk && switchOk ? 0 : 1;
 }

@@ -1,7 +1,9 @@
-// Start-up to the main window shown with first.txt loaded: Vorlesa against
-// a bare Qt program showing the same file, both started as processes the
-// same number of times, interleaved, in the same run. Prints the median
-// times and resident memory and their ratios.
+// Start-up to the main window shown with first.txt loaded: the shipped
+// program against a bare Qt program showing the same file, both started as
+// processes the same number of times, interleaved, in the same run. Prints
+// the median times and resident memory and their ratios; fails when the
+// median of the rounds' own time ratios is above 1.3, or the memory above
+// 1.3 times the bare program's plus the speech engine's share.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -24,6 +26,9 @@ bool runOnce(const QString &program, Sample *sample)
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORLESA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
@@ -132,5 +137,10 @@ int main(int argc, char *argv[])
                 linkedMs - bareMs, linkedRss - bareRss);
     std::printf("  time ratio Vorlesa / bare Qt with the same libs: %.2f\n", appMs / linkedMs);
     std::printf("  memory ratio Vorlesa / bare Qt with the same libs: %.2f\n", double(appRss) / double(linkedRss));
-    return 0;
+    const double timeRatio = median(roundRatios);
+    const double memoryShare = double(appRss) / (1.3 * double(bareRss) + double(engineShare));
+    const bool ok = timeRatio <= 1.3 && memoryShare <= 1.0;
+    std::printf("RESULT time %.2f (target <= 1.30), memory %.2f of the allowance (target <= 1.00): %s\n", timeRatio,
+                memoryShare, ok ? "met" : "MISSED");
+    return ok ? 0 : 1;
 }
