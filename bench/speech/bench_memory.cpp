@@ -51,6 +51,8 @@ int main(int argc, char **argv)
         std::printf("Peak memory speaking a 10 MB text for 15 s on the audio output\n");
         std::printf("  idle %.1f MB; the text itself %.1f MB; peak %.1f MB above idle (%.1f MB above idle with the text)\n",
                     idle / 1024.0, (withText - idle) / 1024.0, (peak - idle) / 1024.0, (peak - withText) / 1024.0);
+        const bool ok = peak - idle <= 100 * 1024;
+        std::printf("RESULT peak %.1f MB above idle (target <= 100 MB): %s\n", (peak - idle) / 1024.0, ok ? "met" : "MISSED");
+        return ok ? 0 : 1;
     }
-    return 0;
 }

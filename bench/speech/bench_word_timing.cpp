@@ -110,5 +110,10 @@ int main(int argc, char **argv)
     std::printf("  skew: median %.1f ms, 95th percentile %.1f ms, max %.1f ms, mean signed %.1f ms (event after onset > 0)\n",
                 skews.at(skews.size() / 2), skews.at(std::min<int>(skews.size() - 1, int(skews.size() * 0.95))), skews.last(),
                 sum / std::max(1, pairs));
-    return 0;
+    const double p95 = skews.at(std::min<int>(skews.size() - 1, int(skews.size() * 0.95)));
+    // Most words must be paired, or the figure says nothing.
+    const bool ok = p95 <= 40 && pairs * 4 >= int(wordTimes.size()) * 3;
+    std::printf("RESULT 95th percentile %.1f ms (target <= 40), %d of %d words paired: %s\n", p95, pairs,
+                int(wordTimes.size()), ok ? "met" : "MISSED");
+    return ok ? 0 : 1;
 }
