@@ -144,6 +144,8 @@ private slots:
     void purgeDropsEverythingOfTheOldStreams();
     void skipRestartsAtALaterSentence();
     void streamsFollowEachOther();
+    void skipBothWays_data();
+    void skipBothWays();
 };
 
 void TestSpeechScheduler::eventsFireAsTheyAreHeard()
@@ -264,6 +266,66 @@ void TestSpeechScheduler::streamsFollowEachOther()
     f.out.hear(1600);
     f.serviceAndFire();
     QCOMPARE(f.fired, (QStringList{"Start 1", "Sentence 0", "Word 0", "End 1", "Start 2", "Sentence 0", "Word 0", "End 2"}));
+}
+
+void TestSpeechScheduler::skipBothWays_data()
+{
+    QTest::addColumn<int>("heardSentence");   // the sentence being spoken, from 0
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("expected");        // the sentence spoken next; -1: the end
+    QTest::newRow("back at the first") << 0 << -1 << false << 0;
+    QTest::newRow("again") << 2 << 0 << false << 2;
+    QTest::newRow("back one in the middle") << 2 << -1 << false << 1;
+    QTest::newRow("forward two") << 1 << 2 << false << 3;
+    QTest::newRow("forward past the end") << 3 << 5 << false << -1;
+    QTest::newRow("back while paused") << 3 << -2 << true << 1;
+}
+
+void TestSpeechScheduler::skipBothWays()
+{
+    QFETCH(int, heardSentence);
+    QFETCH(int, count);
+    QFETCH(bool, paused);
+    QFETCH(int, expected);
+    const QStringList sentences{QStringLiteral("Der erste Satz."), QStringLiteral("Der zweite Satz!"),
+                                QStringLiteral("Der dritte Satz?"), QStringLiteral("Der vierte Satz."),
+                                QStringLiteral("Der fünfte Satz.")};
+    const QString text = sentences.join(QLatin1Char(' '));
+    SchedulerFixture f;
+    f.speak(text);
+    // One piece: the test plays a word event at each sentence's start.
+    QList<int> starts;
+    for (int i = 0; i < sentences.size(); ++i)
+        starts << int(text.indexOf(sentences.at(i))) + 1;
+    f.answer(f.requests.at(0), 1000 * int(sentences.size()), starts);
+    f.out.hear(1000 * heardSentence + 1);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.last(), QStringLiteral("Word %1").arg(starts.at(heardSentence) - 1));
+    f.out.setPaused(paused);
+    f.fired.clear();
+    const qsizetype before = f.requests.size();
+    f.scheduler.skipSentences(count);
+    f.serviceAndFire();
+    if (expected < 0) {
+        QCOMPARE(f.fired, QStringList{"End 1"});
+        return;
+    }
+    const SynthesisRequest restart = f.requests.at(before);
+    QVERIFY2(restart.text.startsWith(sentences.at(expected).toUtf8()), restart.text.constData());
+    f.answer(restart, 1000, {1});
+    f.out.hear(1000);
+    f.serviceAndFire();
+    if (paused) {
+        // A paused skip stays paused at the new place: nothing heard, and
+        // no event past the new place's first.
+        QCOMPARE(f.out.heardFrames(), 0);
+        QVERIFY(!f.fired.contains(QStringLiteral("End 1")));
+        f.out.setPaused(false);
+        f.out.hear(1000);
+        f.serviceAndFire();
+    }
+    QCOMPARE(f.fired.value(1), QStringLiteral("Word %1").arg(starts.at(expected) - 1));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechScheduler)

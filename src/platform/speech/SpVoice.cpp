@@ -270,7 +270,7 @@ bool SpVoice::Resume()
 
 int SpVoice::Skip(const QString &type, int count)
 {
-    if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0 || count < 0)
+    if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0)
         return -1;
     const int skipped = m_scheduler->skipSentences(count);
     updateTimer();

@@ -47,10 +47,15 @@ void SpeechEventClock::fireDue(const std::function<bool(const SpeechScheduledEve
         }
         const SpeechScheduledEvent event = front.event;
         m_events.pop_front();
-        if (event.kind == SpeechScheduledEvent::Sentence) {
+        if (event.kind == SpeechScheduledEvent::StartStream) {
             m_heardStream = event.stream;
-            m_heardSentence = event.position;
+            m_heardSentence = m_heardSentenceLength = m_heardPosition = -1;
+        } else if (event.kind == SpeechScheduledEvent::Sentence) {
+            m_heardStream = event.stream;
+            m_heardSentence = m_heardPosition = event.position;
             m_heardSentenceLength = event.length;
+        } else if (event.kind == SpeechScheduledEvent::Word && event.stream == m_heardStream) {
+            m_heardPosition = event.position;
         }
         if (!fire(event))
             return;

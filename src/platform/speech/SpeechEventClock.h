@@ -33,7 +33,10 @@ public:
     qint32 heardStream() const { return m_heardStream; }
     qint32 heardSentence() const { return m_heardSentence; }
     qint32 heardSentenceLength() const { return m_heardSentenceLength; }
-    void forgetHeardSentence() { m_heardStream = 0; }
+    // Where in the heard stream's text the last heard word (or sentence) begins.
+    qint32 heardPosition() const { return m_heardPosition; }
+    // A skip moved the reading: the next skip counts from there.
+    void setHeardPosition(qint32 position) { m_heardPosition = position; }
 
 private:
     struct Pending
@@ -46,4 +49,5 @@ private:
     qint32 m_heardStream = 0;
     qint32 m_heardSentence = 0;
     qint32 m_heardSentenceLength = 0;
+    qint32 m_heardPosition = 0;
 };

@@ -34,6 +34,7 @@ struct SpeechJob
     double gain = 1.0;
     bool speakPunctuation = false;
     bool plainText = false;    // can restart at any sentence (Skip)
+    qint32 firstPosition = 0;  // where its text begins to be spoken
 
     bool started = false;
     std::unique_ptr<SpeechConverter> converter;

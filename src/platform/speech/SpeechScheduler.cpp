@@ -89,29 +89,80 @@ void SpeechScheduler::purge()
     m_clock.clear();
 }
 
+namespace {
+
+bool endsSentence(const QString &text, qint32 i)
+{
+    // ". ! ?" before a blank or the end, or a line end.
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\n'))
+        return true;
+    if (c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('?'))
+        return false;
+    return i + 1 >= text.size() || text.at(i + 1).isSpace();
+}
+
+qint32 skipBlanks(const QString &text, qint32 i)
+{
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i;
+}
+
+// The start of the sentence that holds position.
+qint32 sentenceStart(const QString &text, qint32 position, qint32 first)
+{
+    qint32 i = qMin<qint32>(position, qint32(text.size()));
+    while (i > first && !endsSentence(text, i - 1))
+        --i;
+    return qMax(first, skipBlanks(text, i));
+}
+
+// The start of the sentence after the one that starts at start; text.size() after the last.
+qint32 nextSentence(const QString &text, qint32 start)
+{
+    qint32 i = start;
+    while (i < text.size() && !endsSentence(text, i))
+        ++i;
+    return skipBlanks(text, i + 1);
+}
+
+} // namespace
+
 int SpeechScheduler::skipSentences(int count)
 {
-    // Skipping restarts the synthesis of the stream being heard at a later
-    // sentence; that takes plain text on a real-time output (markup would
-    // lose the state of its open elements).
+    // Skipping restarts the synthesis of the stream being heard at another
+    // sentence, counted from the one being heard: 0 starts it again, -1
+    // goes to the one before, 1 to the next. That takes plain text on a
+    // real-time output (markup would lose the state of its open elements).
     if (m_jobs.empty())
         return 0;
     SpeechJob *job = m_jobs.front().get();
     SpeechOutput *out = outputOf(job->target);
     if (!job->started || !job->plainText || !out || !out->isRealTime() || m_clock.heardStream() != job->stream)
         return 0;
-    PlainTextSource walk(job->text, m_clock.heardSentence(), job->text.size());
+    const QString &text = job->text;
+    const qint32 first = skipBlanks(text, job->firstPosition);
+    const qint32 heard = m_clock.heardPosition() < 0 ? first : m_clock.heardPosition();
+    qint32 from = sentenceStart(text, heard, first);
     int skipped = 0;
-    while (skipped < count && !walk.atEnd()) {
-        walk.next();
-        ++skipped;
+    for (; skipped < count && from < text.size(); ++skipped)
+        from = nextSentence(text, from);
+    for (; skipped > count && from > first; --skipped) {
+        // Into the sentence before: back over the blanks and its end mark.
+        qint32 back = from - 1;
+        while (back > first && text.at(back).isSpace())
+            --back;
+        from = sentenceStart(text, back, first);
     }
-    const qint32 from = walk.position();
+    if (count < 0)
+        skipped = count;   // before the first sentence is the first sentence
 
     m_channel->purge();
     out->purge();
     m_clock.clear();
-    job->source = std::make_unique<PlainTextSource>(job->text, from, job->text.size());
+    m_clock.setHeardPosition(from);
+    job->source = std::make_unique<PlainTextSource>(text, from, text.size());
     job->pieces.clear();
     job->inFlight = 0;
     job->currentPiece = -1;

@@ -52,8 +52,9 @@ public:
     void prime(SpeechOutput *out, qint64 timeoutNs);
     // Drops every job, its queued audio and its events.
     void purge();
-    // Skips count sentences forward from the one heard last, in the stream
-    // being heard; the number skipped, or -1 when the output failed.
+    // Skips count sentences from the one being heard, in the stream being
+    // heard (0 starts it again, -1 goes back one); the count skipped, or
+    // -1 when the output failed. Past the last sentence the stream ends.
     int skipSentences(int count);
     // Sets up a converter ahead for the output's format.
     void prepareConverter(const SpeechPcmFormat &format);
