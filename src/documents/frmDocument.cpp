@@ -283,6 +283,16 @@ void frmDocument::ReadClipbdBtn_Click()
     m_reading->ReadClipbdBtn_Click();
 }
 
+void frmDocument::PreviousSentence()
+{
+    m_reading->skipSentences(-1);
+}
+
+void frmDocument::NextSentence()
+{
+    m_reading->skipSentences(1);
+}
+
 void frmDocument::closeEvent(QCloseEvent *event)
 {
     // The settings are written even when the close is then cancelled.

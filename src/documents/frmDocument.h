@@ -135,6 +135,9 @@ public slots:
     void PauseBtn_Click();
     void PauseBtn1_Click();
     void ReadClipbdBtn_Click();
+    // A sentence back or forward in what is being read (the hot keys).
+    void PreviousSentence();
+    void NextSentence();
 
     // The text view's, resp. the web view's arrangement, with the toolbars
     // and menus of that view.

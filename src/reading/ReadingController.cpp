@@ -278,6 +278,12 @@ void ReadingController::SkipBtn_Click()
         m_voice->Skip(QStringLiteral("Sentence"), count);
 }
 
+void ReadingController::skipSentences(int n)
+{
+    if (m_speaking && m_voice)
+        m_voice->Skip(QStringLiteral("Sentence"), n);
+}
+
 void ReadingController::ResetBtn_Click()
 {
     m_settings->resetControls();

@@ -66,6 +66,9 @@ public:
     void PauseBtn1_Click();
     void StopBtn_Click();
     void SkipBtn_Click();
+    // n sentences from the one being read (-1 back, 1 forward); nothing
+    // when nothing is being read.
+    void skipSentences(int n);
     void ResetBtn_Click();
 
     void UpdateReadingButtons(bool speaking, bool paused);

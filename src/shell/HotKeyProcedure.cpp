@@ -41,6 +41,8 @@ qintptr HotKeyProcedure::HotKeyWindowProc(QWidget *, quint32 message, quintptr w
 void HotKeyProcedure::DispatchHotKey(quint8 id)
 {
     QCoreApplication::processEvents();
-    const char *command = id == 0 ? "ReadClipbdBtn_Click" : id == 1 ? "StopBtn_Click" : "PauseBtn_Click";
+    static const char *const commands[] = {"ReadClipbdBtn_Click", "StopBtn_Click", "PauseBtn_Click",
+                                           "PreviousSentence", "NextSentence"};
+    const char *command = commands[id < 5 ? id : 2];
     CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, command);
 }

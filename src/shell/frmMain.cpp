@@ -323,8 +323,9 @@ void frmMain::initialiseLastClipboardText()
     m_clipboardReader->initialise();
 }
 
-// Global hot keys Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2), each outcome
-// kept in HotKeyRegistered.
+// Global hot keys Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2), and Ctrl+F8,
+// Ctrl+F9 (ids 3, 4: a sentence back and forward), each outcome kept in
+// HotKeyRegistered.
 void frmMain::registerHotKeys()
 {
     for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)

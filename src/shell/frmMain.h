@@ -125,7 +125,7 @@ public:
 
     // Whether Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2) were registered at
     // load; a key another program holds stays false.
-    const std::array<bool, 3> &HotKeyRegistered() const { return m_hotKeyRegistered; }
+    const std::array<bool, 5> &HotKeyRegistered() const { return m_hotKeyRegistered; }
     // The clipboard's text as the clipboard reader last left it (with the
     // space mark); empty once the window has unloaded.
     QString LastClipboardText() const;
@@ -219,7 +219,7 @@ private:
     ClipboardReader *m_clipboardReader = nullptr;
     GlobalHotKeys *m_hotKeys = nullptr;
     HotKeyProcedure *m_hotKeyProcedure = nullptr;
-    std::array<bool, 3> m_hotKeyRegistered{};
+    std::array<bool, 5> m_hotKeyRegistered{};
     bool m_releasing = false;
     bool m_shownOnScreen = false;
 };

@@ -193,7 +193,7 @@ void TestE2eMainWindow::hotKeysActWhileTheWindowIsHidden()
 {
     startTrayHost();
     makeWindow();
-    QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 3>{true, true, true}));
+    QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 5>{true, true, true, true, true}));
     // Automatic reading off: only the hot key reads.
     auto *check1 = m_window->activeDocument()->findChild<QCheckBox *>(QStringLiteral("Check1"));
     QVERIFY(check1);
@@ -207,10 +207,21 @@ void TestE2eMainWindow::hotKeysActWhileTheWindowIsHidden()
     QTest::qWait(100);
     QVERIFY(voice->spoken.isEmpty());
 
+    // A sentence back or forward does nothing while nothing is read.
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F8")));
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F9")));
+    QTest::qWait(200);
+    QVERIFY(voice->calls.filter(QStringLiteral("Skip")).isEmpty());
+
     QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F5")));
     QTRY_COMPARE_WITH_TIMEOUT(voice->spoken, QStringList{QStringLiteral("Guten Morgen")}, 5000);
     // A hot-key reading leaves the clipboard as it was.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Guten Morgen"));
+    // During the clipboard reading Ctrl+F8 and Ctrl+F9 move it by a sentence.
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F8")));
+    QTRY_VERIFY_WITH_TIMEOUT(voice->calls.contains(QStringLiteral("Skip(Sentence,-1)")), 5000);
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F9")));
+    QTRY_VERIFY_WITH_TIMEOUT(voice->calls.contains(QStringLiteral("Skip(Sentence,1)")), 5000);
 
     voice->clearCalls();
     QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F6")));
@@ -229,11 +240,13 @@ void TestE2eMainWindow::keyHeldByAnotherClientIsNotRegisteredNorReleased()
     X11KeyClient holder;
     QVERIFY(holder.grab(kF5 + 1, XCB_MOD_MASK_CONTROL));
     makeWindow();
-    QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 3>{true, false, true}));
+    QCOMPARE(m_window->HotKeyRegistered(), (std::array<bool, 5>{true, false, true, true, true}));
     {
         X11KeyClient rival;
         QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL));
         QVERIFY(!rival.grab(kF5 + 2, XCB_MOD_MASK_CONTROL));
+        QVERIFY(!rival.grab(kF5 + 3, XCB_MOD_MASK_CONTROL));   // Ctrl+F8
+        QVERIFY(!rival.grab(kF5 + 4, XCB_MOD_MASK_CONTROL));   // Ctrl+F9
     }
 
     m_window->close();
@@ -242,6 +255,8 @@ void TestE2eMainWindow::keyHeldByAnotherClientIsNotRegisteredNorReleased()
     // Ours are free again; the holder keeps its key.
     QVERIFY(after.grab(kF5, XCB_MOD_MASK_CONTROL));
     QVERIFY(after.grab(kF5 + 2, XCB_MOD_MASK_CONTROL));
+    QVERIFY(after.grab(kF5 + 3, XCB_MOD_MASK_CONTROL));
+    QVERIFY(after.grab(kF5 + 4, XCB_MOD_MASK_CONTROL));
     QVERIFY(!after.grab(kF5 + 1, XCB_MOD_MASK_CONTROL));
 }
 
