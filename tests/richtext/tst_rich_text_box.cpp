@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -320,6 +321,27 @@ private slots:
             for (int pos = 0; pos < box.document()->characterCount(); ++pos)
                 QVERIFY2(box.offsetFromPosition(pos) == fresh.offsetFromPosition(pos), qPrintable(where));
         }
+    }
+
+    // One line of 1 MiB without a blank (a minified file): word wrapping
+    // would take a minute to lay it out before the box could be shown. It
+    // wraps anywhere; prose keeps its words whole.
+    void overlongLineWrapsAnywhereAndShowsAtOnce()
+    {
+        RichTextBox box;
+        box.resize(600, 400);
+        box.setText(QStringLiteral("Ein Satz aus Wörtern."));
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        box.setText(QStringLiteral("Anfang ") + QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral(" Ende"));
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        // Laid out and answering: the end of the text is reachable.
+        box.moveCursor(QTextCursor::End);
+        QCOMPARE(box.textCursor().block().text().right(4), QStringLiteral("Ende"));
+        QVERIFY(box.document()->documentLayout()->documentSize().height() > box.height());
+        box.setText(QStringLiteral("Wieder Prosa."));
+        QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
     void typedKeysKeepTheTable()

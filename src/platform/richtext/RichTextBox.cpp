@@ -390,7 +390,7 @@ bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
         RtfReader::read(bytes, cursor);
         cursor.endEditBlock();
     } else {
-        setPlainText(PlainTextFile::decode(bytes, &m_plainForm));
+        setPlainTextWrapped(PlainTextFile::decode(bytes, &m_plainForm));
     }
     doc->setUndoRedoEnabled(undo);
     QTextCursor start(doc);
@@ -460,9 +460,46 @@ QString RichTextBox::Text() const
     return toCrLf(document()->toRawText());
 }
 
+namespace {
+
+// The longest run of characters with no blank between them that word
+// wrapping still lays out at a bearable cost. Qt looks for a word boundary
+// over the whole run before it breaks the run anywhere, which grows with
+// the run's square: a line of 1 MiB without a blank (a minified file) took
+// a minute to lay out.
+constexpr qsizetype LongestWrappedRun = 4096;
+
+bool hasOverlongRun(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > LongestWrappedRun)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RichTextBox::setPlainTextWrapped(const QString &text)
+{
+    // Such a text is no prose to read in words: it wraps anywhere, which
+    // Qt lays out in time proportional to its length. The mode changes on
+    // the side where the text in the box is not overlong, since changing
+    // it lays the box's text out again.
+    if (hasOverlongRun(text)) {
+        setWordWrapMode(QTextOption::WrapAnywhere);
+        setPlainText(text);
+    } else {
+        setPlainText(text);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
 void RichTextBox::setText(const QString &text)
 {
-    setPlainText(text);
+    setPlainTextWrapped(text);
 }
 
 int RichTextBox::TextLength() const

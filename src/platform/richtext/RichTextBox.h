@@ -124,6 +124,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // setPlainText, wrapping a text with an overlong run of characters
+    // without a blank anywhere, every other text at word boundaries.
+    void setPlainTextWrapped(const QString &text);
     const LineBreakTable &breaks() const;
     void attachDocument();
     void onContentsChange(int from, int removed, int added);
