@@ -3,6 +3,7 @@
 #include "SpVoice.h"
 #include "SpeechRecorder.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +70,7 @@ private slots:
     void pauseHoldsAudioAndEvents();
     void waveFilePlaysThroughTheVoice();
     void skipJumpsToALaterSentence();
+    void sentenceAndParagraphPausesSurvive();
 
 private:
     // Speaks into a WAV file of the given format and waits for the end.
@@ -448,6 +450,65 @@ void TestSpeechVoice::skipJumpsToALaterSentence()
     QCOMPARE(rec.words.at(words.size() - 6).first, text.indexOf(QStringLiteral("Der dritte")));
     QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
     QCOMPARE(voice.Skip(QStringLiteral("Word"), 1), -1);
+}
+
+namespace {
+// The silent gaps longer than 100 ms inside a 22 kHz mono WAV, in ms.
+QList<int> gapsOf(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    QList<int> gaps;
+    if (!f)
+        return gaps;
+    QVector<short> s(info.frames * info.channels);
+    sf_readf_short(f, s.data(), info.frames);
+    sf_close(f);
+    qint64 first = -1, last = -1, run = 0;
+    for (qint64 i = 0; i < info.frames; ++i)
+        if (std::abs(int(s[i * info.channels])) > 300) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    for (qint64 i = first; i <= last && first >= 0; ++i) {
+        if (std::abs(int(s[i * info.channels])) <= 300) {
+            ++run;
+        } else {
+            if (run * 1000 / info.samplerate > 100)
+                gaps << int(run * 1000 / info.samplerate);
+            run = 0;
+        }
+    }
+    return gaps;
+}
+}
+
+void TestSpeechVoice::sentenceAndParagraphPausesSurvive()
+{
+    // Each sentence long enough to be a piece of its own: the pause after
+    // it, and the longer one at a paragraph's end, as the library gives
+    // them for the whole text.
+    const QString text = QStringLiteral(
+        "Der erste Satz ist so lang, dass er ein eigenes Stück für die Sprachausgabe wird. "
+        "Der zweite Satz ist ebenso lang und endet hier am Ende des ersten Absatzes.\n\n"
+        "Der dritte Satz beginnt einen neuen Absatz und ist ebenfalls lang genug dafür.");
+    SpVoice voice;
+    const QList<int> ours = gapsOf(speakToFile(voice, text, SVSFIsNotXML));
+    const QString reference = m_dir.filePath(QStringLiteral("reference.wav"));
+    QProcess tool;
+    tool.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), reference, text});
+    QVERIFY(tool.waitForFinished(30000));
+    const QList<int> theirs = gapsOf(reference);
+    // The two longest gaps are the sentence and the paragraph pause.
+    auto longest = [](QList<int> g) { std::sort(g.begin(), g.end(), std::greater<int>()); return g.mid(0, 2); };
+    const QList<int> a = longest(ours), b = longest(theirs);
+    const QString figures = QStringLiteral("ours %1, the library's %2").arg(
+        QStringList(QStringList() << QString::number(a.value(0)) << QString::number(a.value(1))).join('/'),
+        QStringList(QStringList() << QString::number(b.value(0)) << QString::number(b.value(1))).join('/'));
+    QVERIFY2(a.size() == 2 && b.size() == 2, qPrintable(figures));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(std::abs(a.at(i) - b.at(i)) <= b.at(i) / 5, qPrintable(figures));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechVoice)

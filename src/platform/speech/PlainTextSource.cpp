@@ -55,6 +55,12 @@ SpeechPiece PlainTextSource::next()
     while (trimmed > m_pos && m_text.at(trimmed - 1).isSpace())
         --trimmed;
     piece.length = trimmed - m_pos;
+    // Cut at a sentence's or a paragraph's end (not inside a long run).
+    const QChar last = trimmed > m_pos ? m_text.at(trimmed - 1) : QChar();
+    // A blank line after it ends a paragraph.
+    piece.paragraphEnd = QStringView(m_text).mid(trimmed, e - trimmed).count(QLatin1Char('\n')) >= 2;
+    piece.endPause = e >= m_end || piece.paragraphEnd || last == QLatin1Char('.') || last == QLatin1Char('!')
+                     || last == QLatin1Char('?');
     m_pos = e;
     return piece;
 }

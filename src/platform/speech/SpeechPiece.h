@@ -16,6 +16,11 @@ struct SpeechPiece
     // The span of the caller's string the piece speaks (its Sentence event).
     qint32 start = 0;
     qint32 length = 0;
+    // It ends a sentence or a paragraph: the synthesizer keeps the pause
+    // after it, which it drops at the end of a text otherwise.
+    bool endPause = false;
+    // It ends a paragraph: the longer pause there is the voice's to add.
+    bool paragraphEnd = false;
     // Set by markup: another voice, a relative rate and pitch for this piece.
     QString voiceName;        // empty: the stream's voice
     double rateFactor = 1.0;

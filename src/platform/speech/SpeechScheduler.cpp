@@ -18,6 +18,8 @@ constexpr double kAheadSeconds = 2.0;
 constexpr int kInFlightRealTime = 2;
 constexpr int kInFlightFile = 4;
 constexpr int kWaveBlockFrames = 4096;
+// A paragraph's pause beyond a sentence's, as espeak-ng makes it at 175 words a minute.
+constexpr double kParagraphExtraSeconds = 0.225;
 
 SpeechOutput *outputOf(SpeechStream *stream)
 {
@@ -275,6 +277,7 @@ void SpeechScheduler::submitPiece(SpeechJob *job)
     request.text = piece.utf8;
     request.ssml = piece.ssml;
     request.speakPunctuation = job->speakPunctuation;
+    request.endPause = piece.endPause;
     job->pieces.insert(request.pieceId, std::move(piece));
     ++job->inFlight;
     m_services.submit(std::move(request));
@@ -363,6 +366,15 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
     if (!chunk.samples.isEmpty()) {
         writeAudio(job, job->converter->convert(chunk.samples.constData(), int(chunk.samples.size())));
         job->inputFrames += chunk.samples.size();
+    }
+    if (chunk.pieceEnd && piece.paragraphEnd && job->converter) {
+        // The synthesizer ends each piece with a sentence's pause; a
+        // paragraph's is longer by about this much at its normal rate.
+        const int frames = int(std::lround(m_services.sampleRate() * kParagraphExtraSeconds * 175.0
+                                           / qMax(80, job->wordsPerMinute)));
+        const QVector<qint16> silence(frames, 0);
+        writeAudio(job, job->converter->convert(silence.constData(), frames));
+        job->inputFrames += frames;
     }
     if (chunk.pieceEnd) {
         job->pieces.erase(it);

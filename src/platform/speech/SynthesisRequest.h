@@ -19,4 +19,5 @@ struct SynthesisRequest
     QByteArray text;           // UTF-8, no NUL inside
     bool ssml = false;
     bool speakPunctuation = false;
+    bool endPause = false;     // the pause after a sentence end at the text's end
 };

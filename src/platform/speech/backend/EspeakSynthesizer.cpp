@@ -152,7 +152,7 @@ bool EspeakSynthesizer::synthesize(const SynthesisRequest &request, SynthesisOut
         return false;
     applySettings(request);
     g_output = &output;
-    const unsigned int flags = espeakCHARS_UTF8 | (request.ssml ? espeakSSML : 0);
+    const unsigned int flags = espeakCHARS_UTF8 | (request.ssml ? espeakSSML : 0) | (request.endPause ? espeakENDPAUSE : 0);
     // The end position argument reads past the text in this espeak-ng
     // version: the request always holds exactly the piece to speak.
     const espeak_ERROR rc = espeak_Synth(request.text.constData(), size_t(request.text.size()) + 1, 0,
