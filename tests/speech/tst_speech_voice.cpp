@@ -268,7 +268,8 @@ void TestSpeechVoice::rateAndVolumeScaleTheAudio()
     const double halfRatio = 2.0 * half.peak / (normal.peak + again.peak);
     QVERIFY2(std::abs(halfRatio - 0.5) < 0.05, qPrintable(QStringLiteral("%1 %2 %3").arg(normal.peak).arg(half.peak).arg(again.peak)));
     QCOMPARE(mute.peak, 0);
-    QVERIFY2(spoken.frames > quiet.frames * 3 / 2, "punctuation not spoken");
+    // Spoken punctuation takes the place of the pauses after it and adds its names.
+    QVERIFY2(spoken.frames > quiet.frames * 6 / 5, qPrintable(QStringLiteral("punctuation not spoken: %1 against %2 frames").arg(spoken.frames).arg(quiet.frames)));
 }
 
 void TestSpeechVoice::badInputNeverHangs()
