@@ -125,7 +125,8 @@ void TestE2eProgram::startWith300HidesInTheTrayAndServesTheRequest()
     QVERIFY(startInstance({QStringLiteral("300")}));
     QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QString(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
-    QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
+    // The flag's reset follows the emptying and waits for the disk.
+    QTRY_COMPARE_WITH_TIMEOUT(flag(RegistryPaths::web()), QStringLiteral("0"), 10000);
     const qint64 pid = m_instance->processId();
     // The icon's embedding in the tray host may trail the load under load.
     QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
