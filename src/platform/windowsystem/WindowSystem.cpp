@@ -131,6 +131,34 @@ void WindowSystem::setAlwaysOnTop(QWidget *window, bool onTop) const
         sendNetWmState(window, onTop);
 }
 
+bool WindowSystem::holdsAlwaysOnTop(const QWidget *window) const
+{
+    if (!window || !window->isWindow())
+        return false;
+    if (!m_connection || m_root == XCB_NONE || !window->windowHandle())
+        return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (m_netWmState == XCB_NONE) {
+        m_netWmState = atom("_NET_WM_STATE");
+        m_netWmStateAbove = atom("_NET_WM_STATE_ABOVE");
+    }
+    if (m_netWmState == XCB_NONE || m_netWmStateAbove == XCB_NONE)
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, xcb_window_t(window->windowHandle()->winId()), m_netWmState,
+                         XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    bool above = false;
+    if (reply && reply->format == 32) {
+        const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        for (int i = 0; i < count && !above; ++i)
+            above = states[i] == m_netWmStateAbove;
+    }
+    std::free(reply);
+    return above;
+}
+
 void WindowSystem::sendNetWmState(const QWidget *window, bool add) const
 {
     if (!m_connection || m_root == XCB_NONE || !window->windowHandle())

@@ -35,6 +35,9 @@ public:
     // Keeps a top-level window above all others, or lets it go back among
     // them. A window not yet shown takes the state when it is.
     void setAlwaysOnTop(QWidget *window, bool onTop) const;
+    // Whether the window manager holds a shown window above all others
+    // now; off X11, whether the window has the stays-on-top hint.
+    bool holdsAlwaysOnTop(const QWidget *window) const;
 
     // Places a top-level window: its frame at frame's position and of
     // frame's size, then the z-order: a window on top is asked above all

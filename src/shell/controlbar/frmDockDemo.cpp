@@ -11,10 +11,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
 namespace {
+
+// Looks at the top state after a show: every 200 ms for two seconds.
+constexpr int kOnTopChecks = 10;
+constexpr int kOnTopCheckInterval = 200;
 
 // Caption, title bar with a control box and minimise button; the border is
 // fixed (a fixed size) and there is no maximise button.
@@ -212,9 +217,27 @@ bool frmDockDemo::event(QEvent *event)
         m_showingAnew = false;
         QMetaObject::invokeMethod(this, [this] {
             m_windowSystem.setAlwaysOnTop(this, DockHandler()->AlwaysOnTop());
+            confirmOnTop(kOnTopChecks);
         }, Qt::QueuedConnection);
     }
     return QWidget::event(event);
+}
+
+// The manager may finish taking the withdrawn bar apart only after it has
+// managed it anew, dropping the state once more; on a busy desktop that
+// comes late. For a short while after each show the bar looks and asks
+// again while the state is missing.
+void frmDockDemo::confirmOnTop(int checks)
+{
+    if (checks <= 0)
+        return;
+    QTimer::singleShot(kOnTopCheckInterval, this, [this, checks] {
+        if (!isVisible() || !DockHandler()->AlwaysOnTop())
+            return;
+        if (!m_windowSystem.holdsAlwaysOnTop(this))
+            m_windowSystem.setAlwaysOnTop(this, true);
+        confirmOnTop(checks - 1);
+    });
 }
 
 void frmDockDemo::closeEvent(QCloseEvent *event)

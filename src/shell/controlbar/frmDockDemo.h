@@ -87,6 +87,9 @@ private:
     void hscrollSnapDistance_Change();
     void sendToDocument(const char *operation);
     void showMainWindow();
+    // Asks the window manager for the top state again while it is missing,
+    // checks more times after a show.
+    void confirmOnTop(int checks);
     // The pointer inside the bar in twips, measured from where the bar
     // itself believes it is, so that a move the window manager has not yet
     // carried out does not count twice.
