@@ -28,7 +28,8 @@ public:
 
     // Lets pending events run once (a clipboard tick waiting in the queue
     // comes first), then 0 -> "ReadClipbdBtn_Click", 1 -> "StopBtn_Click",
-    // any other id -> "PauseBtn_Click" on the active document window.
+    // 3 -> "PreviousSentence", 4 -> "NextSentence", any other id ->
+    // "PauseBtn_Click" on the active document window.
     void DispatchHotKey(quint8 id);
 
 private:

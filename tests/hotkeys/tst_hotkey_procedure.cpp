@@ -17,6 +17,8 @@ public slots:
     void ReadClipbdBtn_Click() { *log << QStringLiteral("ReadClipbdBtn_Click"); }
     void StopBtn_Click() { *log << QStringLiteral("StopBtn_Click"); }
     void PauseBtn_Click() { *log << QStringLiteral("PauseBtn_Click"); }
+    void PreviousSentence() { *log << QStringLiteral("PreviousSentence"); }
+    void NextSentence() { *log << QStringLiteral("NextSentence"); }
 };
 
 struct Message
@@ -39,6 +41,8 @@ private slots:
         QTest::newRow("0 Ctrl+F5") << 0 << QStringLiteral("ReadClipbdBtn_Click");
         QTest::newRow("1 Ctrl+F6") << 1 << QStringLiteral("StopBtn_Click");
         QTest::newRow("2 Ctrl+F7") << 2 << QStringLiteral("PauseBtn_Click");
+        QTest::newRow("3 Ctrl+F8") << 3 << QStringLiteral("PreviousSentence");
+        QTest::newRow("4 Ctrl+F9") << 4 << QStringLiteral("NextSentence");
         QTest::newRow("any other id") << 200 << QStringLiteral("PauseBtn_Click");
         QTest::newRow("only the low byte counts") << 0x100 << QStringLiteral("ReadClipbdBtn_Click");
     }

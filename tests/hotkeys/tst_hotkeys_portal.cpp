@@ -179,12 +179,14 @@ private slots:
         {
             GlobalHotKeys keys(chain);
             QCOMPARE(keys.backendName(), QStringLiteral("portal"));
-            for (int id = 0; id < 3; ++id)
+            for (int id = 0; id < 5; ++id)
                 QVERIFY(keys.RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id)));
 
             const QMap<QString, QString> expected{{QStringLiteral("vorlesa-hotkey-0"), QStringLiteral("CTRL+F5")},
                                                   {QStringLiteral("vorlesa-hotkey-1"), QStringLiteral("CTRL+F6")},
-                                                  {QStringLiteral("vorlesa-hotkey-2"), QStringLiteral("CTRL+F7")}};
+                                                  {QStringLiteral("vorlesa-hotkey-2"), QStringLiteral("CTRL+F7")},
+                                                  {QStringLiteral("vorlesa-hotkey-3"), QStringLiteral("CTRL+F8")},
+                                                  {QStringLiteral("vorlesa-hotkey-4"), QStringLiteral("CTRL+F9")}};
             QTRY_COMPARE(portal.boundShortcuts(), expected);
             QCOMPARE(portal.bindCount(), 1);
 

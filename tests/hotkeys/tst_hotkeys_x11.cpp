@@ -28,11 +28,11 @@ struct Window
         });
         keys = std::make_unique<GlobalHotKeys>(chain);
     }
-    // Load: ids 0, 1, 2 = Ctrl+F5, Ctrl+F6, Ctrl+F7.
+    // Load: ids 0 to 4 = Ctrl+F5 to Ctrl+F9.
     QList<bool> registerAll()
     {
         QList<bool> registered;
-        for (int id = 0; id < 3; ++id)
+        for (int id = 0; id < 5; ++id)
             registered << keys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
         return registered;
     }
@@ -47,6 +47,8 @@ public slots:
     void ReadClipbdBtn_Click() { log << QStringLiteral("ReadClipbdBtn_Click"); }
     void StopBtn_Click() { log << QStringLiteral("StopBtn_Click"); }
     void PauseBtn_Click() { log << QStringLiteral("PauseBtn_Click"); }
+    void PreviousSentence() { log << QStringLiteral("PreviousSentence"); }
+    void NextSentence() { log << QStringLiteral("NextSentence"); }
 };
 
 } // namespace
@@ -78,7 +80,7 @@ private slots:
         QTest::addColumn<bool>("numLock");
         QTest::addColumn<bool>("capsLock");
         QTest::addColumn<int>("id"); // -1: nothing arrives
-        for (int key = 0; key < 3; ++key) {
+        for (int key = 0; key < 5; ++key) {
             QTest::addRow("Ctrl+F%d", 5 + key) << key << false << false << false << key;
             QTest::addRow("Ctrl+F%d with NumLock", 5 + key) << key << false << true << false << key;
             QTest::addRow("Ctrl+F%d with CapsLock", 5 + key) << key << false << false << true << key;
@@ -96,7 +98,7 @@ private slots:
 
         Window window;
         QCOMPARE(window.keys->backendName(), QStringLiteral("x11"));
-        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true, true, true}));
 
         X11KeyClient typist;
         const quint16 before = typist.modifierState();
@@ -126,7 +128,7 @@ private slots:
         RecordingDocument document;
         HotKeyProcedure procedure(window.chain, [&] { return &document; });
         procedure.install();
-        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true, true, true}));
 
         X11KeyClient typist;
         typist.chord(kF5);
@@ -135,8 +137,13 @@ private slots:
         QTRY_COMPARE(document.log.size(), 2);
         typist.chord(kF5 + 2);
         QTRY_COMPARE(document.log.size(), 3);
+        typist.chord(kF5 + 3);
+        QTRY_COMPARE(document.log.size(), 4);
+        typist.chord(kF5 + 4);
+        QTRY_COMPARE(document.log.size(), 5);
         QCOMPARE(document.log, (QStringList{QStringLiteral("ReadClipbdBtn_Click"), QStringLiteral("StopBtn_Click"),
-                                            QStringLiteral("PauseBtn_Click")}));
+                                            QStringLiteral("PauseBtn_Click"), QStringLiteral("PreviousSentence"),
+                                            QStringLiteral("NextSentence")}));
         QVERIFY(window.hotKeys.isEmpty()); // consumed by the hot-key procedure
     }
 
@@ -157,7 +164,7 @@ private slots:
         QVERIFY(holder->grab(kF5 + 1, XCB_MOD_MASK_CONTROL | (onlyWithNumLock ? numLock : 0)));
 
         Window window;
-        QCOMPARE(window.registerAll(), (QList<bool>{true, false, true}));
+        QCOMPARE(window.registerAll(), (QList<bool>{true, false, true, true, true}));
         QVERIFY(!window.keys->isRegistered(1));
 
         X11KeyClient typist;
@@ -183,7 +190,7 @@ private slots:
     {
         {
             Window window;
-            QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+            QCOMPARE(window.registerAll(), (QList<bool>{true, true, true, true, true}));
             X11KeyClient rival;
             QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL));
             QVERIFY(!rival.grab(kF5, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK));
@@ -199,7 +206,7 @@ private slots:
     void keysFollowAMappingChange()
     {
         Window window;
-        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true, true, true}));
         X11KeyClient typist;
         const xcb_keycode_t before = typist.code(kF5);
         QVERIFY(typist.moveToSpareKey(kF5));
@@ -222,7 +229,7 @@ private slots:
     void unregisterLetsTheKeyGo()
     {
         Window window;
-        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true}));
+        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true, true, true}));
         QVERIFY(window.keys->UnregisterHotKey(0));
         QVERIFY(!window.keys->UnregisterHotKey(0));
         X11KeyClient typist;

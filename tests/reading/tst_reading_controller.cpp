@@ -329,6 +329,30 @@ private slots:
         QCOMPARE(f.voice.calls, calls);
     }
 
+    // The sentence keys: only a reading (running or paused) is moved, the
+    // clipboard's as well as the document's.
+    void sentenceKeysMoveOnlyAReading()
+    {
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        f.text()->setText(Document);
+        doc->PreviousSentence();
+        doc->NextSentence();
+        QCOMPARE(f.voice.count("Skip"), 0);
+
+        doc->ReadClipbdBtn_Click();
+        f.voice.clearCalls();
+        doc->PreviousSentence();
+        doc->PauseBtn_Click();
+        doc->NextSentence();
+        QCOMPARE(f.voice.calls, (QStringList{"Skip(Sentence,-1)", "Pause", "Skip(Sentence,1)"}));
+
+        emit f.voice.EndStream(1, 0);
+        f.voice.clearCalls();
+        doc->NextSentence();
+        QVERIFY(f.voice.calls.isEmpty());
+    }
+
     void setFlagBit_data()
     {
         QTest::addColumn<int>("checked");

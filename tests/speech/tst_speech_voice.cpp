@@ -71,6 +71,8 @@ private slots:
     void waveFilePlaysThroughTheVoice();
     void skipJumpsToALaterSentence();
     void sentenceAndParagraphPausesSurvive();
+    void skipBothWays_data();
+    void skipBothWays();
 
 private:
     // Speaks into a WAV file of the given format and waits for the end.
@@ -510,6 +512,75 @@ void TestSpeechVoice::sentenceAndParagraphPausesSurvive()
     QVERIFY2(a.size() == 2 && b.size() == 2, qPrintable(figures));
     for (int i = 0; i < 2; ++i)
         QVERIFY2(std::abs(a.at(i) - b.at(i)) <= b.at(i) / 5, qPrintable(figures));
+}
+
+namespace {
+// Five sentences, each long enough to be a sentence of its own for the voice.
+const QString FiveSentences = QStringLiteral(
+    "Der erste Satz erzählt von einem langen Weg durch den dunklen Wald am Fluss. "
+    "Der zweite Satz beschreibt die alte Mühle, die seit Jahren still am Ufer steht. "
+    "Der dritte Satz nennt den Müller, der dort früher jeden Morgen das Korn mahlte. "
+    "Der vierte Satz berichtet von dem Sturm, der im Herbst das große Rad zerbrach. "
+    "Der fünfte Satz schließt die Geschichte, und dann ist die Vorlesung zu Ende.");
+
+qint32 sentenceStart(int n)   // 1-based
+{
+    static const char *starts[] = {"Der erste", "Der zweite", "Der dritte", "Der vierte", "Der fünfte"};
+    return qint32(FiveSentences.indexOf(QString::fromUtf8(starts[n - 1])));
+}
+} // namespace
+
+// Skips counted from the sentence being heard, checked by where the next
+// Word event is: heardIn is the sentence heard when skipping, 0 for the
+// next word expected is the reading's end.
+void TestSpeechVoice::skipBothWays_data()
+{
+    QTest::addColumn<int>("heardIn");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("landsIn");
+    QTest::newRow("back at the first") << 1 << -1 << false << 1;
+    QTest::newRow("again the current") << 2 << 0 << false << 2;
+    QTest::newRow("back 1 in the middle") << 3 << -1 << false << 2;
+    QTest::newRow("forward 2") << 1 << 2 << false << 3;
+    QTest::newRow("forward past the end") << 4 << 2 << false << 0;
+    QTest::newRow("while paused") << 2 << 1 << true << 3;
+}
+
+void TestSpeechVoice::skipBothWays()
+{
+    QFETCH(int, heardIn);
+    QFETCH(int, count);
+    QFETCH(bool, paused);
+    QFETCH(int, landsIn);
+    SpVoice voice;
+    voice.setRate(5);
+    SpeechRecorder rec(&voice);
+    QVERIFY(voice.Speak(FiveSentences, SVSFlagsAsync) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rec.words.isEmpty() && rec.words.last().first >= sentenceStart(heardIn), 20000);
+    QVERIFY2(heardIn == 5 || rec.words.last().first < sentenceStart(heardIn + 1), "heard too late to test");
+    if (paused) {
+        QVERIFY(voice.Pause());
+        QTest::qWait(100);
+    }
+    const qsizetype before = rec.words.size();
+    voice.Skip(QStringLiteral("Sentence"), count);
+    if (paused) {
+        // A paused skip stays paused at the new place.
+        QTest::qWait(500);
+        QCOMPARE(rec.words.size(), before);
+        QVERIFY(voice.Resume());
+    }
+    if (landsIn == 0) {
+        QVERIFY(rec.waitForEnds(1));
+        QCOMPARE(rec.words.size(), before);
+        QCOMPARE(rec.events.count(QStringLiteral("End 1")), 1);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() > before, 10000);
+    QCOMPARE(rec.words.at(before).first, sentenceStart(landsIn));
+    QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
+    QVERIFY(!rec.events.contains(QStringLiteral("End 1")));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechVoice)

@@ -272,7 +272,7 @@ int SpVoice::Skip(const QString &type, int count)
 {
     if (type.compare(QLatin1String("Sentence"), Qt::CaseInsensitive) != 0)
         return -1;
-    const int skipped = m_scheduler->skipSentences(count);
+    const int skipped = m_scheduler->skipSentences(count, m_paused);
     updateTimer();
     return skipped;
 }

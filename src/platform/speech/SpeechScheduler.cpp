@@ -131,7 +131,7 @@ qint32 nextSentence(const QString &text, qint32 start)
 
 } // namespace
 
-int SpeechScheduler::skipSentences(int count)
+int SpeechScheduler::skipSentences(int count, bool paused)
 {
     // Skipping restarts the synthesis of the stream being heard at another
     // sentence, counted from the one being heard: 0 starts it again, -1
@@ -174,6 +174,10 @@ int SpeechScheduler::skipSentences(int count)
     job->converter = takeConverter(m_services.sampleRate(), 1, out->pcmFormat(), job->speed);
     job->converter->setGain(job->gain);
     job->baseFrame = out->writtenFrames();
+    // An event at the reopened output's first frame counts as heard at
+    // once; paused, the new place's first word would show before a sound.
+    if (paused)
+        ++job->baseFrame;
     feed();
     return skipped;
 }

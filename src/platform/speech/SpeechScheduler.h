@@ -55,7 +55,8 @@ public:
     // Skips count sentences from the one being heard, in the stream being
     // heard (0 starts it again, -1 goes back one); the count skipped, or
     // -1 when the output failed. Past the last sentence the stream ends.
-    int skipSentences(int count);
+    // paused: the output is paused, and the new place must wait for it.
+    int skipSentences(int count, bool paused = false);
     // Sets up a converter ahead for the output's format.
     void prepareConverter(const SpeechPcmFormat &format);
 
