@@ -22,6 +22,7 @@
 #include "SpVoice.h"
 #include "Twips.h"
 #include "VoiceSettingsPanel.h"
+#include "WaveFileCommands.h"
 #include "WebBrowser.h"
 #include "WebSpeechSource.h"
 
@@ -51,6 +52,11 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     createRegions();
     m_reading = new ReadingController(m_buttons, m_settings, m_strip->ReadClipbdBtn(), m_rtfText, m_host, this);
     m_reading->setViewSource([this] { return m_viewStatus; });
+    m_wave = new WaveFileCommands(m_reading, m_settings, m_rtfText, m_host, this, this);
+    connect(m_strip->SpeaktofileBtn(), &QPushButton::clicked, this, &frmDocument::SpeaktofileBtn_Click);
+    connect(m_strip->Play(), &QPushButton::clicked, this, &frmDocument::Play_Click);
+    connect(m_settings->hearsamles(), &QPushButton::clicked, this, &frmDocument::hearsamles_Click);
+    m_wave->setViewSource([this] { return m_viewStatus; });
     connectTextBox();
     connectWebView();
     Form_Load();
@@ -167,6 +173,10 @@ void frmDocument::connectWebView()
     m_reading->setWebTextSource([this](const ReadingController::TextSink &speakText) {
         return WebSpeechSource::collect(m_webBrowser, m_combo1->currentText(), speakText);
     });
+    // A save copies the page whatever the address names.
+    m_wave->setWebTextSource([this](const ReadingController::TextSink &text) {
+        return WebSpeechSource::collect(m_webBrowser, QString(), text);
+    });
 }
 
 // The reading engine's load steps, in their fixed order; each may fail on
@@ -258,29 +268,68 @@ void frmDocument::applyBaseFont()
     m_rtfText->setFont(font);
 }
 
+// While a save writes its file, the voice speaks into it: the reading
+// commands (from the hot keys, the tray or the clipboard reader) wait.
 void frmDocument::SpeakBtn_Click()
 {
-    m_reading->SpeakBtn_Click();
+    if (!m_wave->isSaving())
+        m_reading->SpeakBtn_Click();
 }
 
 void frmDocument::StopBtn_Click()
 {
-    m_reading->StopBtn_Click();
+    if (m_wave->isSaving())
+        m_wave->cancelSave();
+    else
+        m_reading->StopBtn_Click();
 }
 
 void frmDocument::PauseBtn_Click()
 {
-    m_reading->PauseBtn_Click();
+    if (!m_wave->isSaving())
+        m_reading->PauseBtn_Click();
 }
 
 void frmDocument::PauseBtn1_Click()
 {
-    m_reading->PauseBtn1_Click();
+    if (!m_wave->isSaving())
+        m_reading->PauseBtn1_Click();
 }
 
 void frmDocument::ReadClipbdBtn_Click()
 {
-    m_reading->ReadClipbdBtn_Click();
+    if (!m_wave->isSaving())
+        m_reading->ReadClipbdBtn_Click();
+}
+
+void frmDocument::menuFileSaveToWave_Click()
+{
+    m_wave->menuFileSaveToWave_Click();
+}
+
+void frmDocument::SpeaktofileBtn_Click()
+{
+    menuFileSaveToWave_Click();
+}
+
+void frmDocument::DockSaveToWave_Click()
+{
+    m_wave->DockSaveToWave_Click();
+}
+
+void frmDocument::SpeakWaveFile()
+{
+    m_wave->SpeakWaveFile();
+}
+
+void frmDocument::Play_Click()
+{
+    SpeakWaveFile();
+}
+
+void frmDocument::hearsamles_Click()
+{
+    m_wave->hearsamles_Click();
 }
 
 void frmDocument::PreviousSentence()
@@ -485,6 +534,7 @@ void frmDocument::showVoiceAndRate()
 
 void frmDocument::setClipboardSource(std::function<QString()> source)
 {
+    m_wave->setClipboardReader(source);
     m_reading->setClipboardReader(std::move(source));
 }
 

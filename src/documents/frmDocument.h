@@ -23,6 +23,7 @@ class QTextDocument;
 class RichTextBox;
 class SpeechVoice;
 class VoiceSettingsPanel;
+class WaveFileCommands;
 class WebBrowser;
 
 // A document window: the MDI child that holds one document, its text box
@@ -125,6 +126,7 @@ public:
     void setClipboardSource(std::function<QString()> source);
 
     ReadingController *reading() const { return m_reading; }
+    WaveFileCommands *waveFiles() const { return m_wave; }
     ReadingButtons *readingButtons() const { return m_buttons; }
     VoiceSettingsPanel *settingsPanel() const { return m_settings; }
     ButtonStrip *buttonStrip() const { return m_strip; }
@@ -138,6 +140,15 @@ public slots:
     // A sentence back or forward in what is being read (the hot keys).
     void PreviousSentence();
     void NextSentence();
+
+    // The wave-file commands. A save returns once the file is written;
+    // meanwhile the other reading commands wait, and Stop cancels it.
+    void menuFileSaveToWave_Click();
+    void SpeaktofileBtn_Click();
+    void DockSaveToWave_Click();
+    void SpeakWaveFile();
+    void Play_Click();
+    void hearsamles_Click();
 
     // The text view's, resp. the web view's arrangement, with the toolbars
     // and menus of that view.
@@ -206,6 +217,7 @@ private:
     QComboBox *m_combo1 = nullptr;
     QPushButton *m_command3 = nullptr;
     ReadingController *m_reading = nullptr;
+    WaveFileCommands *m_wave = nullptr;
     // The main window's client area, watched for its width.
     QPointer<QWidget> m_mainInside;
     qint16 m_viewStatus = 1;   // 1 text view, 2 web view

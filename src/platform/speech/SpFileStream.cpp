@@ -33,21 +33,39 @@ bool SpFileStream::Open(const QString &path, int mode, bool events)
         m_error = QStringLiteral("speech back end unavailable");
         return false;
     }
-    m_format = SpeechFormatTable::format(Format.Type);
     auto file = backend->createWaveWriter();
-    if (!file->open(path, m_format)) {
+    if (!file->open(path, SpeechFormatTable::format(Format.Type))) {
         m_error = file->errorString();
         return false;
     }
+    // A compressed container may take another rate or width than the
+    // selected format: the voice renders what it takes.
+    m_format = file->format();
     m_file = std::move(file);
     m_path = path;
     m_frames = 0;
+    m_failed = false;
     return true;
 }
 
-void SpFileStream::Close()
+bool SpFileStream::Close()
 {
-    m_file.reset();   // closing writes the final header
+    if (!m_file)
+        return !m_failed;
+    std::unique_ptr<SpeechWaveWriter> file = std::move(m_file);
+    const bool complete = !m_failed && file->close();
+    if (!complete && m_error.isEmpty())
+        m_error = file->errorString();
+    if (!complete)
+        file->discard();
+    return complete;
+}
+
+void SpFileStream::Discard()
+{
+    if (m_file)
+        m_file->discard();
+    m_file.reset();
 }
 
 bool SpFileStream::isOpen() const
@@ -68,6 +86,7 @@ bool SpFileStream::write(const QByteArray &pcm)
         return true;
     if (!m_file->write(pcm)) {
         m_error = m_file->errorString();
+        m_failed = true;
         return false;
     }
     m_frames += pcm.size() / m_format.bytesPerFrame();

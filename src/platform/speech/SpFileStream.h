@@ -9,8 +9,11 @@
 
 class SpeechWaveWriter;
 
-// A WAV file the voice speaks into, in the format Format.Type names at
-// Open: 8-bit unsigned or 16-bit PCM, mono or stereo.
+// A sound file the voice speaks into, in the format Format.Type names at
+// Open: a WAV file of 8-bit unsigned or 16-bit PCM, mono or stereo; a name
+// ending in ".flac", ".ogg", ".opus" or ".mp3" gets that container at the
+// format's rate and channels. The file takes its name only once closed
+// complete, so a file it replaces stays whole until then.
 class SpFileStream : public SpeechStream, public SpeechOutput
 {
     Q_OBJECT
@@ -26,7 +29,13 @@ public:
     // form: the voice reports events whatever it writes to. Fails without
     // the speech back end.
     bool Open(const QString &path, int mode, bool events);
-    void Close();
+    // Finishes the file and puts it in place; false (with errorString())
+    // when it or a write before failed, and then no file is left.
+    bool Close();
+    // Drops what was written; a file of that name stays as it was.
+    void Discard();
+    // Whether a write has failed since Open.
+    bool hasFailed() const { return m_failed; }
     bool isOpen() const;
     QString path() const { return m_path; }
     QString errorString() const { return m_error; }
@@ -44,4 +53,5 @@ private:
     QString m_path;
     QString m_error;
     qint64 m_frames = 0;
+    bool m_failed = false;
 };

@@ -1,48 +1,187 @@
 #include "WaveFileWriter.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <sndfile.h>
+
+namespace {
+
+// libsndfile writes through the save file, which libsndfile seeks in to
+// finish its headers.
+sf_count_t fileLength(void *user)
+{
+    return static_cast<QSaveFile *>(user)->size();
+}
+
+sf_count_t seekFile(sf_count_t offset, int whence, void *user)
+{
+    auto *file = static_cast<QSaveFile *>(user);
+    qint64 to = offset;
+    if (whence == SEEK_CUR)
+        to += file->pos();
+    else if (whence == SEEK_END)
+        to += file->size();
+    if (to < 0 || !file->seek(to))
+        return -1;
+    return to;
+}
+
+sf_count_t readFile(void *, sf_count_t, void *)
+{
+    return 0;   // written only
+}
+
+sf_count_t writeFile(const void *data, sf_count_t count, void *user)
+{
+    const qint64 written = static_cast<QSaveFile *>(user)->write(static_cast<const char *>(data), count);
+    return written < 0 ? 0 : written;
+}
+
+sf_count_t tellFile(void *user)
+{
+    return static_cast<QSaveFile *>(user)->pos();
+}
+
+int sndfileFormat(WaveFileWriter::Container container, const SpeechPcmFormat &selected)
+{
+    switch (container) {
+    case WaveFileWriter::Container::Flac:
+        return SF_FORMAT_FLAC | (selected.bitsPerSample == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+    case WaveFileWriter::Container::Vorbis:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case WaveFileWriter::Container::Opus:
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case WaveFileWriter::Container::Mp3:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case WaveFileWriter::Container::Wav:
+        break;
+    }
+    return SF_FORMAT_WAV | (selected.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+}
+
+} // namespace
+
+WaveFileWriter::WaveFileWriter() = default;
 
 WaveFileWriter::~WaveFileWriter()
 {
     close();
 }
 
+WaveFileWriter::Container WaveFileWriter::containerFor(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("flac"))
+        return Container::Flac;
+    if (suffix == QLatin1String("ogg"))
+        return Container::Vorbis;
+    if (suffix == QLatin1String("opus"))
+        return Container::Opus;
+    if (suffix == QLatin1String("mp3"))
+        return Container::Mp3;
+    return Container::Wav;
+}
+
+SpeechPcmFormat WaveFileWriter::inputFormat(Container container, const SpeechPcmFormat &selected)
+{
+    if (container == Container::Wav)
+        return selected;
+    // The encoders take 16-bit samples; a FLAC file of an 8-bit format
+    // keeps the 8 bits.
+    SpeechPcmFormat input = selected;
+    input.bitsPerSample = 16;
+    if (container == Container::Opus)
+        input.sampleRate = 48000;
+    return input;
+}
+
 bool WaveFileWriter::open(const QString &path, const SpeechPcmFormat &format)
 {
-    close();
+    discard();
     m_error.clear();
-    SF_INFO info{};
-    info.samplerate = format.sampleRate;
-    info.channels = format.channels;
-    info.format = SF_FORMAT_WAV | (format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-    m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!m_file) {
-        m_error = QString::fromUtf8(sf_strerror(nullptr));
+    if (!format.isValid()) {
+        m_error = QStringLiteral("unsupported format");
         return false;
     }
+    m_container = containerFor(path);
+    m_input = inputFormat(m_container, format);
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        m_error = file->errorString();
+        return false;
+    }
+    SF_VIRTUAL_IO io{fileLength, seekFile, readFile, writeFile, tellFile};
+    SF_INFO info{};
+    info.samplerate = m_input.sampleRate;
+    info.channels = m_input.channels;
+    info.format = sndfileFormat(m_container, format);
+    SNDFILE *sound = sf_open_virtual(&io, SFM_WRITE, &info, file.get());
+    if (!sound) {
+        m_error = QString::fromUtf8(sf_strerror(nullptr));
+        file->cancelWriting();
+        return false;
+    }
+    m_file = std::move(file);
+    m_sound = sound;
     return true;
 }
 
 bool WaveFileWriter::write(const QByteArray &pcm)
 {
-    if (!m_file)
+    if (!m_sound)
         return false;
     if (pcm.isEmpty())
         return true;
-    auto *file = static_cast<SNDFILE *>(m_file);
-    if (sf_write_raw(file, pcm.constData(), pcm.size()) != pcm.size()) {
-        m_error = QString::fromUtf8(sf_strerror(file));
+    auto *sound = static_cast<SNDFILE *>(m_sound);
+    bool ok;
+    if (m_container == Container::Wav) {
+        ok = sf_write_raw(sound, pcm.constData(), pcm.size()) == pcm.size();
+    } else {
+        const sf_count_t samples = pcm.size() / 2;
+        ok = sf_write_short(sound, reinterpret_cast<const short *>(pcm.constData()), samples) == samples;
+    }
+    if (!ok || m_file->error() != QFileDevice::NoError) {
+        m_error = m_file->error() != QFileDevice::NoError ? m_file->errorString() : QString::fromUtf8(sf_strerror(sound));
         return false;
     }
     return true;
 }
 
-void WaveFileWriter::close()
+bool WaveFileWriter::closeSound()
 {
-    // sf_close writes the final header.
-    if (m_file)
-        sf_close(static_cast<SNDFILE *>(m_file));
-    m_file = nullptr;
+    if (!m_sound)
+        return true;
+    // sf_close writes the final header (and an encoder's last frames).
+    const int result = sf_close(static_cast<SNDFILE *>(m_sound));
+    m_sound = nullptr;
+    if (result != 0 && m_error.isEmpty())
+        m_error = QString::fromUtf8(sf_error_number(result));
+    return result == 0;
+}
+
+bool WaveFileWriter::close()
+{
+    if (!m_file)
+        return true;
+    const bool closed = closeSound();
+    std::unique_ptr<QSaveFile> file = std::move(m_file);
+    if (!closed || !m_error.isEmpty()) {
+        file->cancelWriting();
+        return false;
+    }
+    if (!file->commit()) {
+        m_error = file->errorString();
+        return false;
+    }
+    return true;
+}
+
+void WaveFileWriter::discard()
+{
+    if (!m_file)
+        return;
+    closeSound();
+    m_file->cancelWriting();
+    m_file.reset();
 }

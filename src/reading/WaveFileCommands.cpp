@@ -1,0 +1,424 @@
+#include "WaveFileCommands.h"
+
+#include "AppFolder.h"
+#include "DocumentHost.h"
+#include "PanelStatusBar.h"
+#include "RichTextBox.h"
+#include "SpFileStream.h"
+#include "SpeakFlagBoxes.h"
+#include "SpeechVoice.h"
+#include "VoiceSettingsPanel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QWindow>
+
+#include <optional>
+
+const QString WaveFileCommands::WaveFilter = QStringLiteral("All Files (*.*)|*.*|Wave Files (*.wav)|*.wav");
+const QString WaveFileCommands::SampleFilter =
+    QStringLiteral("All Files (*.*)|*.*|Wave Files (*.wav)|*.wav| MP3 Files (*.mp3)|*.mp3");
+
+namespace {
+
+// How long one wait for the voice lasts before the program handles its
+// events again: short enough to stay painted, long enough to cost nothing.
+constexpr int WaitSliceMs = 40;
+// A save that is over sooner shows no progress dialog.
+constexpr int ProgressDelayMs = 400;
+
+// Until the progress dialog is up (and then holds the program modally),
+// the user's input waits, so nothing else speaks into the file meanwhile.
+class InputBlocker : public QObject
+{
+public:
+    explicit InputBlocker(WaveFileCommands *commands) : m_commands(commands) { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+            return !isAllowed(watched);
+        case QEvent::Close: {
+            const auto *widget = qobject_cast<QWidget *>(watched);
+            return widget && widget->isWindow() && !isAllowed(watched);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool isAllowed(QObject *watched) const
+    {
+        QProgressDialog *dialog = m_commands ? m_commands->progressDialog() : nullptr;
+        if (!dialog)
+            return false;
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            return window == dialog->windowHandle();
+        auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && (widget == dialog || dialog->isAncestorOf(widget));
+    }
+
+    QPointer<WaveFileCommands> m_commands;
+};
+
+} // namespace
+
+WaveFileCommands::WaveFileCommands(ReadingController *reading, VoiceSettingsPanel *settings, RichTextBox *text,
+                                   DocumentHost *host, QWidget *window, QObject *parent)
+    : QObject(parent), m_reading(reading), m_settings(settings), m_text(text), m_host(host), m_window(window)
+{
+}
+
+WaveFileCommands::~WaveFileCommands()
+{
+    delete m_progress;
+}
+
+QString WaveFileCommands::clipboardText() const
+{
+    if (m_clipboardText)
+        return m_clipboardText();
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+void WaveFileCommands::setStatusText(const QString &text)
+{
+    if (m_host && m_host->statusPanels())
+        m_host->statusPanels()->setStatusText(text);
+}
+
+void WaveFileCommands::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    if (m_messageBox) {
+        m_messageBox(icon, title, text);
+        return;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, m_window);
+    box.exec();
+}
+
+void WaveFileCommands::menuFileSaveToWave_Click()
+{
+    save(Source::Document);
+}
+
+void WaveFileCommands::DockSaveToWave_Click()
+{
+    save(Source::Clipboard);
+}
+
+void WaveFileCommands::prepareSaveDialog(const QString &title)
+{
+    m_comDlg.CancelError = true;
+    m_comDlg.DialogTitle = title;
+    m_comDlg.Flags = SaveFlags;
+    m_comDlg.Filter = WaveFilter;
+    m_comDlg.FilterIndex = 2;
+    m_comDlg.FileName.clear();
+}
+
+void WaveFileCommands::save(Source source)
+{
+    if (m_saving)
+        return;
+    const bool fromDocument = source == Source::Document;
+    QPointer<WaveFileCommands> self(this);
+    QPointer<SpeechVoice> voice = m_reading->voice();
+    ReadingController *reading = m_reading;
+    VoiceSettingsPanel *settings = m_settings;
+    std::unique_ptr<SpFileStream> file;
+    bool outputTaken = false;
+    bool spoken = false;
+    bool cursorSet = false;
+    std::optional<QString> statusBefore;
+    std::optional<InputBlocker> blocker;
+    m_saving = true;
+    m_cancelled = false;
+    m_saveVoice = voice;
+
+    // The voice speaks to its audio output again; with none listed (or
+    // none left), to the system's default output.
+    const auto restoreOutput = [&] {
+        if (!voice)
+            return;
+        if (!settings->AudioOutputCB_Click()) {
+            voice->setAudioOutput(SpObjectToken());
+            settings->FormatCB_Click();
+        }
+    };
+    // Ends the command, the same for success and failure: what is still
+    // open goes, and the reading controller hears its voice again.
+    const auto finish = [&] {
+        if (cursorSet)
+            QGuiApplication::restoreOverrideCursor();
+        cursorSet = false;
+        blocker.reset();
+        if (file)
+            file->Discard();
+        file.reset();
+        if (!self)
+            return;
+        closeProgress();
+        m_saving = false;
+        m_saveVoice = nullptr;
+        if (spoken && voice) {
+            reading->setVoice(voice);
+            // The save's stream has ended.
+            reading->UpdateReadingButtons(false, reading->isPaused());
+        }
+    };
+    const auto fail = [&](const QString &reason) {
+        if (outputTaken && self)
+            restoreOutput();
+        // "Bitte warten..." would stay for good.
+        if (statusBefore && self)
+            setStatusText(*statusBefore);
+        finish();
+        if (self && !reason.isEmpty())
+            showMessage(QMessageBox::Warning, tr("In Datei speichern"),
+                        tr("Die Datei \"%1\" konnte nicht geschrieben werden.\n%2").arg(m_comDlg.FileName, reason));
+    };
+
+    // 1. The voice and rate of the panel.
+    if (!voice || !settings->ApplySelectedVoice() || !voice->setRate(settings->cpvSlider1()->value()))
+        return fail({});
+    // 2. The file.
+    prepareSaveDialog(fromDocument ? QStringLiteral("Save to a Wave File") : QStringLiteral("in WAV-Datei speichern"));
+    if (!m_comDlg.ShowSave(m_window) || !self)
+        return fail({});
+    const QString path = m_comDlg.FileName;
+    if (path.isEmpty() || !voice)
+        return fail({});
+    // 3.
+    if (fromDocument) {
+        statusBefore = m_host && m_host->statusPanels() ? m_host->statusPanels()->statusText() : QString();
+        setStatusText(QStringLiteral("Bitte warten..."));
+    }
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    cursorSet = true;
+    blocker.emplace(this);
+    // 4. The file stream in the selected format.
+    const QVariant number = settings->FormatCB()->currentData();
+    if (!number.isValid())
+        return fail({});
+    file = std::make_unique<SpFileStream>();
+    file->Format.Type = number.toInt();
+    if (!file->Open(path, SpFileStream::SSFMCreateForWrite, false))
+        return fail(file->errorString());
+    // 5. The voice speaks into it.
+    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    if (!voice->setAudioOutputStream(file.get()))
+        return fail({});
+    outputTaken = true;
+    openProgress(0);
+
+    // 6, 7. The text.
+    QString text;
+    const qint16 view = m_view ? m_view() : 1;
+    if (fromDocument && view == 2) {
+        if (!collectWebText(&text) || !self)
+            return fail({});
+    } else if (fromDocument && view == 1) {
+        // The saved text is not highlighted, so the reading position
+        // (where highlights count from) is left to the next reading.
+        if (m_text->SelLength() == 0 && !m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
+            return fail({});
+        text = m_text->SelText();
+    } else {
+        text = clipboardText();
+    }
+    if (!voice)
+        return fail({});
+    // The words go to the file, not to the highlighting: the text saved
+    // stays selected.
+    reading->setVoice(nullptr);
+    spoken = true;
+    m_done = 0;
+    m_total = text.size();
+    const int stream = voice->Speak(text, reading->speakFlags());
+    if (stream < 0)
+        return fail({});
+    const auto progressed = [this, stream](qint32 streamNumber, qint64, qint32 position, qint32 length) {
+        if (streamNumber == stream)
+            m_done = qMax(m_done, qint64(position) + length);
+    };
+    QMetaObject::Connection words = connect(voice, &SpeechVoice::Word, this, progressed);
+    QMetaObject::Connection sentences = connect(voice, &SpeechVoice::Sentence, this, progressed);
+
+    // 8. Until all of it is written.
+    const bool written = waitFor([&] { return !voice || file->hasFailed() || voice->WaitUntilDone(WaitSliceMs); },
+                                 QEventLoop::AllEvents);
+    if (!self) {
+        finish();
+        return;
+    }
+    disconnect(words);
+    disconnect(sentences);
+    if (!written || !voice) {
+        // Cancelled: the rest is not spoken, and the unfinished file goes.
+        if (voice)
+            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+        return fail({});
+    }
+    if (file->hasFailed())
+        return fail(file->errorString());
+    // 9. The audio output again.
+    restoreOutput();
+    outputTaken = false;
+    // 11. The file complete under its name (before the success is shown).
+    if (!file->Close())
+        return fail(file->errorString());
+    // 10.
+    if (fromDocument)
+        setStatusText(QStringLiteral("WAV erfolgreich geschrieben"));
+    // 12.
+    finish();
+    if (!self)
+        return;
+    // 13.
+    showMessage(QMessageBox::Information, QStringLiteral("File Saved"),
+                fromDocument ? QStringLiteral("WAV erfolgreich geschrieben!") : QStringLiteral("WAV erfolgreich geschrieben "));
+}
+
+bool WaveFileCommands::collectWebText(QString *text)
+{
+    if (!m_webText)
+        return false;
+    // The page answers later; the answer may come after a cancel.
+    auto answer = std::make_shared<std::optional<QString>>();
+    if (!m_webText([answer](const QString &pageText) { *answer = pageText; }))
+        return false;
+    if (!waitFor([answer] { return answer->has_value(); }, QEventLoop::WaitForMoreEvents))
+        return false;
+    *text = **answer;
+    return true;
+}
+
+bool WaveFileCommands::waitFor(const std::function<bool()> &done, QEventLoop::ProcessEventsFlags flags)
+{
+    QPointer<WaveFileCommands> self(this);
+    // Wakes the wait when nothing else happens.
+    QTimer tick;
+    tick.start(WaitSliceMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (!self || m_cancelled || !m_saveVoice)
+            return false;
+        if (m_progress && m_total > 0) {
+            m_progress->setMaximum(int(qMin<qint64>(m_total, std::numeric_limits<int>::max())));
+            m_progress->setValue(int(qMin(m_done, qint64(m_progress->maximum()))));
+        }
+        emit saveProgress(m_done, m_total);
+        if (!self || m_cancelled)
+            return false;
+        QCoreApplication::processEvents(flags);
+        if (!self || m_cancelled || !m_saveVoice)
+            return false;
+    }
+}
+
+void WaveFileCommands::openProgress(qint64 total)
+{
+    delete m_progress;
+    auto *dialog = new QProgressDialog(m_window);
+    dialog->setObjectName(QStringLiteral("SaveProgress"));
+    dialog->setWindowTitle(tr("In Datei speichern"));
+    dialog->setAccessibleName(dialog->windowTitle());
+    auto *label = new QLabel(tr("Der Text wird gesprochen und in die Datei geschrieben..."), dialog);
+    dialog->setLabel(label);
+    auto *bar = new QProgressBar(dialog);
+    bar->setAccessibleName(tr("Fortschritt"));
+    dialog->setBar(bar);
+    auto *cancel = new QPushButton(tr("Abbrechen"), dialog);
+    cancel->setAccessibleName(cancel->text());
+    dialog->setCancelButton(cancel);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+    dialog->setMinimumDuration(ProgressDelayMs);
+    dialog->setValue(0);
+    connect(dialog, &QProgressDialog::canceled, this, &WaveFileCommands::cancelSave);
+    m_progress = dialog;
+}
+
+void WaveFileCommands::closeProgress()
+{
+    if (!m_progress)
+        return;
+    QProgressDialog *dialog = m_progress;
+    m_progress = nullptr;
+    dialog->hide();
+    dialog->deleteLater();
+}
+
+void WaveFileCommands::cancelSave()
+{
+    if (m_saving)
+        m_cancelled = true;
+}
+
+void WaveFileCommands::SpeakWaveFile()
+{
+    if (m_saving)
+        return;
+    SpeakFlagBoxes *boxes = m_settings->flagBoxes();
+    const auto sequence = [&]() -> bool {
+        m_comDlg.CancelError = true;
+        m_comDlg.DialogTitle = QStringLiteral("Speak a Wave File");
+        m_comDlg.Flags = OpenFlags;
+        m_comDlg.Filter = WaveFilter;
+        m_comDlg.FilterIndex = 2;
+        // The name left by the last use stays.
+        if (!m_comDlg.ShowOpen(m_window))
+            return false;
+        boxes->setChecked(SpeakFlagBoxes::IsFilename, true);
+        SpeechVoice *voice = m_reading->voice();
+        if (!voice || voice->Speak(m_comDlg.FileName, m_reading->speakFlags()) < 0)
+            return false;
+        boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
+        return true;
+    };
+    if (!sequence()) {
+        boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
+        m_reading->UpdateReadingButtons(false, m_reading->isPaused());
+    }
+}
+
+void WaveFileCommands::hearsamles_Click()
+{
+    if (m_saving)
+        return;
+    m_comDlg.CancelError = true;
+    m_comDlg.DialogTitle = QStringLiteral("Open a sample music file");
+    m_comDlg.Flags = OpenFlags;
+    m_comDlg.Filter = SampleFilter;
+    m_comDlg.FilterIndex = 2;
+    m_comDlg.FileName = AppFolder::file(QStringLiteral("\\smp1.wav"));
+    if (!m_comDlg.ShowOpen(m_window))
+        return;
+    if (m_host)
+        m_host->helpdoc(m_comDlg.FileName);
+}
