@@ -239,6 +239,13 @@ void RichTextBox::select(int anchor, int position)
     const int last = document()->characterCount() - 1;
     anchor = std::clamp(anchor, 0, last);
     position = std::clamp(position, 0, last);
+    // A selection reaching far past the view (the text from the caret to
+    // the end of a long document, which a reading selects) keeps its caret
+    // at its start: QTextEdit lays the document out up to the caret to
+    // bring it into view, which for megabytes of text takes seconds.
+    constexpr int FarReach = 1 << 16;
+    if (position - anchor > FarReach)
+        std::swap(anchor, position);
     QTextCursor cursor = QTextEdit::textCursor();
     if (cursor.anchor() == anchor && cursor.position() == position)
         return;
