@@ -368,10 +368,12 @@ void WaveFileCommands::closeProgress()
 {
     if (!m_progress)
         return;
+    // Gone at once, native window and all: the message that follows must
+    // not come up behind a dialog that is still on screen.
     QProgressDialog *dialog = m_progress;
     m_progress = nullptr;
-    dialog->hide();
-    dialog->deleteLater();
+    dialog->reset();
+    delete dialog;
 }
 
 void WaveFileCommands::cancelSave()
