@@ -390,14 +390,7 @@ void clsUndo::cutStep(const Element &R)
             (void)m_clipboard->setText(b->SelText());
     }
     R->SelStart = b->SelStart();
-    R->SelUndoLength = b->SelLength();
-    R->SelRedoLength = R->SelUndoLength;
-    R->SelUndoText = b->SelRTF();
-    R->SelRedoText.clear();
-    b->setSelRTF(QString());
-    R->Action = -1;
-    PushUndo(R);
-    emit StateChanged();
+    removeSelection(R);
 }
 
 // A clipboard without text pastes nothing and leaves the selection, so

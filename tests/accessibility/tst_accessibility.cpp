@@ -3,6 +3,7 @@
 #include "MainMenus.h"
 #include "MainWindowFixture.h"
 #include "PanelStatusBar.h"
+#include "PrivateSessionBus.h"
 #include "ReadingButtons.h"
 #include "RichTextBox.h"
 #include "openmsg.h"
@@ -240,16 +241,8 @@ void TestAccessibility::readingButtonsStayTheSameObjects()
 // test brings a session bus, which starts the accessibility bus on demand.
 int main(int argc, char **argv)
 {
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus.isEmpty() || bus.startsWith("disabled:")) {
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        perror("dbus-run-session");
+    if (!runOnPrivateSessionBus(argc, argv))
         return 1;
-    }
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);
     // As a screen reader does: Qt waits for the accessibility bus to appear.

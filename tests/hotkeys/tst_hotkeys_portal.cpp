@@ -1,3 +1,4 @@
+#include "PrivateSessionBus.h"
 #include "GlobalHotKeys.h"
 #include "WindowProcedureChain.h"
 
@@ -209,16 +210,8 @@ private slots:
 // The portal needs a session bus; the test brings its own.
 int main(int argc, char **argv)
 {
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus.isEmpty() || bus.startsWith("disabled:")) {
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        perror("dbus-run-session");
+    if (!runOnPrivateSessionBus(argc, argv))
         return 1;
-    }
     QGuiApplication app(argc, argv);
     TestHotKeysPortal test;
     return QTest::qExec(&test, argc, argv);
