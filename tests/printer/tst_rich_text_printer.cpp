@@ -1,55 +1,10 @@
+#include "PdfWords.h"
 #include "RichTextPrinter.h"
 
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTextDocument>
 #include <QtTest>
-
-namespace {
-
-struct Word
-{
-    int page;
-    QRectF box; // points, from the paper's top left corner
-    QString text;
-};
-
-struct PdfPages
-{
-    QSizeF paper; // points
-    QList<Word> words;
-    int pageCount = 0;
-};
-
-// The words of a PDF with their places, as poppler reads them back.
-PdfPages readPdf(const QString &path)
-{
-    PdfPages pdf;
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
-        return pdf;
-    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
-    static const QRegularExpression tag(
-        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|"
-                       "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            ++pdf.pageCount;
-            pdf.paper = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-        } else {
-            const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
-            const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
-            pdf.words.append({pdf.pageCount, QRectF(from, to), m.captured(7)});
-        }
-    }
-    return pdf;
-}
-
-} // namespace
 
 class TestRichTextPrinter : public QObject
 {
@@ -99,12 +54,12 @@ void TestRichTextPrinter::threePagesWithHalfInchMargins()
     const QString pdf = m_dir.filePath(QStringLiteral("drei.pdf"));
     QCOMPARE(print(lines.join(QLatin1Char('\n')), pdf), 3);
 
-    const PdfPages read = readPdf(pdf);
+    const PdfWords read = PdfWords::read(pdf);
     QCOMPARE(read.pageCount, 3);
     const qreal inch = 72, half = inch / 2, slack = 1.0;
     QRectF inked[4];
     QList<int> order;
-    for (const Word &word : read.words) {
+    for (const PdfWord &word : read.words) {
         QVERIFY2(word.box.left() >= half - slack && word.box.top() >= half - slack
                      && word.box.right() <= read.paper.width() - half + slack
                      && word.box.bottom() <= read.paper.height() - half + slack,
@@ -128,7 +83,7 @@ void TestRichTextPrinter::emptyTextPrintsOneBlankPage()
 {
     const QString pdf = m_dir.filePath(QStringLiteral("leer.pdf"));
     QCOMPARE(print(QString(), pdf), 1);
-    const PdfPages read = readPdf(pdf);
+    const PdfWords read = PdfWords::read(pdf);
     QCOMPARE(read.pageCount, 1);
     QVERIFY(read.words.isEmpty());
 }
