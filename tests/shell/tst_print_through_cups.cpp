@@ -47,6 +47,7 @@ private slots:
     void cleanup();
 
     void menusPrintProducesThePagesOnTheDefaultPrinter();
+    void refusedJobIsReported();
     void serverWithoutAQueueSaysNoPrinterIsInstalled();
 
 private:
@@ -130,6 +131,20 @@ void TestPrintThroughCups::menusPrintProducesThePagesOnTheDefaultPrinter()
     QCOMPARE(order.size(), 150);
     for (int i = 0; i < order.size(); ++i)
         QCOMPARE(order.at(i), i + 1);
+}
+
+void TestPrintThroughCups::refusedJobIsReported()
+{
+    const int before = printedJobs().size();
+    QVERIFY(runTool(QStringLiteral("cupsreject"), {QStringLiteral("PDF")}));
+    m_window->activeDocument()->rtfText()->setText(QStringLiteral("Text für einen Drucker, der nichts annimmt"));
+    print();
+    QVERIFY(runTool(QStringLiteral("cupsaccept"), {QStringLiteral("PDF")}));
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.constFirst().startsWith(QStringLiteral("Der Drucker \"PDF\" hat den Druckauftrag nicht angenommen: ")),
+             qPrintable(m_fixture.messages.constFirst()));
+    QVERIFY(allJobsDone());
+    QCOMPARE(printedJobs().size(), before);
 }
 
 void TestPrintThroughCups::serverWithoutAQueueSaysNoPrinterIsInstalled()

@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <cups/cups.h>
+
 #include <memory>
 
 namespace {
@@ -82,6 +84,15 @@ int RichTextPrinter::PrintRichText(const QTextDocument &document, QPrinter &prin
     if (!painter.end()) {
         if (error)
             *error = tr("Der Druckauftrag konnte nicht abgeschlossen werden.");
+        return 0;
+    }
+    // Qt hands the finished job to the print server and drops its answer;
+    // a queue that refuses the job would otherwise print nothing unnoticed.
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
+        && cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        if (error)
+            *error = tr("Der Drucker \"%1\" hat den Druckauftrag nicht angenommen: %2")
+                         .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString()));
         return 0;
     }
     return pageCount;

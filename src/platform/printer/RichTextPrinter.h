@@ -16,7 +16,8 @@ public:
 
     // Prints document on printer with the margins in twips; the number of
     // pages printed (an empty text gives one blank page), 0 when the
-    // printer could not be used, with the reason in error.
+    // printer could not be used or its server refused the job, with the
+    // reason in error.
     static int PrintRichText(const QTextDocument &document, QPrinter &printer, int leftMargin, int topMargin,
                              int rightMargin, int bottomMargin, QString *error = nullptr);
 
