@@ -46,6 +46,8 @@ private slots:
     void streamAfterStream_data();
     void streamAfterStream();
     void chunksTooSmallForTheStretcher();
+    void samplesWithoutResampling_data();
+    void samplesWithoutResampling();
 };
 
 void TestSpeechConverter::streamAfterStream_data()
@@ -122,6 +124,46 @@ void TestSpeechConverter::chunksTooSmallForTheStretcher()
     out += converter.flush();
     const double got = double(out.size()) / format.bytesPerFrame();
     QVERIFY2(std::abs(got - 2 * 48000 / 0.9987) < 48000 * 0.1, qPrintable(QString::number(got)));
+}
+
+void TestSpeechConverter::samplesWithoutResampling_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("gain");
+    // 22 kHz 16-bit mono, 16-bit stereo, 8-bit mono.
+    for (double gain : {1.0, 0.5, 0.0})
+        for (int type : {int(SAFT22kHz16BitMono), SAFT22kHz16BitMono + 1, SAFT22kHz16BitMono - 2})
+            QTest::addRow("type %d, gain %.1f", type, gain) << type << gain;
+}
+
+void TestSpeechConverter::samplesWithoutResampling()
+{
+    // At the synthesizer's own rate every sample comes out, in order, at
+    // the gain, on every channel: nothing dropped, doubled or shifted.
+    QFETCH(int, type);
+    QFETCH(double, gain);
+    const SpeechPcmFormat format = SpeechFormatTable::format(type);
+    SpeechSampleConverter converter(22050, 1, format, 1.0, gain);
+    QVector<qint16> input(3000);
+    for (int i = 0; i < input.size(); ++i)
+        input[i] = qint16((i * 7919) % 65536 - 32768);
+    QByteArray out;
+    for (int at = 0, size = 1; at < input.size(); at += size, size = size * 3 + 1)
+        out += converter.convert(input.constData() + at, qMin(size, int(input.size()) - at));
+    out += converter.flush();
+    QCOMPARE(out.size(), input.size() * format.bytesPerFrame());
+    const int scale = int(std::lround(gain * 4096));
+    for (int i = 0; i < input.size(); ++i) {
+        const qint16 expected = qint16((input[i] * scale) >> 12);
+        for (int c = 0; c < format.channels; ++c) {
+            const int got = format.bitsPerSample == 16
+                ? reinterpret_cast<const qint16 *>(out.constData())[i * format.channels + c]
+                : int(uchar(out[i * format.channels + c]));
+            const int want = format.bitsPerSample == 16 ? expected : (expected >> 8) + 128;
+            if (got != want)
+                QFAIL(qPrintable(QStringLiteral("sample %1 channel %2: %3, expected %4").arg(i).arg(c).arg(got).arg(want)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpeechConverter)

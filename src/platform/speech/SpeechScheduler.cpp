@@ -16,7 +16,7 @@ namespace {
 // How far synthesis runs ahead of what is heard on a real-time output.
 constexpr double kAheadSeconds = 2.0;
 constexpr int kInFlightRealTime = 2;
-constexpr int kInFlightFile = 4;
+constexpr int kInFlightFile = 16;
 constexpr int kWaveBlockFrames = 4096;
 // A paragraph's pause beyond a sentence's, as espeak-ng makes it at 175 words a minute.
 constexpr double kParagraphExtraSeconds = 0.225;

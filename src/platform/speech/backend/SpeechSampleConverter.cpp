@@ -97,32 +97,42 @@ QByteArray SpeechSampleConverter::flush()
 
 QByteArray SpeechSampleConverter::process(const qint16 *samples, int frames, bool last)
 {
-    // Mix down (and apply the gain on the way).
-    m_a.resize(qsizetype(frames) * m_workChannels);
+    // Mix down (and apply the gain on the way); at full volume a mono
+    // input goes on as it is.
+    const qint16 *cur = samples;
+    qsizetype curFrames = frames;
     const int gain = int(std::lround(qBound(0.0, m_gain, 4.0) * 4096));
-    for (int f = 0; f < frames; ++f) {
-        const qint16 *in = samples + qsizetype(f) * m_inputChannels;
-        if (m_workChannels == m_inputChannels) {
-            for (int c = 0; c < m_workChannels; ++c)
-                m_a[f * m_workChannels + c] = qint16(qBound(-32768, (in[c] * gain) >> 12, 32767));
-        } else {
-            int sum = 0;
-            for (int c = 0; c < m_inputChannels; ++c)
-                sum += in[c];
-            m_a[f] = qint16(qBound(-32768, ((sum / m_inputChannels) * gain) >> 12, 32767));
+    if (frames > 0 && (gain != 4096 || m_workChannels != m_inputChannels)) {
+        m_a.resize(qsizetype(frames) * m_workChannels);
+        qint16 *out = m_a.data();
+        for (int f = 0; f < frames; ++f) {
+            const qint16 *in = samples + qsizetype(f) * m_inputChannels;
+            if (m_workChannels == m_inputChannels) {
+                for (int c = 0; c < m_workChannels; ++c)
+                    out[f * m_workChannels + c] = qint16(qBound(-32768, (in[c] * gain) >> 12, 32767));
+            } else {
+                int sum = 0;
+                for (int c = 0; c < m_inputChannels; ++c)
+                    sum += in[c];
+                out[f] = qint16(qBound(-32768, ((sum / m_inputChannels) * gain) >> 12, 32767));
+            }
         }
+        cur = m_a.constData();
     }
-    QVector<qint16> *cur = &m_a;
+    bool inB = false;
     if (m_sonic) {
-        stretch(m_a.constData(), frames, last, m_b);
-        cur = &m_b;
+        stretch(cur, frames, last, m_b);
+        cur = m_b.constData();
+        curFrames = m_b.size() / m_workChannels;
+        inB = true;
     }
     if (m_soxr) {
-        QVector<qint16> &dst = cur == &m_a ? m_b : m_a;
-        resample(cur->constData(), int(cur->size() / m_workChannels), last, dst);
-        cur = &dst;
+        QVector<qint16> &dst = inB ? m_a : m_b;
+        resample(cur, int(curFrames), last, dst);
+        cur = dst.constData();
+        curFrames = dst.size() / m_workChannels;
     }
-    return pack(*cur);
+    return pack(cur, curFrames);
 }
 
 void SpeechSampleConverter::stretch(const qint16 *samples, int frames, bool last, QVector<qint16> &out)
@@ -168,16 +178,17 @@ void SpeechSampleConverter::resample(const qint16 *samples, int frames, bool las
     out.resize(total * m_workChannels);
 }
 
-QByteArray SpeechSampleConverter::pack(const QVector<qint16> &samples) const
+QByteArray SpeechSampleConverter::pack(const qint16 *samples, qsizetype frames) const
 {
-    const qsizetype frames = samples.size() / m_workChannels;
     const int outCh = m_output.channels;
     QByteArray bytes;
+    if (frames <= 0)
+        return bytes;
     if (m_output.bitsPerSample == 16) {
         bytes.resize(frames * outCh * 2);
         qint16 *dst = reinterpret_cast<qint16 *>(bytes.data());
         if (outCh == m_workChannels) {
-            std::copy(samples.constBegin(), samples.constEnd(), dst);
+            std::copy(samples, samples + frames * outCh, dst);
         } else {
             for (qsizetype f = 0; f < frames; ++f)
                 for (int c = 0; c < outCh; ++c)

@@ -44,7 +44,7 @@ private:
     QByteArray process(const qint16 *samples, int frames, bool last);
     void stretch(const qint16 *samples, int frames, bool last, QVector<qint16> &out);
     void resample(const qint16 *samples, int frames, bool last, QVector<qint16> &out);
-    QByteArray pack(const QVector<qint16> &samples) const;
+    QByteArray pack(const qint16 *samples, qsizetype frames) const;
 
     int m_inputRate;
     int m_inputChannels;

@@ -5,7 +5,14 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+
 namespace {
+
+// The bytes handed over but not yet written that make write() wait.
+constexpr qint64 MaxQueuedBytes = 16 << 20;
+// How much is written before it is sent on to the disk.
+constexpr qint64 WriteBackBytes = 8 << 20;
 
 // libsndfile writes through the save file, which libsndfile seeks in to
 // finish its headers.
@@ -69,6 +76,12 @@ WaveFileWriter::~WaveFileWriter()
     close();
 }
 
+QString WaveFileWriter::errorString() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_error;
+}
+
 WaveFileWriter::Container WaveFileWriter::containerFor(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -124,7 +137,35 @@ bool WaveFileWriter::open(const QString &path, const SpeechPcmFormat &format)
     }
     m_file = std::move(file);
     m_sound = sound;
+    startThread();
     return true;
+}
+
+void WaveFileWriter::startThread()
+{
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_ending = false;
+    m_failed = false;
+    m_writtenBack = 0;
+    m_previousWriteBack = -1;
+    m_thread = std::thread([this] { run(); });
+}
+
+void WaveFileWriter::stopThread(bool drain)
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ending = true;
+        if (!drain) {
+            m_queue.clear();
+            m_queuedBytes = 0;
+        }
+    }
+    m_work.notify_all();
+    m_thread.join();
 }
 
 bool WaveFileWriter::write(const QByteArray &pcm)
@@ -133,6 +174,46 @@ bool WaveFileWriter::write(const QByteArray &pcm)
         return false;
     if (pcm.isEmpty())
         return true;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_failed || m_queuedBytes < MaxQueuedBytes; });
+        if (m_failed)
+            return false;
+        m_queue.push_back(pcm);
+        m_queuedBytes += pcm.size();
+    }
+    m_work.notify_one();
+    return true;
+}
+
+void WaveFileWriter::run()
+{
+    for (;;) {
+        std::deque<QByteArray> blocks;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_work.wait(lock, [this] { return m_ending || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;   // ending, and all of it written
+            blocks.swap(m_queue);
+        }
+        for (const QByteArray &block : blocks) {
+            const bool ok = writeNow(block);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queuedBytes -= block.size();
+                if (!ok)
+                    m_failed = true;
+            }
+            m_room.notify_all();
+            if (!ok)
+                return;
+        }
+    }
+}
+
+bool WaveFileWriter::writeNow(const QByteArray &pcm)
+{
     auto *sound = static_cast<SNDFILE *>(m_sound);
     bool ok;
     if (m_container == Container::Wav) {
@@ -142,10 +223,35 @@ bool WaveFileWriter::write(const QByteArray &pcm)
         ok = sf_write_short(sound, reinterpret_cast<const short *>(pcm.constData()), samples) == samples;
     }
     if (!ok || m_file->error() != QFileDevice::NoError) {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_error = m_file->error() != QFileDevice::NoError ? m_file->errorString() : QString::fromUtf8(sf_strerror(sound));
         return false;
     }
+    if (m_file->pos() - m_writtenBack >= WriteBackBytes)
+        writeBack();
     return true;
+}
+
+void WaveFileWriter::writeBack()
+{
+    // Left to the kernel, hundreds of megabytes would wait in memory for
+    // the flush at the end: each range goes to the disk once written, so
+    // the close finds little left to flush, and an older range (not read
+    // again) leaves the cache once it is on the disk. Nothing waits for
+    // the disk here: a busy disk catches up while the speech goes on.
+    // These are hints; a file system that takes none of them is written
+    // all the same.
+    if (!m_file->flush())
+        return;
+    const int fd = m_file->handle();
+    const qint64 end = m_file->pos();
+    if (fd < 0)
+        return;
+    sync_file_range(fd, m_writtenBack, end - m_writtenBack, SYNC_FILE_RANGE_WRITE);
+    if (m_previousWriteBack >= 0)
+        posix_fadvise(fd, m_previousWriteBack, m_writtenBack - m_previousWriteBack, POSIX_FADV_DONTNEED);
+    m_previousWriteBack = m_writtenBack;
+    m_writtenBack = end;
 }
 
 bool WaveFileWriter::closeSound()
@@ -164,9 +270,10 @@ bool WaveFileWriter::close()
 {
     if (!m_file)
         return true;
+    stopThread(true);
     const bool closed = closeSound();
     std::unique_ptr<QSaveFile> file = std::move(m_file);
-    if (!closed || !m_error.isEmpty()) {
+    if (!closed || m_failed || !m_error.isEmpty()) {
         file->cancelWriting();
         return false;
     }
@@ -181,6 +288,7 @@ void WaveFileWriter::discard()
 {
     if (!m_file)
         return;
+    stopThread(false);
     closeSound();
     m_file->cancelWriting();
     m_file.reset();

@@ -2,7 +2,13 @@
 
 #include "SpeechWaveWriter.h"
 
+#include <QByteArray>
+
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QSaveFile;
 
@@ -12,6 +18,12 @@ class QSaveFile;
 // ".opus", ".mp3"), at the selected format's rate and channels (Opus at
 // 48 kHz, its own rate); any other name is a WAV file of exactly the
 // selected format: 8-bit unsigned or 16-bit PCM, mono or stereo.
+//
+// The encoding and the writing happen on a thread of the writer's own, so
+// the voice's thread only hands the bytes over (and waits only when the
+// disk falls far behind). A write that failed there makes the next
+// write() and close() fail. The written data goes to the disk as it comes,
+// so closing a long file does not wait for all of it at once.
 class WaveFileWriter : public SpeechWaveWriter
 {
 public:
@@ -32,14 +44,32 @@ public:
     bool write(const QByteArray &pcm) override;
     bool close() override;
     void discard() override;
-    QString errorString() const override { return m_error; }
+    QString errorString() const override;
 
 private:
     bool closeSound();
+    void startThread();
+    // Ends the writer thread: after what is queued (drain) or at once.
+    void stopThread(bool drain);
+    void run();
+    bool writeNow(const QByteArray &pcm);
+    void writeBack();
 
     std::unique_ptr<QSaveFile> m_file;
     void *m_sound = nullptr;
     Container m_container = Container::Wav;
     SpeechPcmFormat m_input;
-    QString m_error;
+    mutable std::mutex m_mutex;
+    QString m_error;   // guarded by m_mutex while the thread runs
+    std::thread m_thread;
+    std::condition_variable m_work;   // data queued, or the end
+    std::condition_variable m_room;   // the queue has room again
+    std::deque<QByteArray> m_queue;
+    qint64 m_queuedBytes = 0;
+    bool m_ending = false;
+    bool m_failed = false;
+    // On the writer thread: where the data handed to the disk ends, and
+    // where the range before it began.
+    qint64 m_writtenBack = 0;
+    qint64 m_previousWriteBack = -1;
 };

@@ -1,0 +1,161 @@
+#include "WaveFileWriter.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+const SpeechPcmFormat Stereo48k{48000, 16, 2};
+
+// Noise-like 16-bit samples (so a lossless encoder cannot shrink them
+// much), the same for a given start.
+QByteArray pattern(qsizetype samples, qsizetype start)
+{
+    QByteArray bytes(samples * 2, Qt::Uninitialized);
+    auto *s = reinterpret_cast<qint16 *>(bytes.data());
+    for (qsizetype i = 0; i < samples; ++i)
+        s[i] = qint16(quint32((start + i) * 2654435761u) >> 16);
+    return bytes;
+}
+
+QByteArray readBack(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    QByteArray bytes(info.frames * info.channels * 2, Qt::Uninitialized);
+    const sf_count_t got = sf_readf_short(file, reinterpret_cast<short *>(bytes.data()), info.frames);
+    sf_close(file);
+    bytes.resize(got * info.channels * 2);
+    return bytes;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// A file size limit for the process while it lives: writes beyond it fail
+// (as on a full disk) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
+
+// The sound file writer hands the data to a thread of its own and to the
+// disk as it goes; what it writes must still be all of it, in order, and a
+// failure there must still fail the file.
+class TestWaveWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void longFileComesBackExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wav") << "rede.wav";
+        QTest::newRow("flac, encoded on the writer's thread") << "rede.flac";
+    }
+
+    void longFileComesBackExactly()
+    {
+        // More than the writer queues and than one range sent to the disk,
+        // in blocks of every size the voice hands over.
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WaveFileWriter writer;
+        QVERIFY2(writer.open(path, Stereo48k), qPrintable(writer.errorString()));
+        const qsizetype total = 12'000'000;   // samples: 24 MB
+        qsizetype at = 0;
+        // Whole frames, as the voice writes them.
+        for (qsizetype frames = 1; at < total; frames = frames * 5 % 100'003 + 1) {
+            const qsizetype n = qMin(frames * 2, total - at);
+            QVERIFY(writer.write(pattern(n, at)));
+            at += n;
+        }
+        QVERIFY2(writer.close(), qPrintable(writer.errorString()));
+        const QByteArray back = readBack(path);
+        QCOMPARE(back.size(), total * 2);
+        QVERIFY(back == pattern(total, 0));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    }
+
+    void failedWriteFailsTheFile()
+    {
+        // The write fails on the writer's thread, after write() has taken
+        // the data: a later write() or the close says so, no file is left
+        // and the file it was to replace is whole.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rede.wav"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old speech") == 10);
+        }
+        bool writeFailed = false, closed = true;
+        QString error;
+        {
+            const FileSizeLimit limit(1 << 20);
+            WaveFileWriter writer;
+            QVERIFY(writer.open(path, Stereo48k));
+            for (int i = 0; i < 400 && !writeFailed; ++i)
+                writeFailed = !writer.write(pattern(20'000, i * 20'000));
+            closed = writer.close();
+            error = writer.errorString();
+        }
+        QVERIFY(writeFailed);
+        QVERIFY(!closed);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(contents(path), QByteArray("old speech"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rede.wav")});
+    }
+
+    void discardWhileWriting()
+    {
+        // Dropped with the queue full: at once, and nothing of it stays.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rede.wav"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old speech") == 10);
+        }
+        WaveFileWriter writer;
+        QVERIFY(writer.open(path, Stereo48k));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(writer.write(pattern(500'000, 0)));
+        writer.discard();
+        QVERIFY(!writer.isOpen());
+        QVERIFY(!writer.write(pattern(10, 0)));
+        QCOMPARE(contents(path), QByteArray("old speech"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rede.wav")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWaveWriter)
+#include "tst_wave_writer.moc"
