@@ -249,8 +249,8 @@ int frmDocument::autoReadClipboardValue() const
 void frmDocument::Form_Activate()
 {
     applyBaseFont();
-    if (m_host && slot())
-        m_host->changeMarks().setDocumentChanged(slot(), false);
+    // The changed mark stays: coming back to a window saves nothing, and
+    // closing it must still ask about the edits.
     m_reading->activate();
     m_settings->restoreAutoReadClipboard();
     // The toolbars and menus follow the view of the window now active.

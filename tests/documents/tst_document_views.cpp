@@ -167,9 +167,9 @@ private slots:
         QVERIFY(!f.host.marks.IgnoreNextChange);
         QTest::keyClick(doc->rtfText(), Qt::Key_B);
         QCOMPARE(f.host.marks.DocumentChanged(4), tag == QLatin1String("4"));
-        // Activation clears it again.
+        // Coming back to the window keeps it.
         doc->Form_Activate();
-        QVERIFY(!f.host.marks.DocumentChanged(4));
+        QCOMPARE(f.host.marks.DocumentChanged(4), tag == QLatin1String("4"));
     }
 
     void closingRemembersTheAddress_data()

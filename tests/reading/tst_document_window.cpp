@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(f.host.popUps.first(), viewport->mapToGlobal(QPoint(10, 12)));
     }
 
-    void activationClearsTheMarkAndSetsTheBaseFont()
+    void activationKeepsTheMarkAndSetsTheBaseFont()
     {
         mdlRegistry::WriteRegString(RegistryPaths::setting("FontName"), "Courier New");
         mdlRegistry::WriteRegString(RegistryPaths::setting("FontSize"), "14");
@@ -44,7 +44,7 @@ private slots:
         f.text()->setText("geändert");
         QVERIFY(f.host.marks.DocumentChanged(2));
         f.doc->Form_Activate();
-        QVERIFY(!f.host.marks.DocumentChanged(2));
+        QVERIFY(f.host.marks.DocumentChanged(2));
         QCOMPARE(f.text()->font().family(), QStringLiteral("Courier New"));
         QCOMPARE(f.text()->font().pointSizeF(), 14.0);
         QVERIFY(f.text()->font().bold());

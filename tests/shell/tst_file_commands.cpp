@@ -49,6 +49,7 @@ private slots:
     void withAllSlotsTakenNothingIsLoaded();
     void largeFileLoadsInTheBackground();
     void firstEditAfterOpeningIsMarked();
+    void editsStayMarkedAcrossWindowSwitches();
 
     void saveRules_data();
     void saveRules();
@@ -326,6 +327,27 @@ void TestFileCommands::firstEditAfterOpeningIsMarked()
     doc->rtfText()->setSelStart(4);
     QTest::keyClicks(doc->rtfText(), QStringLiteral("!"));
     QVERIFY(changed(doc));
+}
+
+// Looking at another document, or at another program, and coming back does
+// not save anything: closing must still ask.
+void TestFileCommands::editsStayMarkedAcrossWindowSwitches()
+{
+    frmDocument *edited = m_window->mnuFileNew_Click();
+    QTest::keyClicks(edited->rtfText(), QStringLiteral("Wichtiger Text"));
+    QVERIFY(changed(edited));
+    QMdiSubWindow *editedWindow = m_window->mdiArea()->activeSubWindow();
+    m_window->mnuFileNew_Click();
+    QVERIFY(active() != edited);
+    m_window->mdiArea()->setActiveSubWindow(editedWindow);
+    QCOMPARE(active(), edited);
+    QVERIFY(changed(edited));
+
+    m_fixture.answer = QMessageBox::Cancel;
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_fixture.questions.size(), 1);
+    QCOMPARE(edited->rtfText()->toPlainText(), QStringLiteral("Wichtiger Text"));
+    QVERIFY(changed(edited));
 }
 
 void TestFileCommands::saveRules_data()
