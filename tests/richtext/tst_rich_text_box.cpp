@@ -11,8 +11,30 @@
 #include <QtTest>
 
 #include <climits>
+#include <functional>
 
 namespace {
+// Calls back on every paint of the watched widget.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void()> painted)
+        : m_painted(std::move(painted))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 // Box offset of every document position, counted the slow way.
 QVector<int> offsetsByWalking(const QTextDocument &doc)
 {
@@ -342,6 +364,41 @@ private slots:
         QVERIFY(box.document()->documentLayout()->documentSize().height() > box.height());
         box.setText(QStringLiteral("Wieder Prosa."));
         QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    // A window holding such a line comes up before the line is laid out:
+    // the box's first paint goes out unlaid, the layout follows at the wrap
+    // width the box has by then (also one set after it was sized).
+    void longParagraphIsLaidOutAfterTheFirstPaint()
+    {
+        RichTextBox box;
+        box.resize(400, 200);
+        box.setRightMargin(150);
+        const QString text = QStringLiteral("Anfang") + QString(1 << 20, QLatin1Char('y')) + QStringLiteral("Ende");
+        box.setText(text);
+        int linesAtFirstPaint = -1;
+        PaintWatch watch([&] {
+            if (linesAtFirstPaint < 0)
+                linesAtFirstPaint = box.document()->firstBlock().layout()->lineCount();
+        });
+        box.viewport()->installEventFilter(&watch);
+        box.show();
+        box.setRightMargin(220);
+        QTRY_VERIFY(linesAtFirstPaint >= 0);
+        QCOMPARE(linesAtFirstPaint, 0);
+        const QTextLayout *layout = box.document()->firstBlock().layout();
+        QTRY_VERIFY(layout->lineCount() > 1000);
+        QCOMPARE(box.RightMargin(), 220);
+        for (int i = 0; i + 1 < layout->lineCount(); ++i)
+            QVERIFY(layout->lineAt(i).naturalTextWidth() <= 220);
+        QVERIFY(layout->lineAt(0).naturalTextWidth() > 160);
+        QCOMPARE(box.Text(), text);
+
+        // Typing into it goes on from there.
+        box.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&box, QStringLiteral("!"));
+        QCOMPARE(box.TextRange(box.TextLength() - 5, 5), QStringLiteral("Ende!"));
+        QVERIFY(layout->lineCount() > 1000);
     }
 
     void typedKeysKeepTheTable()

@@ -27,6 +27,7 @@
 
 namespace {
 const QEvent::Type ApplyCaretEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type HeldLayoutEvent = QEvent::Type(QEvent::registerEventType());
 // Frame boundaries of tables and similar structures separate blocks too.
 constexpr char16_t BeginningOfFrame = 0xfdd0;
 constexpr char16_t EndOfFrame = 0xfdd1;
@@ -297,6 +298,10 @@ bool RichTextBox::event(QEvent *event)
         applyPendingCaret();
         return true;
     }
+    if (event->type() == HeldLayoutEvent) {
+        releaseHeldLayout();
+        return true;
+    }
     // Whatever comes in (keys, focus, shortcuts) sees the caret in place.
     applyPendingCaret();
     return QTextEdit::event(event);
@@ -304,6 +309,11 @@ bool RichTextBox::event(QEvent *event)
 
 bool RichTextBox::viewportEvent(QEvent *event)
 {
+    // Once this paint has gone out: an event posted now comes after it.
+    if (event->type() == QEvent::Paint && m_layoutHeld && !m_heldLayoutPosted) {
+        m_heldLayoutPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(HeldLayoutEvent));
+    }
     applyPendingCaret();   // painting and the mouse
     return QTextEdit::viewportEvent(event);
 }
@@ -476,32 +486,71 @@ namespace {
 // a minute to lay out.
 constexpr qsizetype LongestWrappedRun = 4096;
 
-bool hasOverlongRun(QStringView text)
+// A paragraph Qt lays out whole on every change to it: past this length
+// the first layout costs more than the rest of the window's start.
+constexpr qsizetype LongestPromptParagraph = 1 << 16;
+
+struct TextShape
 {
+    bool overlongRun = false;
+    bool longParagraph = false;
+};
+
+TextShape shapeOf(QStringView text)
+{
+    TextShape shape;
     qsizetype run = 0;
+    qsizetype paragraph = 0;
     for (const QChar c : text) {
         run = c.isSpace() ? 0 : run + 1;
-        if (run > LongestWrappedRun)
-            return true;
+        paragraph = (c == u'\n' || c == QChar::ParagraphSeparator) ? 0 : paragraph + 1;
+        shape.overlongRun = shape.overlongRun || run > LongestWrappedRun;
+        shape.longParagraph = shape.longParagraph || paragraph > LongestPromptParagraph;
     }
-    return false;
+    return shape;
 }
 
 } // namespace
 
 void RichTextBox::setPlainTextWrapped(const QString &text)
 {
+    const TextShape shape = shapeOf(text);
+    // A box not laid out yet lays out a long paragraph only once it has been
+    // painted: the window comes up first, its text a moment later.
+    if (shape.longParagraph && document()->pageSize().isNull() && lineWrapMode() == QTextEdit::FixedPixelWidth)
+        m_layoutHeld = true;
     // Such a text is no prose to read in words: it wraps anywhere, which
     // Qt lays out in time proportional to its length. The mode changes on
     // the side where the text in the box is not overlong, since changing
     // it lays the box's text out again.
-    if (hasOverlongRun(text)) {
+    if (shape.overlongRun) {
         setWordWrapMode(QTextOption::WrapAnywhere);
         setPlainText(text);
     } else {
         setPlainText(text);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
+    // Qt drops a paragraph's shaped text after laying it out and shapes the
+    // whole paragraph again for every caret it draws (each blink) and every
+    // caret move: a long paragraph keeps it.
+    if (shape.longParagraph) {
+        for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+            if (block.length() > LongestPromptParagraph)
+                block.layout()->setCacheEnabled(true);
+    }
+}
+
+void RichTextBox::releaseHeldLayout()
+{
+    if (!m_layoutHeld)
+        return;
+    m_layoutHeld = false;
+    m_heldLayoutPosted = false;
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth || testAttribute(Qt::WA_PendingResizeEvent))
+        return; // laid out by then, or when first sized
+    const int width = m_unsizedMargin > 0 ? m_unsizedMargin : lineWrapColumnOrWidth();
+    m_unsizedMargin = -1;
+    setLineWrapColumnOrWidth(width);
 }
 
 void RichTextBox::setText(const QString &text)
@@ -530,7 +579,7 @@ void RichTextBox::setRightMargin(int pixels)
     // takes a new width when it is first sized: laid out now, its text would
     // be laid out at a size the box never has, and then again.
     if (pixels != 0 && lineWrapMode() == QTextEdit::FixedPixelWidth && document()->pageSize().isNull()
-        && testAttribute(Qt::WA_PendingResizeEvent)) {
+        && (testAttribute(Qt::WA_PendingResizeEvent) || m_layoutHeld)) {
         m_unsizedMargin = pixels;
         return;
     }
@@ -540,6 +589,7 @@ void RichTextBox::setRightMargin(int pixels)
     // a text loaded meanwhile is laid out once, at its final width.
     const bool keepUnlaid = document()->pageSize().isNull() && document()->isEmpty();
     if (pixels == 0) {
+        m_layoutHeld = false; // laid out now
         setLineWrapMode(QTextEdit::WidgetWidth);
     } else {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
@@ -597,7 +647,9 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
     // At a fixed wrap width QTextEdit does not lay out on a resize: the
     // first one lays out a box kept unlaid by setRightMargin, at the width
     // it was given meanwhile.
-    if (m_unsizedMargin > 0) {
+    if (m_layoutHeld) {
+        // Laid out once painted (see releaseHeldLayout).
+    } else if (m_unsizedMargin > 0) {
         const int width = m_unsizedMargin;
         m_unsizedMargin = -1;
         setLineWrapColumnOrWidth(width);

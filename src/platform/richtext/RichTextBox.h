@@ -127,6 +127,8 @@ private:
     // setPlainText, wrapping a text with an overlong run of characters
     // without a blank anywhere, every other text at word boundaries.
     void setPlainTextWrapped(const QString &text);
+    // Lays out a text whose layout waited for the box's first paint.
+    void releaseHeldLayout();
     const LineBreakTable &breaks() const;
     void attachDocument();
     void onContentsChange(int from, int removed, int added);
@@ -145,6 +147,8 @@ private:
     bool m_hideSelection = false;
     bool m_shownOnce = false;
     int m_unsizedMargin = -1;   // see setRightMargin
+    bool m_layoutHeld = false;  // see setPlainTextWrapped
+    bool m_heldLayoutPosted = false;
     bool m_applyingPalette = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
