@@ -204,3 +204,8 @@ void SettingsTable::setWebRequest(bool requested)
 {
     mdlRegistry::WriteRegDword(path(row("Web")), requested ? 1 : 0);
 }
+
+void SettingsTable::clearWebRequestIf(const std::function<bool()> &storeUnchanged)
+{
+    mdlRegistry::WriteRegDwordIf(path(row("Web")), 0, storeUnchanged);
+}

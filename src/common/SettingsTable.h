@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -85,6 +87,9 @@ public:
     static void setOpened(bool running);
     static bool webRequest();                      // a clipboard request
     static void setWebRequest(bool requested);
+    // Clears the request if storeUnchanged() holds while no other process
+    // of this program writes the store.
+    static void clearWebRequestIf(const std::function<bool()> &storeUnchanged);
 
 private:
     static const Value &row(const char *name);

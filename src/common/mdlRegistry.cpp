@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -227,7 +230,35 @@ private:
     int m_fd;
 };
 
-void writeValue(const QString &path, const QVariant &value)
+// Marks the store as written without rewriting it: its modification time
+// moves on, by a nanosecond where the clock has not. Readers that tell
+// versions of the store apart by its time stamps (the running instance's
+// clipboard reader) see a new one. False where the file system keeps no
+// finer times than the one it had.
+bool advanceModificationTime(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return false;
+    timespec next = before.st_mtim;
+    if (++next.tv_nsec >= 1000000000) {
+        next.tv_nsec = 0;
+        ++next.tv_sec;
+    }
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
+        next = now;
+    const timespec times[2] = {{0, UTIME_OMIT}, next};
+    if (::utimensat(AT_FDCWD, name.constData(), times, 0) != 0)
+        return false;
+    struct stat after;
+    return ::stat(name.constData(), &after) == 0
+        && (after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+}
+
+void writeValue(const QString &path, const QVariant &value, const std::function<bool()> &wanted = {})
 {
     const QString file = storeFilePath();
     const QFileInfo info(file);
@@ -235,6 +266,8 @@ void writeValue(const QString &path, const QVariant &value)
         return;
     QDir().mkpath(info.absolutePath());
     const WriterTurn turn(file);
+    if (wanted && !wanted())
+        return;
     if (info.exists()) {
         QByteArray bytes;
         if (readFile(file, &bytes) && (inspect(bytes).damaged || !parsesCleanly(file)))
@@ -243,7 +276,14 @@ void writeValue(const QString &path, const QVariant &value)
     QSettings store(file, QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
         return; // still unreadable (no copy could be kept): leave it alone
-    store.setValue(settingsKey(path), value);
+    const QString key = settingsKey(path);
+    // The same value again (fifty "vorlesa 300" at once each set the
+    // request): rewriting the file, with its two waits for the disk, would
+    // make every writer after it wait as well.
+    const QVariant stored = store.value(key);
+    if (stored.isValid() && stored.toString() == value.toString() && advanceModificationTime(file))
+        return;
+    store.setValue(key, value);
     store.sync();
 }
 
@@ -257,6 +297,11 @@ void WriteRegString(const QString &path, const QString &text)
 void WriteRegDword(const QString &path, qint16 number)
 {
     writeValue(path, static_cast<int>(number));
+}
+
+void WriteRegDwordIf(const QString &path, qint16 number, const std::function<bool()> &wanted)
+{
+    writeValue(path, static_cast<int>(number), wanted);
 }
 
 } // namespace mdlRegistry

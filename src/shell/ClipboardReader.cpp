@@ -19,8 +19,9 @@ constexpr int kTickInterval = 2;
 constexpr int kWriteAttempts = 5;
 
 // Identifies one version of the store file. QSettings replaces the file on
-// every write, so any write by any process changes the inode or the
-// modification time.
+// every write, and a write of the value already stored moves the file's
+// modification time on, so any write by any process changes the inode or
+// the modification time.
 struct StoreStamp
 {
     bool exists = false;
@@ -160,7 +161,7 @@ void ClipboardReader::tick()
     }
     if (request) {
         put(text, QString());
-        resetRequest(StoreStamp::of(storeFile) == readStamp);
+        resetRequest([&] { return StoreStamp::of(storeFile) == readStamp; });
     }
 }
 
@@ -213,16 +214,17 @@ bool ClipboardReader::finishRefusedWrite()
 }
 
 // "Web" goes back to 0 only after a tick that saw it set, and only while
-// the store is still the version that tick read. When another process
-// wrote the store in between (a new request perhaps), the flag is left as
-// it is now and the next tick serves it again: a request is served twice
-// rather than lost.
-void ClipboardReader::resetRequest(bool storeUnchangedSinceRead)
+// the store is still the version that tick read, checked in the same turn
+// of the store's writers as the write. When another process wrote the
+// store in between (a new request perhaps), the flag is left as it is now
+// and the next tick serves it again: a request is served twice rather than
+// lost.
+void ClipboardReader::resetRequest(const std::function<bool()> &storeUnchanged)
 {
-    if (storeUnchangedSinceRead) {
-        SettingsTable::setWebRequest(false);
+    bool unchanged = false;
+    SettingsTable::clearWebRequestIf([&] { return unchanged = storeUnchanged(); });
+    if (unchanged)
         return;
-    }
     if (readRequestFlag())
         wake();
 }

@@ -60,7 +60,7 @@ private:
     void onClipboardChanged();
     void onStoreChanged();
     void watchStore();
-    void resetRequest(bool storeUnchangedSinceRead);
+    void resetRequest(const std::function<bool()> &storeUnchanged);
     // Writes content (the mark, or nothing) to the clipboard.
     bool write(const QString &content);
     // Writes content over the text the tick read; a refused write is kept

@@ -302,12 +302,16 @@ private slots:
     void requestDuringATickIsNotLost_data()
     {
         QTest::addColumn<bool>("tickServesARequest");
-        QTest::newRow("tick for the checked box") << false;
-        QTest::newRow("tick serving an earlier request") << true;
+        QTest::addColumn<bool>("throughTheStore");
+        QTest::newRow("tick for the checked box") << false << false;
+        QTest::newRow("tick serving an earlier request") << true << false;
+        // A messenger of this program, which finds the request already set.
+        QTest::newRow("tick serving an earlier request, the same request again") << true << true;
     }
     void requestDuringATickIsNotLost()
     {
         QFETCH(bool, tickServesARequest);
+        QFETCH(bool, throughTheStore);
         Fixture f;
         f.box = tickServesARequest ? 0 : 1;
         mdlRegistry::WriteRegDword(RegistryPaths::web(), tickServesARequest ? 1 : 0);
@@ -315,9 +319,12 @@ private slots:
         f.Timer1.stop();
         f.clipboard.copyFromOtherProgram(QStringLiteral("Erster"));
         f.Timer1.stop();
-        f.duringRead = [&f] {
+        f.duringRead = [&f, throughTheStore] {
             f.duringRead = nullptr;
-            writeWebFromOtherProcess(1);
+            if (throughTheStore)
+                mdlRegistry::WriteRegDword(RegistryPaths::web(), 1);
+            else
+                writeWebFromOtherProcess(1);
         };
 
         f.reader.tick();

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace mdlRegistry;
 
 namespace {
@@ -94,6 +96,48 @@ private slots:
         WriteRegDword(kWeb, 1);
         QCOMPARE(ReadRegValue(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Voice"), {}), QStringLiteral("2"));
         QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("5"));
+    }
+
+    // Fifty "vorlesa 300" at once each write the request that is already
+    // set: the file stays as it is, but every write still shows as a new
+    // version to whoever watches the file's times.
+    void sameValueAgainLeavesTheTextAndShowsAsAWrite()
+    {
+        WriteRegString(kSpeed, QStringLiteral("5"));
+        WriteRegDword(kWeb, 1);
+        QFile file(storeFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        file.close();
+        const auto modified = [] {
+            struct stat info;
+            if (::stat(QFile::encodeName(storeFilePath()).constData(), &info) != 0)
+                return qint64(-1);
+            return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        };
+        qint64 last = modified();
+        // Quicker than the clock's steps: each write moves the time on.
+        for (int i = 0; i < 3; ++i) {
+            WriteRegDword(kWeb, 1);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), text);
+            file.close();
+            const qint64 now = modified();
+            QVERIFY2(now > last, qPrintable(QStringLiteral("%1 after %2").arg(now).arg(last)));
+            last = now;
+        }
+        WriteRegDword(kWeb, 0);
+        QCOMPARE(ReadRegValue(kWeb, {}), QStringLiteral("0"));
+        QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("5"));
+    }
+
+    void conditionalWriteOnlyWhenStillWanted()
+    {
+        WriteRegDword(kWeb, 1);
+        WriteRegDwordIf(kWeb, 0, [] { return false; });
+        QCOMPARE(ReadRegValue(kWeb, {}), QStringLiteral("1"));
+        WriteRegDwordIf(kWeb, 0, [] { return true; });
+        QCOMPARE(ReadRegValue(kWeb, {}), QStringLiteral("0"));
     }
 
     void damagedStoreKeepsWhatCanBeReadAndACopy_data()

@@ -4,11 +4,15 @@
 #include "X11Desktop.h"
 #include "mdlRegistry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QProcess>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // The built program on the test's private X display beside a tray host,
 // started as the user or another program starts it, speaking into the test
@@ -24,6 +28,7 @@ private slots:
     void copiedTextIsReadOnceAndThenCarriesOneSpace();
     void requestWhileRunningWithAutomaticReadingOff();
     void startWith300HidesInTheTrayAndServesTheRequest();
+    void fiftyRequestsAtOnceAreServedAndTheStoreStaysWhole();
     void trayExitEndsTheProgram();
     void leftPressUnderAWindowManagerBringsTheHiddenWindowBack();
 
@@ -131,6 +136,44 @@ void TestE2eProgram::startWith300HidesInTheTrayAndServesTheRequest()
     // The icon's embedding in the tray host may trail the load under load.
     QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
     QVERIFY(!X11Desktop::mainWindowMapped(pid));
+}
+
+// Fifty "vorlesa 300" started at once: each ends with its request left,
+// the instance reads the clipboard and serves the request, and the store
+// keeps every other value and stays readable.
+void TestE2eProgram::fiftyRequestsAtOnceAreServedAndTheStoreStaysWhole()
+{
+    const QString speed = RegistryPaths::setting(QStringLiteral("Speed"));
+    const QString autoRead = RegistryPaths::setting(QStringLiteral("AutoReadClipboard"));
+    mdlRegistry::WriteRegString(speed, QStringLiteral("3"));
+    mdlRegistry::WriteRegString(autoRead, QStringLiteral("0"));
+    QVERIFY(startInstance());
+    QVERIFY(X11Desktop::copy(QStringLiteral("Fünfzig auf einmal")));
+    const qint64 before = m_sound->samples();
+
+    std::vector<std::unique_ptr<QProcess>> messengers;
+    for (int i = 0; i < 50; ++i) {
+        messengers.push_back(std::make_unique<QProcess>());
+        messengers.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+        messengers.back()->start(QStringLiteral(VORLESA_BINARY), {QStringLiteral("300")});
+    }
+    for (const auto &messenger : messengers) {
+        QVERIFY(messenger->waitForFinished(30000));
+        QCOMPARE(messenger->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(messenger->exitCode(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QString(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(flag(RegistryPaths::web()), QStringLiteral("0"), 10000);
+    QCOMPARE(m_instance->state(), QProcess::Running);
+
+    QSettings store(mdlRegistry::storeFilePath(), QSettings::IniFormat);
+    QCOMPARE(store.status(), QSettings::NoError);
+    QCOMPARE(mdlRegistry::ReadRegValue(speed, {}), QStringLiteral("3"));
+    QCOMPARE(mdlRegistry::ReadRegValue(autoRead, {}), QStringLiteral("0"));
+    QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
+    const QDir folder = QFileInfo(mdlRegistry::storeFilePath()).absoluteDir();
+    QCOMPARE(folder.entryList({QStringLiteral("registry.ini.damaged-*")}, QDir::Files), QStringList());
 }
 
 // Under the tray host: a left press brings the main window back with the
