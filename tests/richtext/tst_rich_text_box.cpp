@@ -578,6 +578,35 @@ private slots:
         QVERIFY(box.SelText().endsWith(QStringLiteral("Zeile 299")));
     }
 
+    // A long paragraph keeps its shaped text: without it every paint of
+    // the caret shapes the whole paragraph again. Short ones do not.
+    void longParagraphsKeepTheirLayout()
+    {
+        const QString longRun = QStringLiteral("Wort ").repeated(8000);   // 40,000 characters
+        const auto kept = [](const QTextBlock &block) { return block.layout()->cacheEnabled(); };
+
+        RichTextBox box;
+        box.setText(QStringLiteral("kurz\n") + longRun);
+        QVERIFY(!kept(box.document()->firstBlock()));
+        QVERIFY(kept(box.document()->lastBlock()));
+
+        // Two paragraphs joined by an edit.
+        box.setText(longRun.left(10000) + QLatin1Char('\n') + longRun.left(10000));
+        QVERIFY(!kept(box.document()->firstBlock()));
+        QTextCursor join(box.document());
+        join.setPosition(10000);
+        join.deleteChar();
+        QCOMPARE(box.document()->blockCount(), 1);
+        QVERIFY(kept(box.document()->firstBlock()));
+
+        // A document made elsewhere (a large file is read on a worker thread).
+        auto *loaded = new QTextDocument(&box);
+        QTextCursor(loaded).insertText(longRun);
+        box.setDocument(loaded);
+        QVERIFY(kept(loaded->firstBlock()));
+        QCOMPARE(box.TextLength(), longRun.size());
+    }
+
     void rightMargin()
     {
         RichTextBox box;

@@ -113,6 +113,19 @@ void RichTextBox::attachDocument()
     m_trackedDocument->setUndoRedoEnabled(false);
     connect(m_trackedDocument, &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
     m_breaks.rebuild(*m_trackedDocument);
+    keepLongBlockLayouts(*m_trackedDocument, 0, m_trackedDocument->characterCount());
+}
+
+void RichTextBox::keepLongBlockLayouts(const QTextDocument &document, int from, int to)
+{
+    // A paragraph's layout drops its shaped text after every use, and the
+    // caret's place in it (each paint of the caret, each cursorRect) shapes
+    // the whole paragraph again: for a paragraph of megabytes a second each
+    // time. Long ones keep theirs, memory that each use would take anyway.
+    constexpr int LongBlock = 1 << 14;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+        if (block.length() > LongBlock && !block.layout()->cacheEnabled())
+            block.layout()->setCacheEnabled(true);
 }
 
 void RichTextBox::onContentsChange(int from, int removed, int added)
@@ -124,6 +137,7 @@ void RichTextBox::onContentsChange(int from, int removed, int added)
     m_pendingCaret = -1;
     ++m_changeCount;
     m_breaks.update(*document(), from, removed, added);
+    keepLongBlockLayouts(*document(), from, from + added);
 }
 
 const LineBreakTable &RichTextBox::breaks() const
@@ -227,6 +241,14 @@ QTextCursor RichTextBox::textCursor() const
 {
     applyPendingCaret();
     return QTextEdit::textCursor();
+}
+
+void RichTextBox::setDocument(QTextDocument *document)
+{
+    // Before QTextEdit lays it out and brings the caret into view.
+    if (document)
+        keepLongBlockLayouts(*document, 0, document->characterCount());
+    QTextEdit::setDocument(document);
 }
 
 void RichTextBox::setTextCursor(const QTextCursor &cursor)

@@ -86,6 +86,8 @@ public:
     // pointer should use SelStart/SelLength instead.
     QTextCursor textCursor() const;
     void setTextCursor(const QTextCursor &cursor);
+    // QTextEdit's, with the long paragraphs' layouts kept from the start.
+    void setDocument(QTextDocument *document);
 
     // EditableText, beside the members above.
     QObject *textObject() override { return this; }
@@ -132,6 +134,7 @@ private:
     const LineBreakTable &breaks() const;
     void attachDocument();
     void onContentsChange(int from, int removed, int added);
+    static void keepLongBlockLayouts(const QTextDocument &document, int from, int to);
     void onCursorMoved();
     void applySelectionPalette();
     void select(int anchor, int position);
