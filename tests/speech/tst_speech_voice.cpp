@@ -4,6 +4,7 @@
 #include "SpeechRecorder.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +71,7 @@ private slots:
     void pauseHoldsAudioAndEvents();
     void waveFilePlaysThroughTheVoice();
     void skipJumpsToALaterSentence();
+    void sentenceAndParagraphPausesSurvive_data();
     void sentenceAndParagraphPausesSurvive();
     void skipBothWays_data();
     void skipBothWays();
@@ -487,30 +489,62 @@ QList<int> gapsOf(const QString &path)
 }
 }
 
-void TestSpeechVoice::sentenceAndParagraphPausesSurvive()
+void TestSpeechVoice::sentenceAndParagraphPausesSurvive_data()
 {
-    // Each sentence long enough to be a piece of its own: the pause after
-    // it, and the longer one at a paragraph's end, as the library gives
-    // them for the whole text.
-    const QString text = QStringLiteral(
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    // Each sentence long enough to be a piece of its own.
+    QTest::newRow("plain") << QStringLiteral(
         "Der erste Satz ist so lang, dass er ein eigenes Stück für die Sprachausgabe wird. "
         "Der zweite Satz ist ebenso lang und endet hier am Ende des ersten Absatzes.\n\n"
-        "Der dritte Satz beginnt einen neuen Absatz und ist ebenfalls lang genug dafür.");
+        "Der dritte Satz beginnt einen neuen Absatz und ist ebenfalls lang genug dafür.") << int(SVSFIsNotXML);
+    // Marked-up pieces end after every second sentence: the first at a
+    // paragraph's end, the second at a sentence's; the other pauses lie
+    // inside a piece.
+    QTest::newRow("marked up") << QStringLiteral(
+        "<bookmark mark=\"0\"/>Am frühen Morgen zogen die Nebel langsam über die stillen Felder am Rand des kleinen "
+        "Dorfes hinweg und verschwanden erst, als die Sonne über den Hügeln im Osten aufging und die Wiesen in ein "
+        "helles Licht tauchte. <bookmark mark=\"1\"/>Der alte Bauer stand schon lange vor dem Tor seines Hofes und "
+        "schaute den Vögeln nach, die in großen Schwärmen nach Süden zogen, weil der Herbst in diesem Jahr viel früher "
+        "als sonst in das Tal gekommen war.\n\n<bookmark mark=\"2\"/>Seine Frau brachte ihm eine Tasse heißen Kaffee "
+        "aus der Küche und erzählte ihm von dem Brief der Tochter, die seit vielen Jahren in der großen Stadt am Meer "
+        "lebte und nun endlich wieder zu Besuch kommen wollte. <bookmark mark=\"3\"/>Beide freuten sich sehr auf "
+        "diesen Besuch und begannen noch am selben Tag, das kleine Zimmer unter dem Dach herzurichten, in dem die "
+        "Tochter als Kind so viele glückliche Sommer mit ihren Büchern verbracht hatte. <bookmark mark=\"4\"/>Am Abend "
+        "saßen sie noch lange zusammen am warmen Ofen und sprachen über die alten Zeiten.") << int(SVSFIsXML);
+}
+
+void TestSpeechVoice::sentenceAndParagraphPausesSurvive()
+{
+    // The pauses after sentences and the longer ones at paragraphs' ends,
+    // as the library gives them for the whole text (without its bookmarks).
+    QFETCH(QString, text);
+    QFETCH(int, flags);
     SpVoice voice;
-    const QList<int> ours = gapsOf(speakToFile(voice, text, SVSFIsNotXML));
+    const QList<int> ours = gapsOf(speakToFile(voice, text, flags));
     const QString reference = m_dir.filePath(QStringLiteral("reference.wav"));
+    QString bare = text;
+    bare.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     QProcess tool;
-    tool.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), reference, text});
+    tool.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), reference, bare});
     QVERIFY(tool.waitForFinished(30000));
     const QList<int> theirs = gapsOf(reference);
-    // The two longest gaps are the sentence and the paragraph pause.
-    auto longest = [](QList<int> g) { std::sort(g.begin(), g.end(), std::greater<int>()); return g.mid(0, 2); };
-    const QList<int> a = longest(ours), b = longest(theirs);
-    const QString figures = QStringLiteral("ours %1, the library's %2").arg(
-        QStringList(QStringList() << QString::number(a.value(0)) << QString::number(a.value(1))).join('/'),
-        QStringList(QStringList() << QString::number(b.value(0)) << QString::number(b.value(1))).join('/'));
-    QVERIFY2(a.size() == 2 && b.size() == 2, qPrintable(figures));
-    for (int i = 0; i < 2; ++i)
+    // Above the comma pauses (under 200 ms).
+    auto long_ = [](const QList<int> &g) {
+        QList<int> out;
+        std::copy_if(g.begin(), g.end(), std::back_inserter(out), [](int ms) { return ms > 250; });
+        return out;
+    };
+    const QList<int> a = long_(ours), b = long_(theirs);
+    auto join = [](const QList<int> &g) {
+        QStringList s;
+        for (int ms : g)
+            s << QString::number(ms);
+        return s.join('/');
+    };
+    const QString figures = QStringLiteral("ours %1, the library's %2").arg(join(a), join(b));
+    QVERIFY2(a.size() == b.size() && b.size() >= 2, qPrintable(figures));
+    for (int i = 0; i < a.size(); ++i)
         QVERIFY2(std::abs(a.at(i) - b.at(i)) <= b.at(i) / 5, qPrintable(figures));
 }
 

@@ -4,6 +4,8 @@
 
 namespace {
 
+bool endsSentence(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'); }
+
 double rateFactor(const QString &value, double current)
 {
     const QString v = value.trimmed().toLower();
@@ -236,7 +238,11 @@ SpeechPiece MarkupSource::next()
                 }
             hasText = true;
             const bool blankEnd = t.kind == MarkupToken::Text && t.end > t.begin && m_text.at(t.end - 1).isSpace();
-            if ((b.codePoints() > MaxPiece && blankEnd) || b.codePoints() > 4 * MaxPiece)
+            // At a sentence's or a line's end; a long sentence at a blank.
+            const bool sentenceEnd = blankEnd && last > 0
+                                     && (endsSentence(m_text.at(last - 1)) || m_text.at(t.end - 1) == QLatin1Char('\n'));
+            if ((b.codePoints() > MaxPiece && sentenceEnd) || (b.codePoints() > 2 * MaxPiece && blankEnd)
+                || b.codePoints() > 4 * MaxPiece)
                 break;
             continue;
         }
@@ -267,5 +273,15 @@ SpeechPiece MarkupSource::next()
     piece.voiceName = voice;
     piece.start = first < 0 ? at : first;
     piece.length = first < 0 ? 0 : last - first;
+    // As for plain text: a piece that ends a sentence or a paragraph keeps
+    // the pause after it, which the synthesizer drops at the end of a text.
+    if (first >= 0) {
+        // The blanks after it may open the next piece.
+        qint32 blanks = last;
+        while (blanks < m_text.size() && m_text.at(blanks).isSpace())
+            ++blanks;
+        piece.paragraphEnd = QStringView(m_text).mid(last, blanks - last).count(QLatin1Char('\n')) >= 2;
+        piece.endPause = m_atEnd || piece.paragraphEnd || endsSentence(m_text.at(last - 1));
+    }
     return piece;
 }

@@ -8,6 +8,7 @@ bool isNameChar(QChar c)
 {
     return isNameStart(c) || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
+bool endsSentence(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'); }
 }
 
 MarkupTokenizer::MarkupTokenizer(QString text, qint32 from) : m_text(std::move(text)), m_pos(from) {}
@@ -33,6 +34,10 @@ MarkupToken MarkupTokenizer::next()
         if (d == QLatin1Char('<') || d == QLatin1Char('&'))
             break;
         ++i;
+        // A text also ends with the blank after a sentence or at a line's
+        // end, where a piece of speech may end.
+        if (d == QLatin1Char('\n') || (d.isSpace() && i - 2 >= m_pos && endsSentence(m_text.at(i - 2))))
+            break;
         if (i - m_pos >= TextRun && d.isSpace())
             break;
         if (i - m_pos >= 4 * TextRun && !d.isHighSurrogate())
