@@ -68,6 +68,33 @@ double espeak(SinkMonitor &monitor, const QString &textFile)
     return t;
 }
 
+// The CPU time a process has used, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which may hold blanks.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return f.size() > 12 ? f.at(11).toLongLong() + f.at(12).toLongLong() : -1;
+}
+
+// Until the program is idle (a large document is still being laid out
+// after its window shows): a key pressed meanwhile would wait for it.
+void waitForIdle(qint64 pid)
+{
+    const Clock::time_point start = Clock::now();
+    qint64 before = cpuTicks(pid);
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+        QThread::msleep(300);
+        const qint64 now = cpuTicks(pid);
+        if (now < 0 || now - before <= 2)
+            return;
+        before = now;
+    }
+}
+
 // A folder like the program's own whose first.txt is the given text.
 bool makeAppFolder(const QString &folder, const QString &text)
 {
@@ -105,8 +132,9 @@ double program(SinkMonitor &monitor, const QString &appFolder)
     }
     double result = -1;
     if (!window.isEmpty()) {
-        QThread::msleep(3000);
+        QThread::msleep(1000);
         for (int pass = 0; pass < 2; ++pass) {
+            waitForIdle(app.processId());
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
             xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home")});
             xdotool({QStringLiteral("key"), QStringLiteral("alt+k")});
