@@ -62,6 +62,10 @@ VoiceSettingsPanel::VoiceSettingsPanel(QWidget *parent)
     connect(m_rate, &QSlider::sliderMoved, this, &VoiceSettingsPanel::cpvSlider1_Scroll);
     connect(m_volume, &QSlider::sliderMoved, this, &VoiceSettingsPanel::cpvSlider2_Scroll);
     connect(m_autoRead, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    // Every activation restores the box from the store, so the user's own
+    // change is stored at once; otherwise coming back from another program
+    // would turn the automatic reading on again.
+    connect(m_autoRead, &QCheckBox::clicked, this, [](bool checked) { SettingsTable::setAutoReadClipboard(checked); });
     connect(m_reset, &QPushButton::clicked, this, &VoiceSettingsPanel::resetClicked);
 }
 
@@ -290,6 +294,7 @@ void VoiceSettingsPanel::resetControls()
     if (m_voice)
         m_voice->setAudioOutput(SpObjectToken());   // the system's default output
     m_autoRead->setChecked(true);
+    SettingsTable::setAutoReadClipboard(true);
     if (m_voiceList->count() > 0)
         m_voiceList->setCurrentIndex(0);
     // The format the store gives a window with no stored one.

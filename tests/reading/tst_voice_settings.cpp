@@ -391,6 +391,26 @@ private slots:
         QVERIFY(!box->isChecked());
     }
 
+    // What the user sets in the box, by hand or by the reset, is what the
+    // next activation finds: coming back from another program must not turn
+    // the automatic reading on again behind the user's back.
+    void userChoiceOfCheck1SurvivesActivation()
+    {
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        QCheckBox *box = f.panel()->Check1();
+        QVERIFY(box->isChecked());
+        box->click();
+        QCOMPARE(stored("AutoReadClipboard"), QStringLiteral("0"));
+        doc->Form_Activate();
+        QVERIFY(!box->isChecked());
+
+        f.panel()->ResetBtn()->click();
+        QCOMPARE(stored("AutoReadClipboard"), QStringLiteral("1"));
+        doc->Form_Activate();
+        QVERIFY(box->isChecked());
+    }
+
     // The clipboard reader asks the box from its first tick, before the
     // window has ever been activated.
     void storedAutoReadHoldsBeforeTheFirstActivation()
