@@ -528,6 +528,8 @@ TextShape shapeOf(QStringView text)
         paragraph = (c == u'\n' || c == QChar::ParagraphSeparator) ? 0 : paragraph + 1;
         shape.overlongRun = shape.overlongRun || run > LongestWrappedRun;
         shape.longParagraph = shape.longParagraph || paragraph > LongestPromptParagraph;
+        if (shape.overlongRun && shape.longParagraph)
+            break;
     }
     return shape;
 }
