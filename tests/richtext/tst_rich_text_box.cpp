@@ -394,11 +394,24 @@ private slots:
         QVERIFY(layout->lineAt(0).naturalTextWidth() > 160);
         QCOMPARE(box.Text(), text);
 
+        // Laid out without the font's optional shaping, also after a new
+        // font; the next text of ordinary paragraphs is shaped again.
+        const auto unshaped = [&box] {
+            return (box.document()->defaultFont().styleStrategy() & QFont::PreferNoShaping) != 0;
+        };
+        QVERIFY(unshaped());
+        box.setFont(QFont(QStringLiteral("Arial"), 12));
+        QVERIFY(unshaped());
+
         // Typing into it goes on from there.
         box.moveCursor(QTextCursor::End);
         QTest::keyClicks(&box, QStringLiteral("!"));
         QCOMPARE(box.TextRange(box.TextLength() - 5, 5), QStringLiteral("Ende!"));
         QVERIFY(layout->lineCount() > 1000);
+
+        box.setText(QStringLiteral("Ein kurzer Absatz."));
+        QVERIFY(!unshaped());
+        QCOMPARE(box.document()->defaultFont().pointSize(), 12);
     }
 
     void typedKeysKeepTheTable()

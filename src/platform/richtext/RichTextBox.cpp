@@ -547,13 +547,20 @@ void RichTextBox::setPlainTextWrapped(const QString &text)
     // Qt lays out in time proportional to its length. The mode changes on
     // the side where the text in the box is not overlong, since changing
     // it lays the box's text out again.
-    if (shape.overlongRun) {
+    if (shape.overlongRun)
         setWordWrapMode(QTextOption::WrapAnywhere);
-        setPlainText(text);
-    } else {
-        setPlainText(text);
+    // Qt lays a paragraph out whole after every key typed into it; without
+    // the font's optional shaping (kerning, ligatures) a long one takes
+    // half the time. Changed on the same side as the wrap mode.
+    const bool unshaped = m_unshaped;
+    m_unshaped = shape.longParagraph;
+    if (m_unshaped && !unshaped)
+        applyShaping();
+    setPlainText(text);
+    if (!m_unshaped && unshaped)
+        applyShaping();
+    if (!shape.overlongRun)
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    }
     // Qt drops a paragraph's shaped text after laying it out and shapes the
     // whole paragraph again for every caret it draws (each blink) and every
     // caret move: a long paragraph keeps it.
@@ -562,6 +569,17 @@ void RichTextBox::setPlainTextWrapped(const QString &text)
             if (block.length() > LongestPromptParagraph)
                 block.layout()->setCacheEnabled(true);
     }
+}
+
+void RichTextBox::applyShaping()
+{
+    QFont font = document()->defaultFont();
+    const int strategy = m_unshaped ? font.styleStrategy() | QFont::PreferNoShaping
+                                    : font.styleStrategy() & ~QFont::PreferNoShaping;
+    if (strategy == font.styleStrategy())
+        return;
+    font.setStyleStrategy(QFont::StyleStrategy(strategy));
+    document()->setDefaultFont(font);
 }
 
 void RichTextBox::releaseHeldLayout()
@@ -686,6 +704,9 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
 void RichTextBox::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
+    // QTextEdit hands a new font to the document as it is.
+    if (event->type() == QEvent::FontChange && m_unshaped)
+        applyShaping();
     // A skin or style change brings its own palette; keep the selection rule.
     if (!m_applyingPalette
         && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))

@@ -131,6 +131,9 @@ private:
     void setPlainTextWrapped(const QString &text);
     // Lays out a text whose layout waited for the box's first paint.
     void releaseHeldLayout();
+    // The document's font with or without its optional shaping, as
+    // m_unshaped says.
+    void applyShaping();
     const LineBreakTable &breaks() const;
     void attachDocument();
     void onContentsChange(int from, int removed, int added);
@@ -152,6 +155,7 @@ private:
     int m_unsizedMargin = -1;   // see setRightMargin
     bool m_layoutHeld = false;  // see setPlainTextWrapped
     bool m_heldLayoutPosted = false;
+    bool m_unshaped = false;    // see setPlainTextWrapped
     bool m_applyingPalette = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
