@@ -561,14 +561,6 @@ void RichTextBox::setPlainTextWrapped(const QString &text)
         applyShaping();
     if (!shape.overlongRun)
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Qt drops a paragraph's shaped text after laying it out and shapes the
-    // whole paragraph again for every caret it draws (each blink) and every
-    // caret move: a long paragraph keeps it.
-    if (shape.longParagraph) {
-        for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
-            if (block.length() > LongestPromptParagraph)
-                block.layout()->setCacheEnabled(true);
-    }
 }
 
 void RichTextBox::applyShaping()
