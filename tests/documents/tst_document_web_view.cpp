@@ -5,6 +5,7 @@
 #include "DocumentLayout.h"
 #include "RegistryPaths.h"
 #include "WebBrowser.h"
+#include "WaveFileCommands.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
@@ -216,6 +217,67 @@ private slots:
         QCOMPARE(clipboard()->text(), spoken);
         QCOMPARE(f.host.statusBar.statusText(), QStringLiteral("Sprechen... "));
         QCOMPARE(f.host.readingStates.last(), qMakePair(true, false));
+    }
+
+    // The save speaks what the Speak command would (the page's selection
+    // or the whole page, by way of the clipboard) into the chosen file, and
+    // whatever the address names.
+    void saveWritesThePagesSpeech_data()
+    {
+        QTest::addColumn<QString>("selectScript");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing selected: the whole page") << "" << "" << "Erster Absatz über Bäume.\n\nZweiter Absatz.";
+        QTest::newRow("a selection: just that")
+            << "window.getSelection().selectAllChildren(document.getElementById('b'));" << ""
+            << "Zweiter Absatz.";
+        QTest::newRow("a document address: still the page") << "" << "C:\\Briefe\\BERICHT.PDF"
+                                                            << "Erster Absatz über Bäume.\n\nZweiter Absatz.";
+    }
+    void saveWritesThePagesSpeech()
+    {
+        QFETCH(QString, selectScript);
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        DocumentWindowFixture f;
+        frmDocument *doc = nullptr;
+        QVERIFY(openOnPage(f, doc));
+        if (!selectScript.isEmpty()) {
+            QVERIFY(doc->WebBrowser1()->runJavaScript(selectScript));
+            QTRY_VERIFY_WITH_TIMEOUT(!doc->WebBrowser1()->selectedText().isEmpty(), 10000);
+        }
+        if (!address.isEmpty())
+            doc->Combo1()->setEditText(address);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seite.wav"));
+        doc->waveFiles()->comDlg().setRunner([&](ComDlg &d, ComDlg::Kind) {
+            d.FileName = path;
+            return true;
+        });
+        QStringList messages;
+        doc->waveFiles()->setMessageBox([&](QMessageBox::Icon, const QString &, const QString &text) { messages << text; });
+        clipboard()->setText(QStringLiteral("alt"));
+        f.voice.clearCalls();
+
+        doc->SpeaktofileBtn_Click();
+
+        QCOMPARE(f.voice.spoken.size(), 1);
+        const QString spoken = f.voice.spoken.first();
+        QVERIFY2(spoken.simplified() == QString(expected).simplified(), qPrintable(spoken));
+        QCOMPARE(clipboard()->text(), spoken);
+        // Into the file: the stream is set before the text is spoken.
+        const auto first = [&](const char *call) {
+            for (int i = 0; i < f.voice.calls.size(); ++i)
+                if (f.voice.calls.at(i).startsWith(QLatin1String(call)))
+                    return i;
+            return -1;
+        };
+        QVERIFY2(first("setAudioOutputStream") >= 0 && first("setAudioOutputStream") < first("Speak("),
+                 qPrintable(f.voice.calls.join(QLatin1Char('|'))));
+        QCOMPARE(messages, QStringList{QStringLiteral("WAV erfolgreich geschrieben!")});
+        QCOMPARE(f.host.statusBar.statusText(), QStringLiteral("WAV erfolgreich geschrieben"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(doc->view_status(), qint16(2));
     }
 
     void speakOnADocumentFileReadsTheClipboardAsItIs()
