@@ -74,8 +74,12 @@ private:
             return false;
         if (auto *window = qobject_cast<QWindow *>(watched))
             return window == dialog->windowHandle();
-        auto *widget = qobject_cast<QWidget *>(watched);
-        return widget && (widget == dialog || dialog->isAncestorOf(widget));
+        // The dialog's widgets, and its own objects such as the shortcut
+        // through which Escape cancels.
+        for (QObject *object = watched; object; object = object->parent())
+            if (object == dialog)
+                return true;
+        return false;
     }
 
     QPointer<WaveFileCommands> m_commands;
@@ -242,8 +246,17 @@ void WaveFileCommands::save(Source source)
     } else if (fromDocument && view == 1) {
         // The saved text is not highlighted, so the reading position
         // (where highlights count from) is left to the next reading.
-        if (m_text->SelLength() == 0 && !m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
+        // While the document is read, the selection is the word being read,
+        // not the user's: the save goes on from that word as from a caret.
+        if (reading->isSpeaking() && reading->isReadClipbd() == 1 && m_text->SelLength() > 0
+            && !m_text->setSelLength(0))
             return fail({});
+        if (m_text->SelLength() == 0) {
+            if (!m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
+                return fail({});
+            // The new selection showed its line in the status text.
+            setStatusText(QStringLiteral("Bitte warten..."));
+        }
         text = m_text->SelText();
     } else {
         text = clipboardText();
@@ -351,9 +364,11 @@ void WaveFileCommands::openProgress(qint64 total)
     auto *bar = new QProgressBar(dialog);
     bar->setAccessibleName(tr("Fortschritt"));
     dialog->setBar(bar);
-    auto *cancel = new QPushButton(tr("Abbrechen"), dialog);
-    cancel->setAccessibleName(cancel->text());
-    dialog->setCancelButton(cancel);
+    // The dialog's own button: a button set in its place would leave the
+    // dialog two Escape shortcuts, which cancel nothing between them.
+    dialog->setCancelButtonText(tr("Abbrechen"));
+    if (auto *cancel = dialog->findChild<QPushButton *>())
+        cancel->setAccessibleName(cancel->text());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
@@ -361,6 +376,8 @@ void WaveFileCommands::openProgress(qint64 total)
     dialog->setMinimumDuration(ProgressDelayMs);
     dialog->setValue(0);
     connect(dialog, &QProgressDialog::canceled, this, &WaveFileCommands::cancelSave);
+    // Escape on the dialog itself rejects it, which hides it without "canceled".
+    connect(dialog, &QDialog::rejected, this, &WaveFileCommands::cancelSave);
     m_progress = dialog;
 }
 

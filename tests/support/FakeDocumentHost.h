@@ -28,7 +28,14 @@ public:
     PanelStatusBar *statusPanels() override { return &statusBar; }
     DocumentChangeMarks &changeMarks() override { return marks; }
     void setMenu() override { ++setMenuCalls; }
-    void ShowLineNumber() override { ++lineNumberCalls; }
+    // Set: the status text shows the line, as the main window's does.
+    bool showsLineNumber = false;
+    void ShowLineNumber() override
+    {
+        ++lineNumberCalls;
+        if (showsLineNumber)
+            statusBar.setStatusText(QStringLiteral("Line Number: %1").arg(lineNumberCalls));
+    }
     void showReadingState(bool speaking, bool paused) override { readingStates.append({speaking, paused}); }
     void showAutoReadClipboard(bool checked) override { autoReadClipboard.append(checked); }
     void showViewSurfaces(int viewStatus) override { viewSurfaces.append(viewStatus); }

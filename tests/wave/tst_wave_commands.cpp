@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "PanelStatusBar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -141,6 +142,9 @@ private slots:
         QFETCH(int, selectedAfter);
 
         WaveFixture f;
+        // Selecting the rest of the text shows its line in the status
+        // text, which must still say to wait.
+        f.host.showsLineNumber = true;
         frmDocument *doc = f.load();
         f.text()->setText(Text);
         f.panel()->FormatCB()->setCurrentIndex(f.panel()->FormatCB()->findText(QStringLiteral("11kHz 8Bit Stereo")));
@@ -187,6 +191,31 @@ private slots:
         QCOMPARE(info.channels, 2);
         QCOMPARE(info.frames, sf_count_t(0));
         QCOMPARE(otherFiles(f.dir.path(), {"rede.wav"}), QStringList());
+    }
+
+    // While the document is read, the selection is the reading's word, not
+    // the user's: the save takes the text from that word to the end, as
+    // from a caret there.
+    void saveDuringAReadingTakesTheRestOfTheText()
+    {
+        WaveFixture f;
+        frmDocument *doc = f.load();
+        f.text()->setText(Text);
+        f.select(0, 0);
+        doc->SpeakBtn_Click();
+        QVERIFY(f.reading()->isSpeaking());
+        emit f.voice.Word(f.voice.nextStream - 1, 0, 13, 7);   // "Zweiter"
+        QCOMPARE(f.text()->SelText(), QStringLiteral("Zweiter"));
+        f.voice.clearCalls();
+        f.answers << f.file(QStringLiteral("rede.wav"));
+
+        doc->SpeaktofileBtn_Click();
+
+        QCOMPARE(f.voice.spoken, QStringList{QStringLiteral("Zweiter Satz.")});
+        QCOMPARE(f.text()->SelStart(), 13);
+        QCOMPARE(f.text()->SelLength(), 13);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(!f.reading()->isSpeaking());
     }
 
     // The clipboard's save speaks the clipboard's text whatever the view,
@@ -304,8 +333,16 @@ private slots:
 
     // The progress dialog comes up while a save runs, blocks the rest of the
     // program and cancels it.
+    void progressDialogCancelsTheSave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Abbrechen") << "button";
+        QTest::newRow("the Escape key") << "escape";
+        QTest::newRow("closing the dialog") << "close";
+    }
     void progressDialogCancelsTheSave()
     {
+        QFETCH(QString, how);
         WaveFixture f;
         frmDocument *doc = f.load();
         f.text()->setText(Text);
@@ -314,23 +351,38 @@ private slots:
         QString title;
         Qt::WindowModality modality = Qt::NonModal;
         QTimer poll;
+        QElapsedTimer clock;
         connect(&poll, &QTimer::timeout, this, [&] {
+            // A dialog that does not cancel fails the test rather than hang it.
+            if (clock.elapsed() > 10000)
+                f.voice.failing.clear();
             QProgressDialog *dialog = f.commands()->progressDialog();
             if (!dialog || !dialog->isVisible())
                 return;
             title = dialog->windowTitle();
             modality = dialog->windowModality();
-            for (QPushButton *button : dialog->findChildren<QPushButton *>())
-                if (button->text() == QLatin1String("Abbrechen"))
-                    button->click();
+            if (how == QLatin1String("escape")) {
+                // As on a desktop: the dialog is the active window, its
+                // button has the focus, and the key goes through the
+                // dialog's shortcut.
+                dialog->activateWindow();
+                QApplication::setActiveWindow(dialog);
+                QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+                QTest::keyClick(focus, Qt::Key_Escape);
+            } else if (how == QLatin1String("close")) {
+                dialog->close();
+            } else {
+                for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                    if (button->text() == QLatin1String("Abbrechen"))
+                        button->click();
+            }
         });
         poll.start(20);
-        QElapsedTimer clock;
         clock.start();
 
         doc->SpeaktofileBtn_Click();
 
-        QVERIFY2(clock.elapsed() < 20000, "the dialog did not cancel the save");
+        QVERIFY2(clock.elapsed() < 10000, "the dialog did not cancel the save");
         QCOMPARE(title, QStringLiteral("In Datei speichern"));
         QCOMPARE(modality, Qt::ApplicationModal);
         QVERIFY(!QFile::exists(f.file(QStringLiteral("rede.wav"))));
