@@ -573,6 +573,52 @@ private slots:
         QVERIFY(visible());
     }
 
+    // What the screen shows after each highlight of a reading must be what
+    // a fresh paint of the box shows: a page turn near the end of the text,
+    // where the view cannot move a whole page, once left the previous
+    // word's highlight on screen. Whether the view is stopped short depends
+    // on how many lines it shows, hence several heights.
+    void highlightsLeaveNoTraceOnScreen_data()
+    {
+        QTest::addColumn<int>("height");
+        for (int height : {121, 160, 190, 241})
+            QTest::addRow("%d pixels", height) << height;
+    }
+    void highlightsLeaveNoTraceOnScreen()
+    {
+        QFETCH(int, height);
+        RichTextBox box;
+        box.setCursorWidth(0);   // no blinking caret in the pictures
+        box.resize(300, height);
+        QStringList paragraphs;
+        for (int i = 0; i < 30; ++i)
+            paragraphs << QStringLiteral("Absatz %1 endet hier.").arg(i);
+        box.setText(paragraphs.join(QStringLiteral("\n\n")));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QWidget *view = box.viewport();
+        auto traceLeft = [&box, view] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QPoint at = view->mapTo(&box, QPoint(0, 0));
+            const QImage shown = box.screen()
+                                     ->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown != fresh;
+        };
+        const QString text = box.Text();
+        const QRegularExpression word(QStringLiteral("\\S+"));
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QVERIFY(box.setSelStart(int(m.capturedStart())));
+            QVERIFY(box.setSelLength(int(m.capturedLength())));
+            QVERIFY2(!traceLeft(), qPrintable(QStringLiteral("after \"%1\" at %2").arg(m.captured()).arg(m.capturedStart())));
+        }
+        QVERIFY(box.verticalScrollBar()->value() > 0);
+    }
+
     // Reading from the caret selects the rest of the text; the view stays at
     // the caret instead of running to the end of the document.
     void longSelectionKeepsTheView()

@@ -281,13 +281,20 @@ void RichTextBox::select(int anchor, int position)
     // the view stays; only a start out of view moves it.
     QScrollBar *bar = verticalScrollBar();
     const int before = bar->value();
+    bool scrolled = false;
     m_selecting = true;
     {
         const QSignalBlocker quiet(bar);
         QTextEdit::setTextCursor(cursor);
+        scrolled = bar->value() != before;
         bar->setValue(before);
     }
     m_selecting = false;
+    // QTextEdit repainted the old and the new selection where they stand
+    // after its own scroll, which the quiet bar never made: on screen the
+    // old highlight would stay.
+    if (scrolled)
+        viewport()->update();
     revealStart(cursor);
 }
 
