@@ -7,6 +7,7 @@
 // rounds' own ratios), and the reading's peak memory within 1.5x the
 // text's size. Exits non-zero on a miss.
 #include "BenchText.h"
+#include "ProcessMemory.h"
 #include "RichTextBox.h"
 #include "SpMMAudioOut.h"
 #include "SpVoice.h"
@@ -23,17 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-long rssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // One case in this process: prints "<ms to first audio> <peak KB above the loaded window>".
 int runCase(const QString &path)
@@ -57,8 +47,8 @@ int runCase(const QString &path)
     QEventLoop settle;
     QTimer::singleShot(500, &settle, &QEventLoop::quit);
     settle.exec();
-    const long idle = rssKb();
-    long peak = idle;
+    const qint64 idle = ProcessMemory::ownRss();
+    qint64 peak = idle;
 
     QElapsedTimer clock;
     qint64 first = -1;
@@ -70,16 +60,16 @@ int runCase(const QString &path)
         }
     });
     QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, rssKb()); });
+    QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, ProcessMemory::ownRss()); });
     sample.start(10);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     doc.rtfText()->setSelStart(0);
     clock.start();
     doc.SpeakBtn_Click();
-    peak = std::max(peak, rssKb());
+    peak = std::max(peak, ProcessMemory::ownRss());
     loop.exec();
     doc.StopBtn_Click();
-    std::printf("%.3f %ld\n", first < 0 ? -1.0 : first / 1e6, peak - idle);
+    std::printf("%.3f %lld\n", first < 0 ? -1.0 : first / 1e6, peak - idle);
     return first < 0 ? 1 : 0;
 }
 

@@ -1,26 +1,13 @@
 // Peak memory while speaking a 10 MB text on the audio output.
 #include "BenchText.h"
+#include "ProcessMemory.h"
 #include "SpVoice.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-long rssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-}
 
 int main(int argc, char **argv)
 {
@@ -35,15 +22,15 @@ int main(int argc, char **argv)
         QTimer::singleShot(5000, &warm, &QEventLoop::quit);
         warm.exec();
     }
-    const long idle = rssKb();
-    long peak = idle;
+    const qint64 idle = ProcessMemory::ownRss();
+    qint64 peak = idle;
     {
         const QString text = BenchText::german(10 * 1024 * 1024);
-        const long withText = rssKb();
+        const qint64 withText = ProcessMemory::ownRss();
         voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
         QEventLoop loop;
         QTimer sample;
-        QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, rssKb()); });
+        QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, ProcessMemory::ownRss()); });
         sample.start(20);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);
         loop.exec();

@@ -28,6 +28,8 @@ inline qint64 field(const QString &path, const QByteArray &key)
 }
 
 inline qint64 rss(qint64 pid) { return field(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS"); }
+// This process alone, cheap enough to sample every few milliseconds.
+inline qint64 ownRss() { return rss(::getpid()); }
 inline qint64 pss(qint64 pid) { return field(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss"); }
 
 inline qint64 parentOf(qint64 pid)
