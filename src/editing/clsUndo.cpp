@@ -145,43 +145,44 @@ void clsUndo::Reset()
 
 void clsUndo::Redo()
 {
-    if (!m_stacksExist || RedoStack.isEmpty())
-        return;
-    m_recording = false;
-    const Element R = RedoStack.last();
-    if (EditableText *b = box()) {
+    replay(RedoStack, UndoStack, [this](EditableText &b, const clsUndoElement &R) {
         // A step whose place an unrecorded edit has taken away is not
         // written somewhere else.
-        if (b->setSelStart(R->SelStart) && b->setSelLength(R->SelRedoLength)) {
-            if (m_richEditing)
-                b->setSelRTF(R->SelRedoText);
-            else
-                b->setSelText(R->SelRedoText);
-            if (R->RedoTabPosition != -1)
-                b->setSelStart(R->RedoTabPosition);
-        }
-    }
-    UndoStack.append(R);
-    RedoStack.removeLast();
-    m_recording = true;
-    emit StateChanged();
+        if (!b.setSelStart(R.SelStart) || !b.setSelLength(R.SelRedoLength))
+            return;
+        if (m_richEditing)
+            b.setSelRTF(R.SelRedoText);
+        else
+            b.setSelText(R.SelRedoText);
+        if (R.RedoTabPosition != -1)
+            b.setSelStart(R.RedoTabPosition);
+    });
 }
 
 void clsUndo::Undo()
 {
-    if (!m_stacksExist || UndoStack.isEmpty())
+    replay(UndoStack, RedoStack, [](EditableText &b, const clsUndoElement &R) {
+        if (!b.setSelStart(R.SelStart) || !b.setSelLength(R.Action ? 0 : R.SelUndoLength))
+            return;
+        b.setSelRTF(R.SelUndoText);
+        if (R.UndoTabPosition != -1)
+            b.setSelStart(R.UndoTabPosition);
+    });
+}
+
+// The last step of one stack is applied to the box, unrecorded, and moves
+// over to the other stack.
+void clsUndo::replay(QList<Element> &from, QList<Element> &to,
+                     const std::function<void(EditableText &, const clsUndoElement &)> &apply)
+{
+    if (!m_stacksExist || from.isEmpty())
         return;
     m_recording = false;
-    const Element R = UndoStack.last();
-    if (EditableText *b = box()) {
-        if (b->setSelStart(R->SelStart) && b->setSelLength(R->Action ? 0 : R->SelUndoLength)) {
-            b->setSelRTF(R->SelUndoText);
-            if (R->UndoTabPosition != -1)
-                b->setSelStart(R->UndoTabPosition);
-        }
-    }
-    RedoStack.append(R);
-    UndoStack.removeLast();
+    const Element R = from.last();
+    if (EditableText *b = box())
+        apply(*b, *R);
+    to.append(R);
+    from.removeLast();
     m_recording = true;
     emit StateChanged();
 }
@@ -212,14 +213,9 @@ void clsUndo::InsertText(const QString &mText, bool Update)
     const Element R = std::make_shared<clsUndoElement>();
     const QString text = withBoxLineBreaks(mText);
     if (EditableText *b = box()) {
-        R->SelStart = b->SelStart();
-        R->SelUndoLength = qint32(text.size());
-        R->SelRedoLength = b->SelLength();
-        R->SelUndoText = b->SelText();
-        R->SelRedoText = text;
+        recordReplacement(R, *b, text.size(), b->SelText(), text);
         b->setSelText(text);
     }
-    R->Action = 0;
     PushUndo(R);
     if (Update)
         emit StateChanged();
@@ -359,6 +355,20 @@ void clsUndo::backspaceStep(const Element &R)
     removeSelection(R);
 }
 
+// A step that puts `inserted` characters in place of the box's selection:
+// Undo selects them and writes back `replaced`, Redo selects the selection
+// as it was and writes `redone` again.
+void clsUndo::recordReplacement(const Element &R, const EditableText &b, qsizetype inserted, const QString &replaced,
+                                const QString &redone)
+{
+    R->SelStart = b.SelStart();
+    R->SelUndoLength = qint32(inserted);
+    R->SelRedoLength = b.SelLength();
+    R->SelUndoText = replaced;
+    R->SelRedoText = redone;
+    R->Action = 0;
+}
+
 void clsUndo::removeSelection(const Element &R)
 {
     EditableText *b = box();
@@ -403,18 +413,13 @@ void clsUndo::pasteStep(const Element &R)
     const QString plain = m_clipboard ? withBoxLineBreaks(m_clipboard->text()) : QString();
     if (plain.isEmpty())
         return;
-    R->SelStart = b->SelStart();
-    R->SelUndoLength = qint32(plain.size());
-    R->SelRedoLength = b->SelLength();
-    R->SelUndoText = b->SelText();
     // A clipboard without rich text is redone with its plain text.
     const QString rich = m_richEditing ? m_clipboard->richText() : QString();
-    R->SelRedoText = rich.isEmpty() ? plain : rich;
+    recordReplacement(R, *b, plain.size(), b->SelText(), rich.isEmpty() ? plain : rich);
     if (m_richEditing)
         b->pasteClipboard();
     else
         b->setSelText(plain);
-    R->Action = 0;
     PushUndo(R);
     emit StateChanged();
 }
@@ -428,13 +433,7 @@ void clsUndo::typingStep(const Element &R, const QString &typed)
     const QString text = withBoxLineBreaks(typed);
     if (!b || text.isEmpty())
         return;
-    R->SelStart = b->SelStart();
-    const int length = b->SelLength();
-    R->SelRedoLength = length;
-    R->SelUndoText = length == 0 ? QString() : b->SelRTF();
-    R->SelUndoLength = qint32(text.size());
-    R->SelRedoText = text;
-    R->Action = 0;
+    recordReplacement(R, *b, text.size(), b->SelLength() == 0 ? QString() : b->SelRTF(), text);
     PushUndo(R);
     emit StateChanged();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -81,6 +82,10 @@ private:
     };
 
     void PushUndo(const Element &record);
+    void replay(QList<Element> &from, QList<Element> &to,
+                const std::function<void(EditableText &, const clsUndoElement &)> &apply);
+    void recordReplacement(const Element &R, const EditableText &b, qsizetype inserted, const QString &replaced,
+                           const QString &redone);
 
     // TextKeyHandler: the bound box's events.
     void KeyDown(EditableText &box, TextKey &key) override;
