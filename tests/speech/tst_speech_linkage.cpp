@@ -11,7 +11,7 @@ private slots:
     void programLoadsNoSpeechLibraryAtStart()
     {
         QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {QStringLiteral(VORLESA_PROGRAM)});
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(VORLESA_BINARY)});
         QVERIFY(ldd.waitForFinished(30000));
         QCOMPARE(ldd.exitCode(), 0);
         const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
