@@ -19,6 +19,14 @@ constexpr int KeyTab = 9;
 constexpr int KeyInsert = 45;
 constexpr int KeyDelete = 46;
 
+// Page Up, Page Down, End, Home and the four arrows (33 to 40): with Ctrl
+// they move by words or to the ends of the text, with Ctrl+Shift they select
+// so. They change no text, so the box may have them.
+bool isCtrlMovement(int code, int shift)
+{
+    return code >= 33 && code <= 40 && (shift == CtrlOnly || shift == CtrlShift);
+}
+
 const QString LineBreak = QStringLiteral("\r\n");
 
 // The box counts every line break as "\r\n"; text from the clipboard or a
@@ -272,6 +280,8 @@ void clsUndo::KeyDown(EditableText &b, TextKey &key)
         selectToTop();
     } else if (code == 'B' && shift == CtrlOnly) {
         selectToBottom();
+    } else if (isCtrlMovement(code, shift)) {
+        cancel = false;
     } else if (shift == NoModifier || shift == ShiftOnly) {
         if (code == KeyBackspace) {
             backspaceStep(R);

@@ -140,6 +140,38 @@ private slots:
         QCOMPARE(f.box.Text(), QStringLiteral("eins zwei"));
     }
 
+    // Moving by words and to the ends of the text with Ctrl, and selecting
+    // so with Ctrl+Shift, reach the box and record nothing.
+    void ctrlMovesTheCaret_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        const int ctrl = int(Qt::ControlModifier);
+        const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << 0 << 0;
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << 14 << 0;
+        QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << ctrl << 10 << 0;
+        QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << 5 << 0;
+        QTest::newRow("Ctrl+Shift+Home") << int(Qt::Key_Home) << ctrlShift << 0 << 6;
+        QTest::newRow("Ctrl+Shift+End") << int(Qt::Key_End) << ctrlShift << 6 << 8;
+    }
+    void ctrlMovesTheCaret()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        Fixture f(QStringLiteral("eins zwei drei"));
+        f.caret(6);
+        f.key(Qt::Key(key), QString(), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.box.SelStart(), selStart);
+        QCOMPARE(f.box.SelLength(), selLength);
+        QCOMPARE(f.box.Text(), QStringLiteral("eins zwei drei"));
+        QCOMPARE(f.engine.UndoCount(), 0);
+    }
+
     void backspace()
     {
         Fixture f(QStringLiteral("ab\ncd"));
