@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString kContinue = QStringLiteral("&Suchen");
@@ -85,6 +88,19 @@ void frmFind::createControls()
     m_cboFind = combo("cboFind", QStringLiteral("Suchen"), 120, m_lblFind);
     m_lblReplace = label("lblReplace", QStringLiteral("Ersetzen durch"), 540);
     m_cboReplace = combo("cboReplace", QStringLiteral("Ersetzen durch"), 540, m_lblReplace);
+
+    // The labels get the room their text needs in the dialog's font; the
+    // boxes keep their right edge and start after the wider label.
+    const int labelRoom = std::max(m_lblFind->sizeHint().width(), m_lblReplace->sizeHint().width());
+    if (labelRoom > m_lblFind->width()) {
+        const int gap = m_cboFind->x() - m_lblFind->geometry().right() - 1;
+        for (auto [label, box] : {std::pair{m_lblFind, m_cboFind}, std::pair{m_lblReplace, m_cboReplace}}) {
+            label->resize(labelRoom, label->height());
+            const int right = box->geometry().right();
+            box->setGeometry(label->geometry().right() + 1 + gap, box->y(), right - label->geometry().right() - gap,
+                             box->height());
+        }
+    }
 
     m_cmdFind = button("cmdFind", kContinue, 120);
     m_cmdFind->setDefault(true);

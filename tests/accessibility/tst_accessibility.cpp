@@ -1,10 +1,13 @@
 #include "AboutBox.h"
 #include "AccessibleTree.h"
+#include "ClippedCaptions.h"
 #include "MainMenus.h"
 #include "MainWindowFixture.h"
 #include "PanelStatusBar.h"
 #include "PrivateSessionBus.h"
 #include "ReadingButtons.h"
+#include "frmDockDemo.h"
+#include "frmFind.h"
 #include "RichTextBox.h"
 #include "openmsg.h"
 
@@ -89,6 +92,8 @@ private slots:
 
     void everyControlOfEveryWindowIsNamed_data();
     void everyControlOfEveryWindowIsNamed();
+    void everyCaptionIsShownWhole_data();
+    void everyCaptionIsShownWhole();
     void statusPanelsAreReadByTheirText();
     void readingButtonsStayTheSameObjects();
 
@@ -149,6 +154,49 @@ void TestAccessibility::everyControlOfEveryWindowIsNamed()
         QVERIFY(menu);
         verifyAllNamed(menu);
     }
+}
+
+void TestAccessibility::everyCaptionIsShownWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window with its document window") << "frmMain";
+    QTest::newRow("about box") << "AboutBox";
+    QTest::newRow("second-start dialog") << "openmsg";
+    QTest::newRow("find dialog, expanded") << "frmFind";
+    QTest::newRow("control bar") << "frmDockDemo";
+}
+
+// A caption cut off hides what a control does from every user.
+void TestAccessibility::everyCaptionIsShownWhole()
+{
+    QFETCH(QString, window);
+    QStringList clipped;
+    if (window == QLatin1String("frmMain")) {
+        clipped = ClippedCaptions::in(m_window);
+    } else if (window == QLatin1String("AboutBox")) {
+        AboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        clipped = ClippedCaptions::in(&box);
+    } else if (window == QLatin1String("openmsg")) {
+        openmsg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        clipped = ClippedCaptions::in(&dialog);
+    } else if (window == QLatin1String("frmFind")) {
+        frmFind dialog([] { return nullptr; }, m_window);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdReplace"))->click();
+        clipped = ClippedCaptions::in(&dialog);
+    } else {
+        frmDockDemo bar(m_window, [] { return nullptr; });
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        clipped = ClippedCaptions::in(&bar);
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
 }
 
 // A screen reader reads a panel by its name: the text the panel shows, the
