@@ -60,6 +60,13 @@ const QIcon &ToolbarIconEngine::themeIcon()
 {
     if (!m_themeAsked) {
         m_themeAsked = true;
+        // Without a desktop's theme Qt falls back to hicolor, which holds
+        // programs' own icons and none of these; its first look-up reads
+        // the theme's index (some milliseconds of the first paint) to find
+        // nothing.
+        const QString theme = QIcon::themeName();
+        if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+            return m_theme;
         if (QIcon::hasThemeIcon(themeName(m_glyph)))
             m_theme = QIcon::fromTheme(themeName(m_glyph));
     }
