@@ -76,15 +76,18 @@ struct SchedulerFixture
         return s;
     }
 
-    qint32 speak(const QString &text)
+    qint32 speak(const QString &text, qint32 flags = SVSFIsNotXML)
     {
         auto job = std::make_unique<SpeechJob>();
-        job->source = std::make_unique<SpeechTextSource>(text, SVSFIsNotXML, QStringLiteral("de"), 0, VoiceMatcher({}));
+        job->source = std::make_unique<SpeechTextSource>(text, flags, QStringLiteral("de"), 0, VoiceMatcher({}));
         job->text = text;
+        job->textFlags = flags;
         job->stream = nextStream++;
         job->target = &out;
         job->voiceName = QStringLiteral("de");
-        job->plainText = true;
+        job->restartAt = [text, flags](qint32 from) -> std::unique_ptr<SpeechPieceSource> {
+            return std::make_unique<SpeechTextSource>(text, flags, QStringLiteral("de"), 0, VoiceMatcher({}), from);
+        };
         const qint32 stream = job->stream;
         scheduler.enqueue(std::move(job));
         return stream;
@@ -127,6 +130,17 @@ struct SchedulerFixture
     }
 };
 
+// Where the synthesizer finds the caller's offset original in the first
+// piece the text makes from resumeAt on: the 1-based code point of that
+// character (markup of our own before it maps to the same offset).
+int codePointOf(const QString &text, qint32 flags, qint32 resumeAt, qint32 original)
+{
+    SpeechTextSource source(text, flags, QStringLiteral("de"), 0, VoiceMatcher({}), resumeAt);
+    const SpeechPiece piece = source.next();
+    const qsizetype i = piece.offsets.mid(0, piece.offsets.size() - 1).lastIndexOf(original);
+    return i < 0 ? -1 : int(i) + 1;
+}
+
 const QString TwoSentences = QStringLiteral(
     "Eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf dreizehn. "
     "Vierzehn fünfzehn sechzehn siebzehn achtzehn neunzehn zwanzig einundzwanzig.");
@@ -146,6 +160,7 @@ private slots:
     void streamsFollowEachOther();
     void skipBothWays_data();
     void skipBothWays();
+    void skipBackIntoAStreamSynthesizedToItsEnd();
 };
 
 void TestSpeechScheduler::eventsFireAsTheyAreHeard()
@@ -270,20 +285,26 @@ void TestSpeechScheduler::streamsFollowEachOther()
 
 void TestSpeechScheduler::skipBothWays_data()
 {
+    QTest::addColumn<bool>("markup");
     QTest::addColumn<int>("heardSentence");   // the sentence being spoken, from 0
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("expected");        // the sentence spoken next; -1: the end
-    QTest::newRow("back at the first") << 0 << -1 << false << 0;
-    QTest::newRow("again") << 2 << 0 << false << 2;
-    QTest::newRow("back one in the middle") << 2 << -1 << false << 1;
-    QTest::newRow("forward two") << 1 << 2 << false << 3;
-    QTest::newRow("forward past the end") << 3 << 5 << false << -1;
-    QTest::newRow("back while paused") << 3 << -2 << true << 1;
+    for (const bool markup : {false, true}) {
+        const char *kind = markup ? "marked-up: " : "plain: ";
+        QTest::addRow("%sback at the first", kind) << markup << 0 << -1 << false << 0;
+        QTest::addRow("%sagain", kind) << markup << 2 << 0 << false << 2;
+        QTest::addRow("%sback one in the middle", kind) << markup << 2 << -1 << false << 1;
+        QTest::addRow("%sforward two", kind) << markup << 1 << 2 << false << 3;
+        QTest::addRow("%sforward past the end", kind) << markup << 3 << 5 << false << -1;
+        QTest::addRow("%sback while paused", kind) << markup << 3 << -2 << true << 1;
+        QTest::addRow("%sforward while paused", kind) << markup << 0 << 2 << true << 2;
+    }
 }
 
 void TestSpeechScheduler::skipBothWays()
 {
+    QFETCH(bool, markup);
     QFETCH(int, heardSentence);
     QFETCH(int, count);
     QFETCH(bool, paused);
@@ -291,29 +312,48 @@ void TestSpeechScheduler::skipBothWays()
     const QStringList sentences{QStringLiteral("Der erste Satz."), QStringLiteral("Der zweite Satz!"),
                                 QStringLiteral("Der dritte Satz?"), QStringLiteral("Der vierte Satz."),
                                 QStringLiteral("Der fünfte Satz.")};
-    const QString text = sentences.join(QLatin1Char(' '));
+    // The marked-up text opens elements before a sentence, inside one and
+    // across a sentence's end: a skip into them keeps what they set.
+    const QString text = markup ? QStringLiteral("<speak>") + sentences.at(0) + QStringLiteral(" <emph>") + sentences.at(1)
+                                      + QStringLiteral("</emph> <rate speed=\"5\">") + sentences.at(2) + QLatin1Char(' ')
+                                      + sentences.at(3) + QStringLiteral("</rate> <bookmark mark=\"m\"/>")
+                                      + sentences.at(4) + QStringLiteral("</speak>")
+                                : sentences.join(QLatin1Char(' '));
+    const qint32 flags = markup ? SVSFIsXML : SVSFIsNotXML;
     SchedulerFixture f;
-    f.speak(text);
+    f.speak(text, flags);
     // One piece: the test plays a word event at each sentence's start.
-    QList<int> starts;
-    for (int i = 0; i < sentences.size(); ++i)
-        starts << int(text.indexOf(sentences.at(i))) + 1;
-    f.answer(f.requests.at(0), 1000 * int(sentences.size()), starts);
+    QList<qint32> starts;
+    QList<int> words;
+    for (int i = 0; i < sentences.size(); ++i) {
+        starts << qint32(text.indexOf(sentences.at(i)));
+        words << codePointOf(text, flags, -1, starts.last());
+    }
+    f.answer(f.requests.at(0), 1000 * int(sentences.size()), words);
     f.out.hear(1000 * heardSentence + 1);
     f.serviceAndFire();
-    QCOMPARE(f.fired.last(), QStringLiteral("Word %1").arg(starts.at(heardSentence) - 1));
+    QCOMPARE(f.fired.last(), QStringLiteral("Word %1").arg(starts.at(heardSentence)));
     f.out.setPaused(paused);
     f.fired.clear();
     const qsizetype before = f.requests.size();
-    f.scheduler.skipSentences(count);
+    f.scheduler.skipSentences(count, paused);
     f.serviceAndFire();
     if (expected < 0) {
         QCOMPARE(f.fired, QStringList{"End 1"});
         return;
     }
     const SynthesisRequest restart = f.requests.at(before);
-    QVERIFY2(restart.text.startsWith(sentences.at(expected).toUtf8()), restart.text.constData());
-    f.answer(restart, 1000, {1});
+    QVERIFY2(restart.text.contains(sentences.at(expected).toUtf8()), restart.text.constData());
+    QVERIFY2(!restart.text.contains(sentences.at(qMax(0, expected - 1)).toUtf8()) || expected == 0, restart.text.constData());
+    if (markup) {
+        QCOMPARE(restart.ssml, true);
+        // Inside <emph> and <rate> the restart still speaks as they say;
+        // the bookmark before the last sentence is not reported again.
+        QCOMPARE(restart.text.startsWith("<speak><emphasis>"), expected == 1);
+        QCOMPARE(restart.text.startsWith("<speak><prosody rate="), expected == 2 || expected == 3);
+        QVERIFY(!restart.text.contains("<mark") || expected < 4);
+    }
+    f.answer(restart, 1000, {codePointOf(text, flags, starts.at(expected), starts.at(expected))});
     f.out.hear(1000);
     f.serviceAndFire();
     if (paused) {
@@ -321,11 +361,50 @@ void TestSpeechScheduler::skipBothWays()
         // no event past the new place's first.
         QCOMPARE(f.out.heardFrames(), 0);
         QVERIFY(!f.fired.contains(QStringLiteral("End 1")));
+        QVERIFY(!f.fired.contains(QStringLiteral("Word %1").arg(starts.at(expected))));
         f.out.setPaused(false);
         f.out.hear(1000);
         f.serviceAndFire();
     }
-    QCOMPARE(f.fired.value(1), QStringLiteral("Word %1").arg(starts.at(expected) - 1));
+    QCOMPARE(f.fired.mid(0, 2), (QStringList{QStringLiteral("Sentence %1").arg(starts.at(expected)),
+                                             QStringLiteral("Word %1").arg(starts.at(expected))}));
+}
+
+void TestSpeechScheduler::skipBackIntoAStreamSynthesizedToItsEnd()
+{
+    // The last sentence is synthesized a while before it is heard, and
+    // the next stream begins meanwhile: a skip back still reaches it, and
+    // the next stream starts anew after it.
+    SchedulerFixture f;
+    const QString text = QStringLiteral("Eins zwei. Drei vier.");
+    f.speak(text);
+    f.speak(QStringLiteral("Danach."));
+    f.answer(f.requests.at(0), 2000, {1, 12});
+    f.serviceAndFire();
+    QCOMPARE(f.requests.size(), 2);
+    QVERIFY(f.requests.at(1).text.startsWith("Danach"));
+    f.answer(f.requests.at(1), 500, {1}, false);
+    f.out.hear(1500);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.last(), QStringLiteral("Word 11"));
+    f.fired.clear();
+    QCOMPARE(f.scheduler.skipSentences(-1), -1);
+    QCOMPARE(f.requests.size(), 3);
+    QVERIFY(f.requests.at(2).text.startsWith("Eins"));
+    f.answer(f.requests.at(2), 2000, {1, 12});
+    f.serviceAndFire();
+    QCOMPARE(f.requests.size(), 4);
+    QVERIFY(f.requests.at(3).text.startsWith("Danach"));
+    // What the synthesizer still sends of the first try is not heard.
+    f.answer(f.requests.at(1), 500, {1});
+    f.answer(f.requests.at(3), 500, {1});
+    f.out.hear(3000);
+    f.serviceAndFire();
+    QCOMPARE(f.fired, (QStringList{"Sentence 0", "Word 0", "Sentence 11", "Word 11", "End 1", "Start 2", "Sentence 0",
+                                   "Word 0", "End 2"}));
+    // Once its end is heard, a skip has nothing to go back into.
+    QCOMPARE(f.scheduler.skipSentences(-1), 0);
+    QCOMPARE(f.requests.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechScheduler)

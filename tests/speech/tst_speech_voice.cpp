@@ -557,10 +557,23 @@ const QString FiveSentences = QStringLiteral(
     "Der vierte Satz berichtet von dem Sturm, der im Herbst das große Rad zerbrach. "
     "Der fünfte Satz schließt die Geschichte, und dann ist die Vorlesung zu Ende.");
 
-qint32 sentenceStart(int n)   // 1-based
+// The same five sentences as markup: an element around the second, one
+// from the third into the fourth, a bookmark in the last.
+QString markedUp()
+{
+    QString t = FiveSentences;
+    t.replace(QStringLiteral("Der zweite"), QStringLiteral("<emph>Der zweite"))
+        .replace(QStringLiteral("Ufer steht."), QStringLiteral("Ufer steht.</emph>"))
+        .replace(QStringLiteral("Der dritte"), QStringLiteral("<volume level=\"90\">Der dritte"))
+        .replace(QStringLiteral("Rad zerbrach."), QStringLiteral("Rad zerbrach.</volume>"))
+        .replace(QStringLiteral("schließt"), QStringLiteral("<bookmark mark=\"m5\"/>schließt"));
+    return QStringLiteral("<speak>") + t + QStringLiteral("</speak>");
+}
+
+qint32 sentenceStart(const QString &text, int n)   // 1-based
 {
     static const char *starts[] = {"Der erste", "Der zweite", "Der dritte", "Der vierte", "Der fünfte"};
-    return qint32(FiveSentences.indexOf(QString::fromUtf8(starts[n - 1])));
+    return qint32(text.indexOf(QString::fromUtf8(starts[n - 1])));
 }
 } // namespace
 
@@ -569,35 +582,44 @@ qint32 sentenceStart(int n)   // 1-based
 // next word expected is the reading's end.
 void TestSpeechVoice::skipBothWays_data()
 {
+    QTest::addColumn<bool>("markup");
     QTest::addColumn<int>("heardIn");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("landsIn");
-    QTest::newRow("back at the first") << 1 << -1 << false << 1;
-    QTest::newRow("again the current") << 2 << 0 << false << 2;
-    QTest::newRow("back 1 in the middle") << 3 << -1 << false << 2;
-    QTest::newRow("forward 2") << 1 << 2 << false << 3;
-    QTest::newRow("forward past the end") << 4 << 2 << false << 0;
-    QTest::newRow("while paused") << 2 << 1 << true << 3;
+    for (const bool markup : {false, true}) {
+        const char *kind = markup ? "marked-up: " : "plain: ";
+        QTest::addRow("%sback at the first", kind) << markup << 1 << -1 << false << 1;
+        QTest::addRow("%sagain the current", kind) << markup << 2 << 0 << false << 2;
+        QTest::addRow("%sback 1 in the middle", kind) << markup << 3 << -1 << false << 2;
+        QTest::addRow("%sforward 2", kind) << markup << 1 << 2 << false << 3;
+        QTest::addRow("%sforward past the end", kind) << markup << 4 << 2 << false << 0;
+        QTest::addRow("%swhile paused", kind) << markup << 2 << 1 << true << 3;
+    }
+    // Synthesized to its end while it is heard.
+    QTest::newRow("marked-up: back from the last") << true << 5 << -1 << false << 4;
 }
 
 void TestSpeechVoice::skipBothWays()
 {
+    QFETCH(bool, markup);
     QFETCH(int, heardIn);
     QFETCH(int, count);
     QFETCH(bool, paused);
     QFETCH(int, landsIn);
+    const QString text = markup ? markedUp() : FiveSentences;
     SpVoice voice;
     voice.setRate(5);
     SpeechRecorder rec(&voice);
-    QVERIFY(voice.Speak(FiveSentences, SVSFlagsAsync) > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!rec.words.isEmpty() && rec.words.last().first >= sentenceStart(heardIn), 20000);
-    QVERIFY2(heardIn == 5 || rec.words.last().first < sentenceStart(heardIn + 1), "heard too late to test");
+    QVERIFY(voice.Speak(text, SVSFlagsAsync | (markup ? SVSFIsXML : SVSFIsNotXML)) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rec.words.isEmpty() && rec.words.last().first >= sentenceStart(text, heardIn), 20000);
+    QVERIFY2(heardIn == 5 || rec.words.last().first < sentenceStart(text, heardIn + 1), "heard too late to test");
     if (paused) {
         QVERIFY(voice.Pause());
         QTest::qWait(100);
     }
     const qsizetype before = rec.words.size();
+    const qsizetype eventsBefore = rec.events.size();
     voice.Skip(QStringLiteral("Sentence"), count);
     if (paused) {
         // A paused skip stays paused at the new place.
@@ -612,9 +634,14 @@ void TestSpeechVoice::skipBothWays()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() > before, 10000);
-    QCOMPARE(rec.words.at(before).first, sentenceStart(landsIn));
+    QCOMPARE(rec.words.at(before).first, sentenceStart(text, landsIn));
     QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
     QVERIFY(!rec.events.contains(QStringLiteral("End 1")));
+    if (markup && landsIn == 4) {
+        // The bookmark in the last sentence is reported once it is reached again.
+        QVERIFY(rec.waitForEnds(1));
+        QCOMPARE(rec.events.mid(eventsBefore).count(QStringLiteral("Bookmark m5")), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpeechVoice)

@@ -200,6 +200,32 @@ void MarkupSource::apply(const MarkupToken &t, MarkupStyle &style, SpeechPieceBu
     }
 }
 
+void MarkupSource::seek(qint32 position)
+{
+    SpeechPieceBuilder unused(true);
+    while (!m_atEnd && m_tokens.position() < position) {
+        const qint32 at = m_tokens.position();
+        const MarkupToken t = m_tokens.next();
+        if (t.kind == MarkupToken::End || t.kind == MarkupToken::Error) {
+            m_atEnd = true;
+        } else if (t.kind == MarkupToken::Text && t.end > position) {
+            m_tokens = MarkupTokenizer(m_text, position);
+        } else if (t.kind == MarkupToken::Entity && t.end > position) {
+            m_tokens = MarkupTokenizer(m_text, at);
+            return;
+        } else if (t.kind == MarkupToken::StartTag) {
+            m_scopes.append(Scope{t.name, current()});
+            apply(t, current(), unused);
+        } else if (t.kind == MarkupToken::EmptyTag) {
+            apply(t, current(), unused);
+        } else if (t.kind == MarkupToken::EndTag && m_scopes.size() > 1) {
+            m_scopes.removeLast();
+        }
+    }
+    if (m_tokens.position() >= m_text.size())
+        m_atEnd = true;
+}
+
 SpeechPiece MarkupSource::next()
 {
     SpeechPieceBuilder b(true);
@@ -225,7 +251,7 @@ SpeechPiece MarkupSource::next()
             if (current().silent)
                 continue;
             if (t.kind == MarkupToken::Text)
-                b.appendText(QStringView(m_text).mid(t.begin, t.end - t.begin), t.begin);
+                b.appendText(QStringView(m_text).mid(t.begin, t.end - t.begin), t.begin, m_text);
             else
                 b.appendText(t.decoded, t.begin);
             for (qint32 i = t.begin; i < t.end; ++i)

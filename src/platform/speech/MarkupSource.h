@@ -21,6 +21,10 @@ public:
 
     bool atEnd() const override { return m_atEnd; }
     SpeechPiece next() override;
+    // Goes on to position, a text position, as if everything before it
+    // had been spoken: its elements still hold, its text, breaks and
+    // bookmarks are left out.
+    void seek(qint32 position);
 
     static constexpr int MaxPiece = 400;
 

@@ -1,5 +1,6 @@
 #include "PlainTextSource.h"
 
+#include "SentenceRules.h"
 #include "SpeechPieceBuilder.h"
 
 PlainTextSource::PlainTextSource(QString text, qint32 begin, qint32 end, bool stopAtMarkup)
@@ -27,7 +28,8 @@ qint32 PlainTextSource::pieceEnd() const
                 ++e;
             return e;
         }
-        if ((c == '.' || c == '!' || c == '?' || c == ';' || c == ':') && blankAfter && i + 1 - m_pos >= MinPiece) {
+        if ((c == '.' || c == '!' || c == '?' || c == ';' || c == ':') && blankAfter && i + 1 - m_pos >= MinPiece
+            && (c != '.' || SentenceRules::endsAt(m_text, i))) {
             qint32 e = i + 1;
             while (e < m_end && s[e].isSpace() && s[e] != QLatin1Char('\n'))
                 ++e;
@@ -48,7 +50,7 @@ SpeechPiece PlainTextSource::next()
 {
     const qint32 e = pieceEnd();
     SpeechPieceBuilder builder(false);
-    builder.appendText(QStringView(m_text).mid(m_pos, e - m_pos), m_pos);
+    builder.appendText(QStringView(m_text).mid(m_pos, e - m_pos), m_pos, m_text);
     SpeechPiece piece = builder.take(e);
     piece.start = m_pos;
     qint32 trimmed = e;

@@ -225,6 +225,10 @@ int SpVoice::Speak(const QString &text, qint32 flags)
             return -1;
     } else {
         job->source = std::make_unique<SpeechTextSource>(text, flags, m_voice.Id(), m_rate, VoiceMatcher(m_engine->voices()));
+        job->restartAt = [text, flags, voice = m_voice.Id(), rate = m_rate,
+                          matcher = VoiceMatcher(m_engine->voices())](qint32 position) -> std::unique_ptr<SpeechPieceSource> {
+            return std::make_unique<SpeechTextSource>(text, flags, voice, rate, matcher, position);
+        };
     }
     job->text = text;
     job->stream = m_nextStream++;
@@ -234,7 +238,7 @@ int SpVoice::Speak(const QString &text, qint32 flags)
     rateToSpeed(m_rate, &job->wordsPerMinute, &job->speed);
     job->gain = m_volume / 100.0;
     job->speakPunctuation = flags & SVSFNLPSpeakPunc;
-    job->plainText = !job->wave && !SpeechTextSource::wantsMarkup(text, flags);
+    job->textFlags = flags;
     const qint32 stream = job->stream;
     const bool startsNow = !m_scheduler->hasJobs();
     m_scheduler->enqueue(std::move(job));

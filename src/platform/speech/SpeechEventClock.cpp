@@ -29,6 +29,11 @@ bool SpeechEventClock::isPlaying() const
     return std::any_of(m_events.begin(), m_events.end(), [](const Pending &p) { return p.realTime && p.target; });
 }
 
+bool SpeechEventClock::holdsStream(qint32 stream) const
+{
+    return std::any_of(m_events.begin(), m_events.end(), [stream](const Pending &p) { return p.event.stream == stream; });
+}
+
 void SpeechEventClock::fireDue(const std::function<bool(const SpeechScheduledEvent &)> &fire)
 {
     // The heard position costs a round to the sound server: once per pass.

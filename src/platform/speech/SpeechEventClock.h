@@ -26,6 +26,8 @@ public:
     void clear() { m_events.clear(); }
 
     bool isEmpty() const { return m_events.empty(); }
+    // Some event of the stream is still to be heard (its end at least, until it is).
+    bool holdsStream(qint32 stream) const;
     // Events still waiting for audio to be heard on a real-time output.
     bool isPlaying() const;
 

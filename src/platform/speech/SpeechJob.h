@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class SpeechConverter;
@@ -33,7 +34,9 @@ struct SpeechJob
     double speed = 1.0;        // time-stretch beyond the synthesizer's range
     double gain = 1.0;
     bool speakPunctuation = false;
-    bool plainText = false;    // can restart at any sentence (Skip)
+    qint32 textFlags = 0;      // the speak flags its text was given with
+    // Its text's pieces from a text position on (Skip); empty for a wave file.
+    std::function<std::unique_ptr<SpeechPieceSource>(qint32 position)> restartAt;
     qint32 firstPosition = 0;  // where its text begins to be spoken
 
     bool started = false;
@@ -46,4 +49,8 @@ struct SpeechJob
     int inFlight = 0;
     QHash<int, SpeechPiece> pieces;   // submitted, not yet finished
     QString lastVoiceName;     // the voice the last piece spoke with
+    QString sentenceText;      // the text as the sentence rules read it, made when first needed
+    bool hasSentenceText = false;
+    qint32 sentenceFrom = -1;  // the sentence the last Sentence event named
+    qint32 sentenceTo = -1;    // the start of the one after it
 };

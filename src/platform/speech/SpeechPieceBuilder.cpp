@@ -1,6 +1,8 @@
 #include "SpeechPieceBuilder.h"
 
-void SpeechPieceBuilder::appendText(QStringView text, qint32 originalOffset)
+#include "SentenceRules.h"
+
+void SpeechPieceBuilder::appendText(QStringView text, qint32 originalOffset, QStringView context)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -16,6 +18,8 @@ void SpeechPieceBuilder::appendText(QStringView text, qint32 originalOffset)
             cp = '\n';
         } else if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xFFFE || u == 0xFFFF) {
             cp = ' ';
+        } else if (!context.isEmpty() && (u == ' ' || QChar::isUpper(u))) {
+            cp = SentenceRules::forSynthesizer(context, at);
         }
         if (m_piece.ssml && (cp == '<' || cp == '>' || cp == '&' || cp == '"' || cp == '\'')) {
             const char *entity = cp == '<' ? "&lt;" : cp == '>' ? "&gt;" : cp == '&' ? "&amp;" : cp == '"' ? "&quot;" : "&apos;";

@@ -15,7 +15,9 @@ public:
 
     // Text from the caller's string at originalOffset; with ssml the markup
     // characters are written as entities that all map to their character.
-    void appendText(QStringView text, qint32 originalOffset);
+    // With the whole string as context, the synthesizer gets the text as
+    // the sentence rules want it read (SentenceRules::forSynthesizer).
+    void appendText(QStringView text, qint32 originalOffset, QStringView context = {});
     // Markup of our own (ASCII), standing at originalOffset of the caller's string.
     void appendMarkup(const char *markup, qint32 originalOffset);
     void appendMarkup(QStringView markup, qint32 originalOffset);

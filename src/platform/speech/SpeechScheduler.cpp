@@ -1,9 +1,10 @@
 #include "SpeechScheduler.h"
 
-#include "PlainTextSource.h"
+#include "SentenceRules.h"
 #include "SpeechConverter.h"
 #include "SpeechJob.h"
 #include "SpeechOutput.h"
+#include "SpeechTextSource.h"
 #include "SpeechWaveReader.h"
 #include "SynthesisChannel.h"
 #include "SynthesisChunk.h"
@@ -57,6 +58,8 @@ bool SpeechScheduler::awaitsChunks() const
 
 void SpeechScheduler::service()
 {
+    if (m_skipping)
+        return;
     auto chunks = m_channel->takeAll();
     for (auto &c : chunks)
         processChunk(c);
@@ -88,87 +91,64 @@ void SpeechScheduler::purge()
         if (SpeechOutput *out = outputOf(job->target))
             out->purge();
     m_jobs.clear();
+    m_heardTail.reset();
     m_clock.clear();
 }
-
-namespace {
-
-bool endsSentence(const QString &text, qint32 i)
-{
-    // ". ! ?" before a blank or the end, or a line end.
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\n'))
-        return true;
-    if (c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('?'))
-        return false;
-    return i + 1 >= text.size() || text.at(i + 1).isSpace();
-}
-
-qint32 skipBlanks(const QString &text, qint32 i)
-{
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    return i;
-}
-
-// The start of the sentence that holds position.
-qint32 sentenceStart(const QString &text, qint32 position, qint32 first)
-{
-    qint32 i = qMin<qint32>(position, qint32(text.size()));
-    while (i > first && !endsSentence(text, i - 1))
-        --i;
-    return qMax(first, skipBlanks(text, i));
-}
-
-// The start of the sentence after the one that starts at start; text.size() after the last.
-qint32 nextSentence(const QString &text, qint32 start)
-{
-    qint32 i = start;
-    while (i < text.size() && !endsSentence(text, i))
-        ++i;
-    return skipBlanks(text, i + 1);
-}
-
-} // namespace
 
 int SpeechScheduler::skipSentences(int count, bool paused)
 {
     // Skipping restarts the synthesis of the stream being heard at another
     // sentence, counted from the one being heard: 0 starts it again, -1
-    // goes to the one before, 1 to the next. That takes plain text on a
-    // real-time output (markup would lose the state of its open elements).
+    // goes to the one before, 1 to the next. That takes a real-time output.
+    if (m_heardTail && m_heardTail->stream == m_clock.heardStream() && m_clock.holdsStream(m_heardTail->stream)
+        && (m_jobs.empty() || m_jobs.front()->stream != m_heardTail->stream)) {
+        // The stream heard is synthesized to its end: it takes the front
+        // again, and the one after it, begun already, starts anew later.
+        if (!m_jobs.empty() && m_jobs.front()->started && !resetJob(m_jobs.front().get()))
+            return 0;
+        m_jobs.push_front(std::move(m_heardTail));
+    }
     if (m_jobs.empty())
         return 0;
     SpeechJob *job = m_jobs.front().get();
     SpeechOutput *out = outputOf(job->target);
-    if (!job->started || !job->plainText || !out || !out->isRealTime() || m_clock.heardStream() != job->stream)
+    if (!job->started || !job->restartAt || !out || !out->isRealTime() || m_clock.heardStream() != job->stream)
         return 0;
-    const QString &text = job->text;
-    const qint32 first = skipBlanks(text, job->firstPosition);
+    const QString &text = sentenceText(job);
+    const qint32 size = qint32(text.size());
+    const qint32 first = SentenceRules::startOf(text, job->firstPosition, job->firstPosition);
     const qint32 heard = m_clock.heardPosition() < 0 ? first : m_clock.heardPosition();
-    qint32 from = sentenceStart(text, heard, first);
+    qint32 from = SentenceRules::startOf(text, heard, first);
     int skipped = 0;
-    for (; skipped < count && from < text.size(); ++skipped)
-        from = nextSentence(text, from);
+    for (; skipped < count && from < size; ++skipped)
+        from = SentenceRules::nextStart(text, from);
     for (; skipped > count && from > first; --skipped) {
         // Into the sentence before: back over the blanks and its end mark.
         qint32 back = from - 1;
         while (back > first && text.at(back).isSpace())
             --back;
-        from = sentenceStart(text, back, first);
+        from = SentenceRules::startOf(text, back, first);
     }
     if (count < 0)
         skipped = count;   // before the first sentence is the first sentence
 
     m_channel->purge();
-    out->purge();
     m_clock.clear();
+    // Closing the sound server's stream may run a nested event loop: the
+    // voice's timer must find nothing to do meanwhile, and what it did
+    // otherwise (a purge) ends the skip.
+    m_skipping = true;
+    out->purge();
+    m_skipping = false;
+    if (m_jobs.empty() || m_jobs.front().get() != job)
+        return 0;
     m_clock.setHeardPosition(from);
-    job->source = std::make_unique<PlainTextSource>(text, from, text.size());
+    job->source = job->restartAt(from);
     job->pieces.clear();
     job->inFlight = 0;
     job->currentPiece = -1;
     job->inputFrames = job->pieceBase = 0;
+    job->sentenceFrom = job->sentenceTo = -1;
     if (!out->prepare())
         return -1;
     job->converter = takeConverter(m_services.sampleRate(), 1, out->pcmFormat(), job->speed);
@@ -182,8 +162,52 @@ int SpeechScheduler::skipSentences(int count, bool paused)
     return skipped;
 }
 
+bool SpeechScheduler::resetJob(SpeechJob *job)
+{
+    if (!job->restartAt)
+        return false;
+    job->source = job->restartAt(job->firstPosition);
+    job->pieces.clear();
+    job->inFlight = 0;
+    job->currentPiece = -1;
+    job->inputFrames = job->pieceBase = 0;
+    job->sentenceFrom = job->sentenceTo = -1;
+    job->converter.reset();
+    job->started = false;
+    return true;
+}
+
+const QString &SpeechScheduler::sentenceText(SpeechJob *job)
+{
+    if (!job->hasSentenceText) {
+        job->sentenceText = SpeechTextSource::sentenceText(job->text, job->textFlags);
+        job->hasSentenceText = true;
+    }
+    return job->sentenceText;
+}
+
+void SpeechScheduler::noteSentence(SpeechJob *job, qint32 position, qint64 inputFrame)
+{
+    // One Sentence event where each sentence of the rules begins to be
+    // heard: at the synthesizer's own sentence event, else at the piece or
+    // the word that reaches it first.
+    if (position >= job->sentenceFrom && position < job->sentenceTo)
+        return;
+    const QString &text = sentenceText(job);
+    const qint32 start = SentenceRules::startOf(text, position, job->firstPosition);
+    job->sentenceFrom = start;
+    job->sentenceTo = qMax(position + 1, SentenceRules::nextStart(text, start));
+    SpeechScheduledEvent sentence;
+    sentence.kind = SpeechScheduledEvent::Sentence;
+    sentence.position = start;
+    sentence.length = SentenceRules::endOf(text, start) - start;
+    schedule(job, sentence, inputFrame);
+}
+
 void SpeechScheduler::feed()
 {
+    if (m_skipping)
+        return;
     while (!m_jobs.empty()) {
         SpeechJob *job = m_jobs.front().get();
         SpeechOutput *out = outputOf(job->target);
@@ -206,6 +230,9 @@ void SpeechScheduler::feed()
                 return;
         }
         finishJob(job);
+        // Kept while it is heard, for a skip back into it.
+        if (job->restartAt && out->isRealTime())
+            m_heardTail = std::move(m_jobs.front());
         m_jobs.pop_front();
     }
 }
@@ -328,12 +355,8 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
             change.token = m_services.voiceToken(voiceName);
             schedule(job, change, job->pieceBase);
         }
-        SpeechScheduledEvent sentence;
-        sentence.kind = SpeechScheduledEvent::Sentence;
-        sentence.position = piece.start;
-        sentence.length = piece.length;
         if (piece.length > 0)
-            schedule(job, sentence, job->pieceBase);
+            noteSentence(job, piece.start, job->pieceBase);
     }
     for (const EngineEvent &e : chunk.events) {
         SpeechScheduledEvent ev;
@@ -352,8 +375,12 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
             }
             if (ev.length <= 0 || isBlank(job->text, ev.position, ev.length))
                 continue;   // espeak-ng reports the blank after some symbols as a word
+            noteSentence(job, ev.position, job->pieceBase + e.sample);
             break;
         }
+        case EngineEvent::Sentence:
+            noteSentence(job, piece.offsetOf(e.textPosition), job->pieceBase + e.sample);
+            continue;
         case EngineEvent::Mark:
             ev.kind = SpeechScheduledEvent::Bookmark;
             ev.text = QString::fromUtf8(e.name);

@@ -71,19 +71,26 @@ private:
     void feed();
     bool startJob(SpeechJob *job);
     void finishJob(SpeechJob *job);
+    // A begun job back to its start, to begin again later.
+    bool resetJob(SpeechJob *job);
     void submitPiece(SpeechJob *job);
     void feedWave(SpeechJob *job);
     void processChunk(SynthesisChunk &chunk);
     void writeAudio(SpeechJob *job, const QByteArray &pcm);
     void schedule(SpeechJob *job, SpeechScheduledEvent event, qint64 inputFrame);
+    const QString &sentenceText(SpeechJob *job);
+    void noteSentence(SpeechJob *job, qint32 position, qint64 inputFrame);
     std::unique_ptr<SpeechConverter> takeConverter(int inputRate, int inputChannels, const SpeechPcmFormat &format,
                                                    double speed);
 
     std::shared_ptr<SynthesisChannel> m_channel;
     Services m_services;
     std::deque<std::unique_ptr<SpeechJob>> m_jobs;   // front is rendering
+    // The last job synthesized to its end on a real-time output, while it may still be heard.
+    std::unique_ptr<SpeechJob> m_heardTail;
     // The last stream's converter, kept for the next with the same formats.
     std::unique_ptr<SpeechConverter> m_spareConverter;
     int m_nextPiece = 1;
+    bool m_skipping = false;
     SpeechEventClock m_clock;
 };

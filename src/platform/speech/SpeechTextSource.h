@@ -14,7 +14,10 @@
 class SpeechTextSource : public SpeechPieceSource
 {
 public:
-    SpeechTextSource(const QString &text, qint32 flags, const QString &voice, int baseRate, VoiceMatcher matcher);
+    // From resumeAt on, a text position, when given: what comes before it
+    // is left out, but its markup still holds.
+    SpeechTextSource(const QString &text, qint32 flags, const QString &voice, int baseRate, VoiceMatcher matcher,
+                     qint32 resumeAt = -1);
 
     bool atEnd() const override;
     SpeechPiece next() override;
@@ -22,6 +25,9 @@ public:
     // Whether the flags ask for markup at all (SVSFIsXML, or neither flag
     // and the text opens with a tag).
     static bool wantsMarkup(const QString &text, qint32 flags);
+    // The text as the sentence rules read it: markup that is spoken as
+    // such has its tags blanked out (SentenceRules::spokenText).
+    static QString sentenceText(const QString &text, qint32 flags);
 
 private:
     void advance();
