@@ -36,6 +36,19 @@ bool isBlank(const QString &text, qint32 position, qint32 length)
             return false;
     return true;
 }
+// espeak-ng puts a word that follows a tag at a sentence's start one
+// character late: back to the start of the word, if a tag stands before it.
+qint32 wordAfterTag(const QString &text, qint32 position, qint32 *length = nullptr)
+{
+    qint32 start = position;
+    while (start > 0 && start <= text.size() && text.at(start - 1).isLetterOrNumber())
+        --start;
+    if (start == position || start == 0 || text.at(start - 1) != QLatin1Char('>'))
+        return position;
+    if (length)
+        *length += position - start;
+    return start;
+}
 } // namespace
 
 SpeechScheduler::SpeechScheduler(std::shared_ptr<SynthesisChannel> channel, Services services)
@@ -195,6 +208,8 @@ void SpeechScheduler::noteSentence(SpeechJob *job, qint32 position, qint64 input
         return;
     const QString &text = sentenceText(job);
     const qint32 start = SentenceRules::startOf(text, position, job->firstPosition);
+    if (start >= text.size())
+        return;   // espeak-ng opens an empty sentence after markup at the end
     job->sentenceFrom = start;
     job->sentenceTo = qMax(position + 1, SentenceRules::nextStart(text, start));
     SpeechScheduledEvent sentence;
@@ -366,6 +381,7 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
             ev.position = piece.offsetOf(e.textPosition);
             ev.length = piece.offsetOf(e.textPosition + e.length) - ev.position;
             if (piece.ssml) {
+                ev.position = wordAfterTag(job->text, ev.position, &ev.length);
                 // espeak-ng stretches the last word of a run over the markup after it.
                 const qsizetype tag = QStringView(job->text).mid(ev.position, ev.length).indexOf(QLatin1Char('<'));
                 if (tag >= 0)
@@ -379,7 +395,8 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
             break;
         }
         case EngineEvent::Sentence:
-            noteSentence(job, piece.offsetOf(e.textPosition), job->pieceBase + e.sample);
+            noteSentence(job, piece.ssml ? wordAfterTag(job->text, piece.offsetOf(e.textPosition)) : piece.offsetOf(e.textPosition),
+                         job->pieceBase + e.sample);
             continue;
         case EngineEvent::Mark:
             ev.kind = SpeechScheduledEvent::Bookmark;
