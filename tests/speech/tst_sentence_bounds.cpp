@@ -94,6 +94,12 @@ void TestSentenceBounds::sentenceStarts_data()
     QTest::newRow("markup") << QStringLiteral("<speak>Dr. Müller kam. <emph>Er</emph> ging z. B. heim. "
                                               "<prosody rate=\"slow\">Am 3. Mai.</prosody></speak>")
                             << true << QStringList{"Dr.", "Er</emph>", "Am 3"};
+    QTest::newRow("markup right after the full stop ends no sentence")
+        << QStringLiteral("<speak>Er kam <emph>z. B.</emph> gestern.<break/>Dann ging er.</speak>")
+        << true << QStringList{"Er kam"};
+    QTest::newRow("markup between the full stop and a blank")
+        << QStringLiteral("<speak><emph>Er kam z. B. gestern.</emph> Dann ging er.</speak>")
+        << true << QStringList{"Er kam", "Dann"};
 }
 
 void TestSentenceBounds::sentenceStarts()
@@ -125,13 +131,10 @@ void TestSentenceBounds::sentenceStarts()
         QVERIFY(m_synth.synthesize(request, events));
         for (int p : events.positions) {
             qint32 at = piece.offsetOf(p);
-            // espeak-ng reports a sentence that opens with a tag one
-            // character into its first word.
-            qint32 word = at;
-            while (word > 0 && text.at(word - 1).isLetterOrNumber())
-                --word;
-            if (markup && word < at && text.at(word - 1) == QLatin1Char('>'))
-                at = word;
+            // In markup espeak-ng reports some sentences one character
+            // into their first word (the voice moves that back).
+            if (markup && at >= 2 && text.at(at - 1).isLetter() && !text.at(at - 2).isLetter())
+                --at;
             const qint32 start = SentenceRules::startOf(rules, at);
             const QStringView between = QStringView(rules).mid(qMin(at, start), qAbs(start - at));
             QVERIFY2(std::none_of(between.begin(), between.end(), [](QChar c) { return c.isLetterOrNumber(); }),

@@ -152,8 +152,9 @@ void TestSpeechVoice::wordPositions_data()
                                      << QStringList{"Leise", "gesagt"};
     QTest::newRow("SSML") << QStringLiteral("<speak>Hallo <break time=\"100ms\"/><prosody rate=\"fast\">schöne</prosody> Welt</speak>")
                           << xml << QStringList{"Hallo", "schöne", "Welt"};
-    QTest::newRow("word after a tag at a sentence's start") << QStringLiteral("<speak>Eins. <emph>Er</emph> ging.</speak>")
-                                                          << xml << QStringList{"Eins", "Er", "ging"};
+    QTest::newRow("words after markup at a sentence's end")
+        << QStringLiteral("<speak>Eins. <emph>Er</emph> <emph>ging.</emph> Dann kam er.</speak>")
+        << xml << QStringList{"Eins", "Er", "ging", "Dann"};
     QTest::newRow("entity") << QStringLiteral("Äpfel &amp; Birnen") << xml << QStringList{"Äpfel", "&amp;", "Birnen"};
     QTest::newRow("stray less-than is spoken whole") << QStringLiteral("3 < 4 & 5 sind Zahlen") << xml
                                                      << QStringList{"3", "4", "&", "5", "sind", "Zahlen"};

@@ -1,10 +1,10 @@
 #include "MarkupSource.h"
 
+#include "SentenceRules.h"
+
 #include <cmath>
 
 namespace {
-
-bool endsSentence(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'); }
 
 double rateFactor(const QString &value, double current)
 {
@@ -266,7 +266,7 @@ SpeechPiece MarkupSource::next()
             const bool blankEnd = t.kind == MarkupToken::Text && t.end > t.begin && m_text.at(t.end - 1).isSpace();
             // At a sentence's or a line's end; a long sentence at a blank.
             const bool sentenceEnd = blankEnd && last > 0
-                                     && (endsSentence(m_text.at(last - 1)) || m_text.at(t.end - 1) == QLatin1Char('\n'));
+                                     && (SentenceRules::endsAt(m_text, last - 1) || m_text.at(t.end - 1) == QLatin1Char('\n'));
             if ((b.codePoints() > MaxPiece && sentenceEnd) || (b.codePoints() > 2 * MaxPiece && blankEnd)
                 || b.codePoints() > 4 * MaxPiece)
                 break;
@@ -307,7 +307,7 @@ SpeechPiece MarkupSource::next()
         while (blanks < m_text.size() && m_text.at(blanks).isSpace())
             ++blanks;
         piece.paragraphEnd = QStringView(m_text).mid(last, blanks - last).count(QLatin1Char('\n')) >= 2;
-        piece.endPause = m_atEnd || piece.paragraphEnd || endsSentence(m_text.at(last - 1));
+        piece.endPause = m_atEnd || piece.paragraphEnd || SentenceRules::endsAt(m_text, last - 1);
     }
     return piece;
 }

@@ -33,6 +33,26 @@ bool isOpening(QChar c)
     }
 }
 
+// What spokenText() puts in place of a tag: it stands for nothing, as
+// the synthesizer reads a tag ("Ende.<break/>Neu" ends no sentence).
+constexpr char16_t kTag = 0xFFFF;
+
+// Past a tag at i, in raw markup or as spokenText() marks it; i if none.
+qint32 pastTag(QStringView text, qint32 i)
+{
+    const qint32 n = qint32(text.size());
+    if (i < n && text[i] == QChar(kTag)) {
+        while (i < n && text[i] == QChar(kTag))
+            ++i;
+        return i;
+    }
+    if (i < n && text[i] == QLatin1Char('<')) {
+        const qsizetype close = text.indexOf(QLatin1Char('>'), i);
+        return close < 0 ? n : qint32(close) + 1;
+    }
+    return i;
+}
+
 // A blank within a line: what the synthesizer may see between an
 // abbreviation and the next word.
 bool isInlineBlank(QChar c)
@@ -42,7 +62,7 @@ bool isInlineBlank(QChar c)
 
 qint32 skipBlanks(QStringView text, qint32 i)
 {
-    while (i < text.size() && text[i].isSpace())
+    while (i < text.size() && (text[i].isSpace() || text[i] == QChar(kTag)))
         ++i;
     return i;
 }
@@ -120,16 +140,25 @@ bool SentenceRules::endsAt(QStringView text, qint32 i)
         return false;
     if (i + 1 < n && (isClosing(text[i + 1]) || isMark(text[i + 1])))
         return false;
-    if (i + 1 < n && !text[i + 1].isSpace())
+    // Tags right after the mark count for nothing: a blank must follow them.
+    qint32 k = i + 1;
+    for (qint32 past = pastTag(text, k); past != k; past = pastTag(text, k))
+        k = past;
+    if (k < n && !text[k].isSpace())
         return false;
     if (text[mark] != QLatin1Char('.'))
         return true;
     // A full stop: the next word tells.
-    qint32 k = i + 1;
-    while (k < n && text[k].isSpace()) {
+    while (k < n) {
         if (text[k] == QLatin1Char('\n'))
             return true;
-        ++k;
+        const qint32 past = pastTag(text, k);
+        if (past != k)
+            k = past;
+        else if (text[k].isSpace())
+            ++k;
+        else
+            break;
     }
     while (k < n && isOpening(text[k]))
         ++k;
@@ -220,7 +249,7 @@ QString SentenceRules::spokenText(const QString &text, qint32 markupFrom)
             break;
         if (t.kind == MarkupToken::Text)
             continue;
-        const QChar fill = t.kind == MarkupToken::Entity && !t.decoded.isEmpty() ? t.decoded.at(0) : QLatin1Char(' ');
+        const QChar fill = t.kind == MarkupToken::Entity && !t.decoded.isEmpty() ? t.decoded.at(0) : QChar(kTag);
         for (qint32 i = t.begin; i < t.end; ++i)
             out[i] = fill;
     }

@@ -16,9 +16,11 @@
 // the skips agree. A line end ends a sentence too (in the text box every
 // line is a paragraph).
 //
-// Markup is read through spokenText(): tags become blanks and every
-// character of an entity the character it stands for, so the offsets stay
-// those of the caller's string.
+// Markup is read through spokenText(): tags stand for nothing (as for the
+// synthesizer: "Ende.<break/>Neu" ends no sentence, "Ende.</emph> Neu"
+// does) and every character of an entity for the character it stands for,
+// so the offsets stay those of the caller's string. Raw markup reads the
+// same where a tag follows a mark.
 class SentenceRules
 {
 public:

@@ -36,18 +36,17 @@ bool isBlank(const QString &text, qint32 position, qint32 length)
             return false;
     return true;
 }
-// espeak-ng puts a word that follows a tag at a sentence's start one
-// character late: back to the start of the word, if a tag stands before it.
-qint32 wordAfterTag(const QString &text, qint32 position, qint32 *length = nullptr)
+// In markup, espeak-ng puts the first word after a sentence's end one
+// character late when a tag stands near that end ("Ende.</b> Neu" gives
+// "eu"): back to the start of the word.
+qint32 wordStart(const QString &text, qint32 position, qint32 *length = nullptr)
 {
-    qint32 start = position;
-    while (start > 0 && start <= text.size() && text.at(start - 1).isLetterOrNumber())
-        --start;
-    if (start == position || start == 0 || text.at(start - 1) != QLatin1Char('>'))
+    if (position < 1 || position >= text.size() || !text.at(position).isLetterOrNumber()
+        || !text.at(position - 1).isLetterOrNumber() || (position >= 2 && text.at(position - 2).isLetterOrNumber()))
         return position;
     if (length)
-        *length += position - start;
-    return start;
+        ++*length;
+    return position - 1;
 }
 } // namespace
 
@@ -381,7 +380,7 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
             ev.position = piece.offsetOf(e.textPosition);
             ev.length = piece.offsetOf(e.textPosition + e.length) - ev.position;
             if (piece.ssml) {
-                ev.position = wordAfterTag(job->text, ev.position, &ev.length);
+                ev.position = wordStart(job->text, ev.position, &ev.length);
                 // espeak-ng stretches the last word of a run over the markup after it.
                 const qsizetype tag = QStringView(job->text).mid(ev.position, ev.length).indexOf(QLatin1Char('<'));
                 if (tag >= 0)
@@ -395,7 +394,7 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
             break;
         }
         case EngineEvent::Sentence:
-            noteSentence(job, piece.ssml ? wordAfterTag(job->text, piece.offsetOf(e.textPosition)) : piece.offsetOf(e.textPosition),
+            noteSentence(job, piece.ssml ? wordStart(job->text, piece.offsetOf(e.textPosition)) : piece.offsetOf(e.textPosition),
                          job->pieceBase + e.sample);
             continue;
         case EngineEvent::Mark:
