@@ -115,6 +115,11 @@ void TestSentenceBounds::sentenceStarts()
     for (qint32 s = SentenceRules::startOf(rules, 0); s < rules.size(); s = SentenceRules::nextStart(rules, s))
         byRules << s;
     QVERIFY2(byRules == expected, qPrintable(QStringLiteral("rules: ") + shown(text, byRules)));
+    // Back from the last sentence, the same ones.
+    QList<qint32> backwards{byRules.last()};
+    while (backwards.first() > byRules.first() && backwards.size() <= byRules.size())
+        backwards.prepend(SentenceRules::previousStart(rules, backwards.first()));
+    QVERIFY2(backwards == expected, qPrintable(QStringLiteral("rules backwards: ") + shown(text, backwards)));
 
     // Every sentence the synthesizer starts is one of the rules' (at most
     // blanks, quotes or markup between), and it starts each of them.

@@ -192,6 +192,15 @@ qint32 SentenceRules::nextStart(QStringView text, qint32 position)
     return qMin(n, skipBlanks(text, i + 1));
 }
 
+qint32 SentenceRules::previousStart(QStringView text, qint32 start, qint32 first)
+{
+    // Back over the blanks (and tags) and the end mark, into the sentence before.
+    qint32 back = qMin<qint32>(start, qint32(text.size())) - 1;
+    while (back > first && (text[back].isSpace() || text[back] == QChar(kTag)))
+        --back;
+    return startOf(text, back, first);
+}
+
 qint32 SentenceRules::endOf(QStringView text, qint32 start)
 {
     const qint32 n = qint32(text.size());

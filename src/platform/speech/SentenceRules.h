@@ -31,6 +31,8 @@ public:
     static qint32 startOf(QStringView text, qint32 position, qint32 first = 0);
     // The start of the sentence after the one that holds position; text.size() after the last.
     static qint32 nextStart(QStringView text, qint32 position);
+    // The start of the sentence before the one that starts at start.
+    static qint32 previousStart(QStringView text, qint32 start, qint32 first = 0);
     // The end of the sentence that starts at start, without the blanks after it.
     static qint32 endOf(QStringView text, qint32 start);
 

@@ -134,13 +134,8 @@ int SpeechScheduler::skipSentences(int count, bool paused)
     int skipped = 0;
     for (; skipped < count && from < size; ++skipped)
         from = SentenceRules::nextStart(text, from);
-    for (; skipped > count && from > first; --skipped) {
-        // Into the sentence before: back over the blanks and its end mark.
-        qint32 back = from - 1;
-        while (back > first && text.at(back).isSpace())
-            --back;
-        from = SentenceRules::startOf(text, back, first);
-    }
+    for (; skipped > count && from > first; --skipped)
+        from = SentenceRules::previousStart(text, from, first);
     if (count < 0)
         skipped = count;   // before the first sentence is the first sentence
 
