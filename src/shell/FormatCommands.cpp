@@ -3,6 +3,7 @@
 #include "CaseConversion.h"
 #include "CharOffset.h"
 #include "Clipboard.h"
+#include "FontColourDialog.h"
 #include "MainActions.h"
 #include "RichTextBox.h"
 #include "SettingsTable.h"
@@ -10,7 +11,6 @@
 #include "frmMain.h"
 
 #include <QAction>
-#include <QFontDialog>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -75,12 +75,11 @@ void forEachFormat(const QTextCursor &selection, const std::function<void(const 
 FormatCommands::FormatCommands(frmMain &window)
     : QObject(&window)
     , m_window(window)
-    , m_chooseFont([&window](const QFont &preset) -> std::optional<QFont> {
-        bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, preset, &window, QString());
-        if (!accepted)
+    , m_chooseFont([&window](const FontChoice &preset) -> std::optional<FontChoice> {
+        FontColourDialog dialog(preset.font, preset.colour, &window);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return chosen;
+        return FontChoice{dialog.selectedFont(), dialog.selectedColour()};
     })
 {
 }
@@ -119,7 +118,7 @@ RichTextBox *FormatCommands::indexedBox()
     return doc ? doc->rtfText() : nullptr;
 }
 
-std::optional<QFont> FormatCommands::uniformFont(const RichTextBox &box)
+std::optional<FormatCommands::FontChoice> FormatCommands::uniformLook(const RichTextBox &box)
 {
     const QFont base = box.document()->defaultFont();
     std::optional<Look> first;
@@ -140,7 +139,9 @@ std::optional<QFont> FormatCommands::uniformFont(const RichTextBox &box)
     font.setItalic(first->italic);
     font.setStrikeOut(first->strikeOut);
     font.setUnderline(first->underline);
-    return font;
+    const QColor colour = first->colour.style() == Qt::NoBrush ? box.palette().color(QPalette::Text)
+                                                               : first->colour.color();
+    return FontChoice{font, colour};
 }
 
 void FormatCommands::mnuFormatFont_Click()
@@ -148,13 +149,17 @@ void FormatCommands::mnuFormatFont_Click()
     RichTextBox *box = activeBox();
     if (!box)
         return;
-    const std::optional<QFont> preset = uniformFont(*box);
+    const std::optional<FontChoice> preset = uniformLook(*box);
     if (!preset)
         return;   // a mixed selection: nothing to preset, nothing done
-    const std::optional<QFont> chosen = m_chooseFont ? m_chooseFont(*preset) : std::nullopt;
+    bool ownColour = false;
+    forEachFormat(box->textCursor(), [&ownColour](const QTextCharFormat &format) {
+        ownColour = format.foreground().style() != Qt::NoBrush;
+    });
+    const std::optional<FontChoice> chosen = m_chooseFont ? m_chooseFont(*preset) : std::nullopt;
     // A cancelled dialog still holds the preset: the selection keeps its
     // look and the preset becomes the stored base font.
-    const QFont font = chosen.value_or(*preset);
+    const QFont font = chosen ? chosen->font : preset->font;
     if (chosen) {
         QTextCharFormat format;
         format.setFontFamilies({font.family()});
@@ -164,6 +169,10 @@ void FormatCommands::mnuFormatFont_Click()
         format.setFontItalic(font.italic());
         format.setFontStrikeOut(font.strikeOut());
         format.setFontUnderline(font.underline());
+        // Text that follows the box's colour keeps following it unless the
+        // user picked another one.
+        if (chosen->colour.isValid() && (ownColour || chosen->colour != preset->colour))
+            format.setForeground(chosen->colour);
         QTextCursor cursor = box->textCursor();
         cursor.mergeCharFormat(format);
         box->mergeCurrentCharFormat(format);

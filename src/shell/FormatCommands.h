@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QStringList>
@@ -20,9 +21,16 @@ class FormatCommands : public QObject
 {
     Q_OBJECT
 public:
-    // Shows the font dialog preset with a font; the font to apply, or
+    // What the font dialog offers and gives back: the font with its
+    // effects, and the colour of the text.
+    struct FontChoice
+    {
+        QFont font;
+        QColor colour;
+    };
+    // Shows the font dialog preset with a choice; the choice to apply, or
     // nothing when the user cancelled.
-    using FontChooser = std::function<std::optional<QFont>(const QFont &preset)>;
+    using FontChooser = std::function<std::optional<FontChoice>(const FontChoice &preset)>;
 
     explicit FormatCommands(frmMain &window);
 
@@ -37,8 +45,9 @@ public:
     void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
 
     // The selection's single look, or nothing when it mixes faces, sizes,
-    // weights, styles or colours.
-    static std::optional<QFont> uniformFont(const RichTextBox &box);
+    // weights, styles or colours. Text without a colour of its own has the
+    // box's text colour.
+    static std::optional<FontChoice> uniformLook(const RichTextBox &box);
 
 public slots:
     void mnuFormatFont_Click();

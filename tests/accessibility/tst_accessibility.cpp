@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 #include "AccessibleTree.h"
+#include "FontColourDialog.h"
 #include "ClippedCaptions.h"
 #include "MainMenus.h"
 #include "MainWindowFixture.h"
@@ -134,6 +135,7 @@ void TestAccessibility::everyControlOfEveryWindowIsNamed_data()
     QTest::newRow("context menu of the text") << "mnuPopUp";
     QTest::newRow("about box") << "AboutBox";
     QTest::newRow("second-start dialog") << "openmsg";
+    QTest::newRow("font dialog") << "FontColourDialog";
 }
 
 void TestAccessibility::everyControlOfEveryWindowIsNamed()
@@ -147,6 +149,10 @@ void TestAccessibility::everyControlOfEveryWindowIsNamed()
         verifyAllNamed(&box);
     } else if (window == QLatin1String("openmsg")) {
         openmsg dialog;
+        dialog.show();
+        verifyAllNamed(&dialog);
+    } else if (window == QLatin1String("FontColourDialog")) {
+        FontColourDialog dialog(QFont(), Qt::black, m_window);
         dialog.show();
         verifyAllNamed(&dialog);
     } else {
@@ -164,6 +170,7 @@ void TestAccessibility::everyCaptionIsShownWhole_data()
     QTest::newRow("second-start dialog") << "openmsg";
     QTest::newRow("find dialog, expanded") << "frmFind";
     QTest::newRow("control bar") << "frmDockDemo";
+    QTest::newRow("font dialog") << "FontColourDialog";
 }
 
 // A caption cut off hides what a control does from every user.
@@ -189,6 +196,11 @@ void TestAccessibility::everyCaptionIsShownWhole()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.findChild<QPushButton *>(QStringLiteral("cmdReplace"))->click();
+        clipped = ClippedCaptions::in(&dialog);
+    } else if (window == QLatin1String("FontColourDialog")) {
+        FontColourDialog dialog(QFont(), Qt::black, m_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         clipped = ClippedCaptions::in(&dialog);
     } else {
         frmDockDemo bar(m_window, [] { return nullptr; });

@@ -1,5 +1,6 @@
 #include "CharOffset.h"
 #include "EditCommands.h"
+#include "FontColourDialog.h"
 #include "FormatCommands.h"
 #include "MainActions.h"
 #include "MainWindowFixture.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextList>
@@ -30,6 +33,8 @@ private slots:
     void fontOnMixedSelectionDoesNothing();
     void fontCancelStoresThePreset();
     void fontAcceptedApplies();
+    void fontDialogOffersAndAppliesTheColour();
+    void fontDialogHoldsItsPreset();
     void bulletToggle();
     void scriptOffsets();
     void findDialogReplacesInTheActiveWindow();
@@ -134,7 +139,7 @@ void FormatCommandsTest::fontOnMixedSelectionDoesNothing()
     box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0 eins \\f1 zwei}"));
     select(0, 9);
     int asked = 0;
-    m_main->formatCommands()->setFontChooser([&](const QFont &) -> std::optional<QFont> {
+    m_main->formatCommands()->setFontChooser([&](const FormatCommands::FontChoice &) -> std::optional<FormatCommands::FontChoice> {
         ++asked;
         return std::nullopt;
     });
@@ -148,8 +153,8 @@ void FormatCommandsTest::fontCancelStoresThePreset()
     box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs28\\b dick}"));
     select(0, 4);
     QFont offered;
-    m_main->formatCommands()->setFontChooser([&](const QFont &preset) -> std::optional<QFont> {
-        offered = preset;
+    m_main->formatCommands()->setFontChooser([&](const FormatCommands::FontChoice &preset) -> std::optional<FormatCommands::FontChoice> {
+        offered = preset.font;
         return std::nullopt;
     });
     trigger("mnuFormatFont");
@@ -165,12 +170,12 @@ void FormatCommandsTest::fontAcceptedApplies()
 {
     setBoxText(QStringLiteral("eins zwei"));
     select(5, 4);
-    m_main->formatCommands()->setFontChooser([](const QFont &preset) -> std::optional<QFont> {
-        QFont chosen = preset;
-        chosen.setFamily(QStringLiteral("DejaVu Serif"));
-        chosen.setPointSizeF(20);
-        chosen.setItalic(true);
-        chosen.setBold(false);
+    m_main->formatCommands()->setFontChooser([](const FormatCommands::FontChoice &preset) -> std::optional<FormatCommands::FontChoice> {
+        FormatCommands::FontChoice chosen = preset;
+        chosen.font.setFamily(QStringLiteral("DejaVu Serif"));
+        chosen.font.setPointSizeF(20);
+        chosen.font.setItalic(true);
+        chosen.font.setBold(false);
         return chosen;
     });
     trigger("mnuFormatFont");
@@ -182,6 +187,67 @@ void FormatCommandsTest::fontAcceptedApplies()
     QVERIFY(!at.charFormat().fontItalic());
     QCOMPARE(SettingsTable::fontName(), QStringLiteral("DejaVu Serif"));
     QVERIFY(!SettingsTable::fontBold());
+}
+
+void FormatCommandsTest::fontDialogOffersAndAppliesTheColour()
+{
+    box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}schwarz \\cf1 rot\\cf0  schwarz}"));
+    QColor offered;
+    QColor answer = Qt::blue;
+    m_main->formatCommands()->setFontChooser(
+        [&](const FormatCommands::FontChoice &preset) -> std::optional<FormatCommands::FontChoice> {
+            offered = preset.colour;
+            return FormatCommands::FontChoice{preset.font, answer};
+        });
+    auto colourAt = [this](int offset) {
+        QTextCursor at(box()->document());
+        at.setPosition(box()->positionFromOffset(offset + 1));
+        return at.charFormat().foreground();
+    };
+
+    select(8, 3);   // "rot"
+    trigger("mnuFormatFont");
+    QCOMPARE(offered, QColor(200, 0, 0));
+    QCOMPARE(colourAt(9).color(), QColor(Qt::blue));
+    QCOMPARE(colourAt(1).style(), Qt::NoBrush);
+
+    // Text without a colour of its own is offered the box's, and keeps
+    // following the box when the user leaves the colour as it was.
+    select(0, 7);
+    answer = box()->palette().color(QPalette::Text);
+    trigger("mnuFormatFont");
+    QCOMPARE(offered, answer);
+    QCOMPARE(colourAt(1).style(), Qt::NoBrush);
+    answer = Qt::darkGreen;
+    trigger("mnuFormatFont");
+    QCOMPARE(colourAt(1).color(), QColor(Qt::darkGreen));
+}
+
+void FormatCommandsTest::fontDialogHoldsItsPreset()
+{
+    QFont preset(QStringLiteral("DejaVu Serif"));
+    preset.setPointSizeF(15);
+    preset.setItalic(true);
+    FontColourDialog dialog(preset, QColor(10, 20, 30), m_main);
+    QCOMPARE(dialog.selectedFont().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(dialog.selectedFont().pointSizeF(), 15.0);
+    QVERIFY(dialog.selectedFont().italic());
+    QCOMPARE(dialog.selectedColour(), QColor(10, 20, 30));
+    dialog.setColour(Qt::red);
+    QCOMPARE(dialog.selectedColour(), QColor(Qt::red));
+    QCOMPARE(dialog.colourButton()->accessibleName(), QStringLiteral("Farbe"));
+    // Face, style and size: each list and the box over it share a name of
+    // their own.
+    QStringList boxes;
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        boxes << edit->accessibleName();
+    QSet<QString> lists;
+    for (QListView *list : dialog.findChildren<QListView *>()) {
+        QVERIFY(!list->accessibleName().isEmpty());
+        QVERIFY2(boxes.count(list->accessibleName()) == 1, qPrintable(list->accessibleName()));
+        lists << list->accessibleName();
+    }
+    QCOMPARE(lists.size(), 3);
 }
 
 void FormatCommandsTest::bulletToggle()
