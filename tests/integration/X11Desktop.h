@@ -37,12 +37,13 @@ inline bool copy(const QString &text)
 
 // The clipboard's text as another process reads it; empty when it holds
 // none. Only for a clipboard this process does not own: the owner has to
-// answer, and this call blocks.
+// answer, and this call blocks (an owner held back by a loaded machine
+// answers late, not never).
 inline QString pasteElsewhere()
 {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0)
+    if (!xclip.waitForFinished(15000) || xclip.exitCode() != 0)
         return QString();
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }

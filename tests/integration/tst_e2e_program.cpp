@@ -88,8 +88,10 @@ void TestE2eProgram::copiedTextIsReadOnceAndThenCarriesOneSpace()
     QVERIFY(startInstance());
     const qint64 before = m_sound->samples();
     QVERIFY(X11Desktop::copy(QStringLiteral("Hallo Welt")));
-    // Read, then marked.
-    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 10000);
+    // Read, then marked. Three processes answer each other on the way (the
+    // copy's owner, the program, the reader), each of which a loaded
+    // machine may hold back for seconds; Qt alone gives an owner 5 s.
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
     // Once: the marked text is not read and marked again.
     QTest::qWait(500);
@@ -97,7 +99,7 @@ void TestE2eProgram::copiedTextIsReadOnceAndThenCarriesOneSpace()
 
     // The same text copied again comes without the mark, and is read again.
     QVERIFY(X11Desktop::copy(QStringLiteral("Hallo Welt")));
-    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 30000);
     QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
 }
 

@@ -26,22 +26,30 @@ void TestSpeechReadingEnd::readsTheWelcomeTextToItsEnd()
     voice.AudioOutputStream()->Format.Type = SAFT48kHz16BitStereo;
     QVERIFY(voice.setAudioOutputStream(voice.AudioOutputStream()));
     SpeechRecorder rec(&voice);
+    // Where the recording stood when the end was reported: the end of the
+    // speech on the sink's clock, however late the test looks at it.
+    qint64 end = -1;
+    connect(&voice, &SpeechVoice::EndStream, this, [&] { end = monitor.samples(); });
     // The program's welcome text, as its first window shows it.
     QFile welcome(QDir(qEnvironmentVariable("VORLESA_APP_DIR")).filePath(QStringLiteral("first.txt")));
     QVERIFY(welcome.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(welcome.readAll());
     const QStringList expected = text.split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]+")), Qt::SkipEmptyParts);
     QVERIFY(voice.Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML) > 0);
-    QVERIFY(rec.waitForEnds(1));
+    QVERIFY2(rec.waitForEnds(1), qPrintable(QStringLiteral("no end; the last events: ") + rec.events.mid(rec.events.size() - 5).join(QStringLiteral(", "))));
     QStringList words;
     for (const auto &w : rec.words)
         words << text.mid(w.first, w.second);
     QCOMPARE(words.first(), expected.first());
     QCOMPARE(words.last(), expected.last());
     // Sound all the way: the last seconds before the end were heard too.
-    QTest::qWait(100);
-    const qint64 end = monitor.samples();
-    QVERIFY2(monitor.peak(end - 3 * MonitorRecorder::Rate, end) > 1000, "the end of the text was not heard");
+    QVERIFY(end > 0);
+    const qint64 lastSound = monitor.lastAbove(1000, end);
+    QVERIFY2(end - lastSound < 3 * MonitorRecorder::Rate,
+             qPrintable(QStringLiteral("the end of the text was not heard: the last sound %1 s before the end, "
+                                       "%2 s recorded")
+                            .arg(double(end - lastSound) / MonitorRecorder::Rate, 0, 'f', 2)
+                            .arg(double(end) / MonitorRecorder::Rate, 0, 'f', 2)));
 }
 
 QTEST_GUILESS_MAIN(TestSpeechReadingEnd)

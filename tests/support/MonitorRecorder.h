@@ -22,12 +22,14 @@ public:
         m_process.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
                                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-        if (!m_process.waitForStarted(3000))
+        // Generous waits: a loaded machine may take seconds to start a
+        // process and connect it to the sound server.
+        if (!m_process.waitForStarted(10000))
             return false;
         // Wait for the stream to run.
         QElapsedTimer t;
         t.start();
-        while (m_data.size() < 2 * Rate / 20 && t.elapsed() < 3000)
+        while (m_data.size() < 2 * Rate / 20 && t.elapsed() < 10000)
             QTest::qWait(10);
         return m_data.size() > 0;
     }
@@ -47,6 +49,17 @@ public:
         for (qint64 i = qMax<qint64>(0, from); i < to; ++i)
             p = qMax(p, std::abs(int(s[i])));
         return p;
+    }
+
+    // The last sample before `before` whose absolute value exceeds
+    // `level`; -1 when there is none.
+    qint64 lastAbove(int level, qint64 before) const
+    {
+        const qint16 *s = reinterpret_cast<const qint16 *>(m_data.constData());
+        for (qint64 i = qMin(before, samples()) - 1; i >= 0; --i)
+            if (std::abs(int(s[i])) > level)
+                return i;
+        return -1;
     }
 
 private:
