@@ -35,6 +35,9 @@ private slots:
 private:
     // Starts the program and waits until it runs as the instance.
     QProcess *startInstance(const QStringList &arguments = {});
+    // Starts it hidden in the tray, as "vorlesa 300" does, and left-presses
+    // its icon once the tray host has placed it.
+    void startHiddenAndPressTheTrayIcon();
     static QString flag(const QString &path) { return mdlRegistry::ReadRegValue(path, QStringLiteral("0")); }
     // Whether the null sink played anything since sample `from`.
     bool heardSince(qint64 from) const { return m_sound->peak(from, m_sound->samples()) > 300; }
@@ -81,6 +84,16 @@ QProcess *TestE2eProgram::startInstance(const QStringList &arguments)
     while (flag(RegistryPaths::opened()) != QLatin1String("1") && clock.elapsed() < 30000)
         QTest::qWait(50);
     return flag(RegistryPaths::opened()) == QLatin1String("1") ? m_instance.get() : nullptr;
+}
+
+void TestE2eProgram::startHiddenAndPressTheTrayIcon()
+{
+    QVERIFY(startInstance({QStringLiteral("300")}));
+    const qint64 pid = m_instance->processId();
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
+    const QPoint icon = X11Desktop::trayIconCentre(pid);
+    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 10000);
+    QVERIFY(X11Desktop::click(icon, 1));
 }
 
 void TestE2eProgram::copiedTextIsReadOnceAndThenCarriesOneSpace()
@@ -183,13 +196,10 @@ void TestE2eProgram::fiftyRequestsAtOnceAreServedAndTheStoreStaysWhole()
 // process as "&Beenden" does.
 void TestE2eProgram::trayExitEndsTheProgram()
 {
-    QVERIFY(startInstance({QStringLiteral("300")}));
+    startHiddenAndPressTheTrayIcon();
+    if (QTest::currentTestFailed())
+        return;
     const qint64 pid = m_instance->processId();
-    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
-    const QPoint icon = X11Desktop::trayIconCentre(pid);
-    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 10000);
-
-    QVERIFY(X11Desktop::click(icon, 1));
     QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::mainWindowMapped(pid), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 10000);
     QTest::qWait(200);
@@ -221,13 +231,10 @@ void TestE2eProgram::leftPressUnderAWindowManagerBringsTheHiddenWindowBack()
     });
     QTest::qWait(500);
 
-    QVERIFY(startInstance({QStringLiteral("300")}));
+    startHiddenAndPressTheTrayIcon();
+    if (QTest::currentTestFailed())
+        return;
     const qint64 pid = m_instance->processId();
-    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::trayIconCentre(pid).isNull(), 10000);
-    const QPoint icon = X11Desktop::trayIconCentre(pid);
-    QTRY_VERIFY_WITH_TIMEOUT(!X11Desktop::mainWindowMapped(pid), 10000);
-
-    QVERIFY(X11Desktop::click(icon, 1));
     QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::shows(pid, X11Desktop::WindowKind::Menu), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(X11Desktop::mainWindowMapped(pid), 10000);
     QVERIFY(X11Desktop::key(QStringLiteral("Escape")));
