@@ -1,6 +1,6 @@
 // Saving a 10,000-word document to "48kHz 16Bit Stereo" through the
 // document window's command (dialog answered, message box taken), against
-// the raw library synthesizing the same text to memory, in interleaved
+// the raw library synthesizing the same text to memory, in 5 interleaved
 // rounds; target: the median ratio at most 1.25. The same text, voice
 // ("de") and rate (175 words a minute) on both sides; each round saves a
 // new file (replacing the last round's would add the removal of a 650 MB
@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+namespace {
+constexpr int Rounds = 5;
+}
 
 int main(int argc, char **argv)
 {
@@ -47,16 +51,24 @@ int main(int argc, char **argv)
         saved = t.startsWith(QLatin1String("WAV erfolgreich"));
     });
     QList<double> ratios;
-    for (int round = 0; round < 3; ++round) {
-        const QList<double> reference = BenchText::raw(QStringLiteral("memory"), text);
-        const double raw = reference.value(0);
+    for (int round = 0; round < Rounds; ++round) {
+        QList<double> reference;
+        double ms = 0;
         path = dir.filePath(QStringLiteral("rede-%1.wav").arg(round + 1));
-        doc.rtfText()->setSelStart(0);
         saved = false;
-        QElapsedTimer clock;
-        clock.start();
-        doc.SpeaktofileBtn_Click();
-        const double ms = clock.nsecsElapsed() / 1e6;
+        // Each round starts with the other side.
+        for (int side = 0; side < 2; ++side) {
+            if ((round + side) % 2 == 0) {
+                reference = BenchText::raw(QStringLiteral("memory"), text);
+            } else {
+                doc.rtfText()->setSelStart(0);
+                QElapsedTimer clock;
+                clock.start();
+                doc.SpeaktofileBtn_Click();
+                ms = clock.nsecsElapsed() / 1e6;
+            }
+        }
+        const double raw = reference.value(0);
         if (!saved || raw <= 0) {
             std::printf("round %d: the save or the reference failed\n", round + 1);
             return 1;
