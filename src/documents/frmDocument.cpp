@@ -253,6 +253,8 @@ void frmDocument::Form_Activate()
     // closing it must still ask about the edits.
     m_reading->activate();
     m_settings->restoreAutoReadClipboard();
+    // The status bar names the voice and rate of the window in front.
+    m_settings->showVoiceAndRate();
     // The toolbars and menus follow the view of the window now active.
     if (m_host)
         m_host->showViewSurfaces(view_status() == 2 ? 2 : 1);

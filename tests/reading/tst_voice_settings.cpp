@@ -339,6 +339,21 @@ private slots:
         QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: English"));
     }
 
+    // The status bar speaks for the window in front: coming back to a window
+    // shows its own voice and rate, not those another window showed last.
+    void activationShowsTheWindowsVoiceAndRate()
+    {
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        f.panel()->VoiceCB()->setCurrentIndex(1);
+        f.panel()->cpvSlider1()->setValue(-4);
+        f.host.statusBar.setPanelText(2, QStringLiteral("Sprecher: aus einem anderen Fenster"));
+        f.host.statusBar.setPanelText(3, QStringLiteral("Sprachgeschwindigkeit: 7"));
+        doc->Form_Activate();
+        QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: English"));
+        QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: -4"));
+    }
+
     // Only dragging reaches the voice; track clicks and program values wait.
     void slidersRunOnlyWhileDragging()
     {
