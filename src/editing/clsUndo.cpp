@@ -229,6 +229,39 @@ void clsUndo::InsertText(const QString &mText, bool Update)
         emit StateChanged();
 }
 
+void clsUndo::RecordEdit(const std::function<void(EditableText &)> &edit)
+{
+    EditableText *b = box();
+    if (!b)
+        return;
+    const int start = b->SelStart();
+    const int replaced = b->SelLength();
+    const QString undone = replaced > 0 ? b->SelRTF() : QString();
+    const int before = b->TextLength();
+    edit(*b);
+    const int inserted = b->TextLength() - before + replaced;
+    if (inserted < 0 || (inserted == 0 && replaced == 0))
+        return;
+    // What Redo puts in again, read back from the box; the caret stays
+    // where the edit left it.
+    const int caret = b->SelStart();
+    const int caretLength = b->SelLength();
+    QString redone;
+    if (inserted > 0 && b->setSelStart(start) && b->setSelLength(inserted))
+        redone = m_richEditing ? b->SelRTF() : b->SelText();
+    b->setSelStart(caret);
+    b->setSelLength(caretLength);
+    const Element R = std::make_shared<clsUndoElement>();
+    R->SelStart = start;
+    R->SelUndoLength = inserted;
+    R->SelRedoLength = replaced;
+    R->SelUndoText = undone;
+    R->SelRedoText = redone;
+    R->Action = 0;
+    PushUndo(R);
+    emit StateChanged();
+}
+
 void clsUndo::Delete()
 {
     removalStep(std::make_shared<clsUndoElement>());

@@ -55,6 +55,11 @@ public:
     void Paste();
     // Puts mText in place of the selection as one undoable step.
     void InsertText(const QString &mText, bool Update);
+    // Runs an edit of the bound box's selection that a command makes (a
+    // cut, a paste, a change of case) and records it as one step, so that
+    // the steps before it are still undone in their place. Undo gives back
+    // the selection as it was, formatting included.
+    void RecordEdit(const std::function<void(EditableText &)> &edit);
     void Delete();
     void UpdateStateChange();
 

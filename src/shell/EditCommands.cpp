@@ -60,7 +60,7 @@ void EditCommands::mnuEditCut_Click()
         return;
     // The selection goes only once the clipboard holds it.
     if (m_window.clipboard()->setText(box->SelText()))
-        box->setSelText(QString());
+        m_window.recordEdit(*box, [](EditableText &b) { b.setSelText(QString()); });
 }
 
 void EditCommands::mnuEditCopy_Click()
@@ -71,8 +71,10 @@ void EditCommands::mnuEditCopy_Click()
 
 void EditCommands::mnuEditPaste_Click()
 {
-    if (RichTextBox *box = activeBox())
-        box->setSelRTF(m_window.clipboard()->text());
+    if (RichTextBox *box = activeBox()) {
+        const QString text = m_window.clipboard()->text();
+        m_window.recordEdit(*box, [&text](EditableText &b) { b.setSelRTF(text); });
+    }
 }
 
 void EditCommands::mnuEditSelectAll_Click()

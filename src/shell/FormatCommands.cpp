@@ -242,7 +242,8 @@ void FormatCommands::changeCase(const std::function<QString(const QString &)> &c
     // conversion works on the selection itself: a clipboard that refused
     // the text would otherwise put its old content into the document.
     (void)clipboard->setText(selected);
-    box->setSelText(convert(selected));
+    const QString converted = convert(selected);
+    m_window.recordEdit(*box, [&converted](EditableText &b) { b.setSelText(converted); });
     (void)clipboard->clear();
 }
 

@@ -565,6 +565,14 @@ void frmMain::mnuFileExit_Click()
     m_file->mnuFileExit_Click();
 }
 
+void frmMain::recordEdit(RichTextBox &box, const std::function<void(EditableText &)> &edit)
+{
+    if (m_undocls && m_undocls->RichBox() == &box)
+        m_undocls->RecordEdit(edit);
+    else
+        edit(box);
+}
+
 void frmMain::onSubWindowActivated(QMdiSubWindow *window)
 {
     if (auto *doc = window ? qobject_cast<frmDocument *>(window->widget()) : nullptr) {

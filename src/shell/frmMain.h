@@ -18,6 +18,7 @@
 class Clipboard;
 class ClipboardReader;
 class DockingCommands;
+class EditableText;
 class EditCommands;
 class FileCommands;
 class clsUndo;
@@ -88,6 +89,9 @@ public:
     // The undo engine: it serves the box of the active document window,
     // each window with its own history.
     clsUndo *Undocls() const { return m_undocls; }
+    // Makes a command's edit of box, as one undo step when the engine
+    // serves that box.
+    void recordEdit(RichTextBox &box, const std::function<void(EditableText &)> &edit);
     // "Andocken" and the control bar.
     DockingCommands *dockingCommands() const { return m_docking; }
 

@@ -38,6 +38,8 @@ private slots:
     void bulletToggle();
     void scriptOffsets();
     void findDialogReplacesInTheActiveWindow();
+    void menuEditsAreUndoneInTheirPlace_data();
+    void menuEditsAreUndoneInTheirPlace();
     void shortcutsReachTheCommandsFromTheBox();
 
 private:
@@ -337,6 +339,44 @@ void FormatCommandsTest::findDialogReplacesInTheActiveWindow()
     // A second Ctrl+F brings the loaded dialog to the front.
     trigger("mnuEditFind");
     QCOMPARE(m_main->editCommands()->findDialog(), dialog);
+}
+
+// Edits made through the menus, the toolbar or the context menu are undo
+// steps of their own: Ctrl+Z takes them back, and the steps typed before
+// them are still undone in their place. Upper case makes "ß" two letters.
+void FormatCommandsTest::menuEditsAreUndoneInTheirPlace_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("edited");
+    QTest::newRow("upper case") << "mnuFormatCSUpper" << 0 << 7 << "STRASSE.";
+    QTest::newRow("word case") << "mnuFormatCSSC" << 0 << 7 << "Straße.";
+    QTest::newRow("cut") << "mnuEditCut" << 1 << 3 << "sße.";
+    QTest::newRow("paste") << "mnuEditPaste" << 0 << 1 << "Weiße Straße.";
+}
+
+void FormatCommandsTest::menuEditsAreUndoneInTheirPlace()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, edited);
+    QVERIFY(m_main->mnuFileNew_Click());
+    box()->setFocus();
+    QTest::keyClicks(box(), QStringLiteral("straße."));
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("Weiße S"));
+    select(selStart, selLength);
+    trigger(entry.toLatin1().constData());
+    QCOMPARE(box()->Text(), edited);
+
+    m_main->Undocls()->Undo();
+    QCOMPARE(box()->Text(), QStringLiteral("straße."));
+    m_main->Undocls()->Undo();
+    QCOMPARE(box()->Text(), QStringLiteral("straße"));
+    m_main->Undocls()->Redo();
+    m_main->Undocls()->Redo();
+    QCOMPARE(box()->Text(), edited);
 }
 
 void FormatCommandsTest::shortcutsReachTheCommandsFromTheBox()
