@@ -131,17 +131,27 @@ bool ReadingController::speakDocument()
 {
     const int start = m_text->SelStart();
     int length = m_text->SelLength();
-    if (length == 0) {
-        // The rest of the document stays selected until the first word is highlighted.
+    const bool selectRest = length == 0;
+    const bool async = m_speakFlags & SVSFlagsAsync;
+    if (selectRest) {
+        // The rest of the document stays selected until the first word is
+        // highlighted. A synchronous Speak returns at the end of its speech,
+        // so the selection comes first; else after the speech is handed
+        // over: selecting megabytes takes the text box milliseconds that the
+        // first sound need not wait for (no word is highlighted before).
         length = m_text->TextLength() - start;
-        if (!m_text->setSelLength(length))
+        if (!async && !m_text->setSelLength(length))
             return false;
     }
     endWindows();
     m_readEnd = start + length;
     m_nextWindow = start;
     // A synchronous Speak returns at the end of its speech: one window then.
-    return speakNextWindow(m_speakFlags, !(m_speakFlags & SVSFlagsAsync));
+    if (!speakNextWindow(m_speakFlags, !async))
+        return false;
+    if (selectRest && async)
+        m_text->setSelLength(length);   // within the text: cannot fail
+    return true;
 }
 
 int ReadingController::windowCut(const QString &text, int limit)
