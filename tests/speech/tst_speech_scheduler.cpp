@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // 16-bit mono at the synthesizer's rate, unchanged.
@@ -40,6 +43,7 @@ public:
     qint64 writtenFrames() const override { return written; }
     qint64 heardFrames() const override { return qMin(heard, written); }
     bool isRealTime() const override { return true; }
+    qint64 startFrames() const override { return start; }
     void setPaused(bool p) override { paused = p; }
     void purge() override { written = heard = 0; ++purges; }
     // The listener hears on, unless paused.
@@ -53,6 +57,7 @@ public:
     qint64 heard = 0;
     bool paused = false;
     int purges = 0;
+    qint64 start = 0;
 };
 
 // The scheduler on a recording synthesizer and a fake output; the test
@@ -154,6 +159,8 @@ class TestSpeechScheduler : public QObject
     Q_OBJECT
 private slots:
     void eventsFireAsTheyAreHeard();
+    void primeHandsOverWhatStartsTheSound_data();
+    void primeHandsOverWhatStartsTheSound();
     void pauseHoldsTheEvents();
     void purgeDropsEverythingOfTheOldStreams();
     void skipRestartsAtALaterSentence();
@@ -195,6 +202,37 @@ void TestSpeechScheduler::eventsFireAsTheyAreHeard()
     QCOMPARE(f.fired.last(), QStringLiteral("End 1"));
     QVERIFY(!f.scheduler.hasJobs());
     QVERIFY(f.scheduler.clock().isEmpty());
+}
+
+// Speak waits for the first audio and hands it over at once; an output
+// that plays only once it holds some audio is given that much (the
+// synthesizer goes on delivering meanwhile), not only the first chunk.
+void TestSpeechScheduler::primeHandsOverWhatStartsTheSound_data()
+{
+    QTest::addColumn<int>("startFrames");
+    QTest::addColumn<int>("handedOver");
+    QTest::newRow("plays at once") << 0 << 1000;
+    QTest::newRow("plays once it holds 2500") << 2500 << 3000;
+}
+
+void TestSpeechScheduler::primeHandsOverWhatStartsTheSound()
+{
+    QFETCH(int, startFrames);
+    QFETCH(int, handedOver);
+    SchedulerFixture f;
+    f.out.start = startFrames;
+    f.speak(TwoSentences);
+    const SynthesisRequest first = f.requests.at(0);
+    f.answer(first, 1000, {}, false);
+    // The rest of the piece comes later, from the synthesizer's thread.
+    std::thread synthesizer([&f, first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        f.answer(first, 1000, {}, false);
+        f.answer(first, 1000, {}, false);
+    });
+    f.scheduler.prime(&f.out, 10'000'000'000, 10'000'000'000);
+    synthesizer.join();
+    QCOMPARE(f.out.written, qint64(handedOver));
 }
 
 void TestSpeechScheduler::pauseHoldsTheEvents()

@@ -57,6 +57,7 @@ bool SpMMAudioOut::write(const QByteArray &pcm)
 
 qint64 SpMMAudioOut::writtenFrames() const { return m_playback ? m_playback->writtenFrames() : 0; }
 qint64 SpMMAudioOut::heardFrames() const { return m_playback ? m_playback->heardFrames() : 0; }
+qint64 SpMMAudioOut::startFrames() const { return m_playback ? m_playback->startFrames() : 0; }
 void SpMMAudioOut::setPaused(bool paused) { if (m_playback) m_playback->setPaused(paused); }
 void SpMMAudioOut::purge() { if (m_playback) m_playback->purge(); }
 void SpMMAudioOut::feed() { if (m_playback) m_playback->feed(); }

@@ -28,6 +28,7 @@ public:
     qint64 writtenFrames() const override;
     qint64 heardFrames() const override;
     bool isRealTime() const override { return true; }
+    qint64 startFrames() const override;
     void setPaused(bool paused) override;
     void purge() override;
     void feed();

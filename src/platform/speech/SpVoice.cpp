@@ -19,8 +19,10 @@
 #include <cmath>
 
 namespace {
-// How long Speak waits for the first chunk to hand it to the output at once.
+// How long Speak waits for the first chunk to hand it to the output at
+// once, and in all for the audio the output needs before it plays.
 constexpr qint64 kPrimeNs = 3'000'000;
+constexpr qint64 kFillNs = 25'000'000;
 }
 
 SpVoice::SpVoice(QObject *parent)
@@ -244,7 +246,7 @@ int SpVoice::Speak(const QString &text, qint32 flags)
     m_scheduler->enqueue(std::move(job));
 
     if (startsNow && (flags & SVSFlagsAsync) && out->isRealTime())
-        m_scheduler->prime(out, kPrimeNs);
+        m_scheduler->prime(out, kPrimeNs, kFillNs);
     updateTimer();
     if (!(flags & SVSFlagsAsync))
         WaitUntilDone(-1);

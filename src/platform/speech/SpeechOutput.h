@@ -20,6 +20,9 @@ public:
     virtual qint64 heardFrames() const = 0;
     // A real-time output paces synthesis; a file takes audio as fast as it comes.
     virtual bool isRealTime() const = 0;
+    // A real-time output that starts playing only once it holds this much
+    // audio (a sound server's start threshold); 0 plays at once.
+    virtual qint64 startFrames() const { return 0; }
     virtual void setPaused(bool paused) { Q_UNUSED(paused); }
     // Drops the audio not yet heard.
     virtual void purge() {}

@@ -25,6 +25,8 @@ public:
     virtual void write(const QByteArray &pcm) = 0;
     virtual qint64 writtenFrames() const = 0;
     virtual qint64 heardFrames() const = 0;
+    // What the device holds before it starts playing; 0 plays at once.
+    virtual qint64 startFrames() const { return 0; }
     virtual void setPaused(bool paused) = 0;
     virtual void purge() = 0;
     // Moves queued audio to the device as far as it takes it.

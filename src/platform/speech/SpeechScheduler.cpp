@@ -78,20 +78,29 @@ void SpeechScheduler::service()
     feed();
 }
 
-void SpeechScheduler::prime(SpeechOutput *out, qint64 timeoutNs)
+void SpeechScheduler::prime(SpeechOutput *out, qint64 timeoutNs, qint64 fillNs)
 {
     // The synthesizer's first chunk takes a fraction of a millisecond:
     // waiting for it here hands it to the output at once instead of after a
     // round through the event loop. Events still fire later, as heard.
+    // An output that starts playing only once it holds some audio gets
+    // that much here too, up to fillNs: what comes after Speak (the
+    // interface's own work) would otherwise hold the first sound back.
     QElapsedTimer clock;
     clock.start();
     const qint64 before = out->writtenFrames();
-    while (!m_jobs.empty() && out->writtenFrames() == before && clock.nsecsElapsed() < timeoutNs) {
+    const qint64 wanted = qMax<qint64>(1, out->startFrames());
+    const auto pending = [&] {
+        const qint64 written = out->writtenFrames() - before;
+        return written == 0 ? clock.nsecsElapsed() < timeoutNs : written < wanted && clock.nsecsElapsed() < fillNs;
+    };
+    while (!m_jobs.empty() && pending()) {
         if (!m_channel->waitForChunk(1))
             continue;
         auto chunks = m_channel->takeAll();
         for (auto &c : chunks)
             processChunk(c);
+        feed();
     }
     feed();
 }

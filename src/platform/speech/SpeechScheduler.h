@@ -47,9 +47,10 @@ public:
     void enqueue(std::unique_ptr<SpeechJob> job);
     // Takes the synthesized chunks, writes their audio and queues more text.
     void service();
-    // Waits up to timeout for the first chunk of a new stream and hands
-    // it to the output at once.
-    void prime(SpeechOutput *out, qint64 timeoutNs);
+    // Waits up to timeoutNs for the first chunk of a new stream and hands
+    // it to the output at once, then up to fillNs in all for the audio the
+    // output holds before it starts playing.
+    void prime(SpeechOutput *out, qint64 timeoutNs, qint64 fillNs);
     // Drops every job, its queued audio and its events.
     void purge();
     // Skips count sentences from the one being heard, in the stream being

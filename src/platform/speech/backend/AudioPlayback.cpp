@@ -185,6 +185,13 @@ qint64 AudioPlayback::heardFrames() const
     return m_heard;
 }
 
+qint64 AudioPlayback::startFrames() const
+{
+    // PulseAudio starts a stream, and restarts one that ran dry, once it
+    // holds its whole buffer (Qt leaves the start threshold at its default).
+    return m_sink ? m_sink->bufferSize() / qMax<qsizetype>(1, m_format.bytesPerFrame()) : 0;
+}
+
 void AudioPlayback::setPaused(bool paused)
 {
     m_paused = paused;

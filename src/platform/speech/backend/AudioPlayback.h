@@ -35,6 +35,7 @@ public:
     void write(const QByteArray &pcm) override;
     qint64 writtenFrames() const override { return m_written; }
     qint64 heardFrames() const override;
+    qint64 startFrames() const override;
     void setPaused(bool paused) override;
     void purge() override;
     void feed() override;
