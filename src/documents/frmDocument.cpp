@@ -171,12 +171,28 @@ void frmDocument::connectWebView()
     connect(m_command3, &QPushButton::clicked, this, &frmDocument::Command3_Click);
     connect(m_combo1, &QComboBox::activated, this, &frmDocument::Combo1_Click);
     m_reading->setWebTextSource([this](const ReadingController::TextSink &speakText) {
-        return WebSpeechSource::collect(m_webBrowser, m_combo1->currentText(), speakText);
+        const QString address = m_combo1->currentText();
+        return WebSpeechSource::collect(m_webBrowser, address,
+                                        announcingCopy(speakText, !WebSpeechSource::readsClipboardUnchanged(address)));
     });
     // A save copies the page whatever the address names.
     m_wave->setWebTextSource([this](const ReadingController::TextSink &text) {
-        return WebSpeechSource::collect(m_webBrowser, QString(), text);
+        return WebSpeechSource::collect(m_webBrowser, QString(), announcingCopy(text, true));
     });
+}
+
+// The page's text reaches the sink right after the copy, before the
+// clipboard reader's next tick could take it for a copy by the user.
+frmDocument::PageTextSink frmDocument::announcingCopy(const PageTextSink &sink, bool copies)
+{
+    if (!copies)
+        return sink;
+    QPointer<frmDocument> self(this);
+    return [self, sink](const QString &text) {
+        if (self && !text.isEmpty())
+            emit self->pageCopiedToClipboard(text);
+        sink(text);
+    };
 }
 
 // The reading engine's load steps, in their fixed order; each may fail on

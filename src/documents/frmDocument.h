@@ -161,6 +161,11 @@ public slots:
     void Combo1_Click();
     void WebBrowser1_NavigateComplete2(const QString &url);
 
+signals:
+    // The window copied the web page (or its selection) to the clipboard
+    // to read it or save it: a copy of the program's own, not the user's.
+    void pageCopiedToClipboard(const QString &text);
+
 public:
     // A key pressed in the address box (a Windows key code: Enter is 13).
     // Enter goes to the address, adding it to the history unless stored.
@@ -177,6 +182,8 @@ private:
     void createRegions();
     void connectTextBox();
     void connectWebView();
+    using PageTextSink = std::function<void(const QString &text)>;
+    PageTextSink announcingCopy(const PageTextSink &sink, bool copies);
     void Form_Load();
     void applyBaseFont();
     void releaseVoice();

@@ -99,6 +99,12 @@ void ClipboardReader::wake()
         m_timer->start();
 }
 
+void ClipboardReader::adoptOwnCopy(const QString &text)
+{
+    if (!text.isEmpty())
+        m_lastClipboardText = text;
+}
+
 void ClipboardReader::onClipboardChanged()
 {
     // The mark and the emptying that the tick itself does change nothing

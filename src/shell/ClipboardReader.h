@@ -49,6 +49,10 @@ public:
 
     const QString &LastClipboardText() const { return m_lastClipboardText; }
 
+    // Text this program put on the clipboard for its own use (a web page
+    // it reads or saves): it counts as read, so it is not read again.
+    void adoptOwnCopy(const QString &text);
+
 public slots:
     // Something the tick looks at may have changed (the active document
     // window, its Check1): run a tick soon.

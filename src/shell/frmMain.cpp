@@ -495,6 +495,10 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     });
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(slot));
     m_documents.setDocument(slot, doc);
+    connect(doc, &frmDocument::pageCopiedToClipboard, this, [this](const QString &text) {
+        if (m_clipboardReader)
+            m_clipboardReader->adoptOwnCopy(text);
+    });
     // "Andocken": the control bar stands in for the main window.
     connect(doc->buttonStrip()->Command4(), &QPushButton::clicked, m_docking, &DockingCommands::Command4_Click);
 

@@ -210,6 +210,22 @@ private slots:
         QCOMPARE(f.clipboard.text(), QStringLiteral("Hallo "));
     }
 
+    // A page the program copied to read or save it is not a copy by the
+    // user: it is not read again, while the user's next copy is.
+    void ownCopyIsNotRead()
+    {
+        Fixture f;
+        f.reader.initialise();
+        f.clipboard.copyFromOtherProgram(QStringLiteral("Seite"));
+        f.reader.adoptOwnCopy(QStringLiteral("Seite"));
+        QTRY_VERIFY(!f.Timer1.isActive());
+        QVERIFY(f.readTexts.isEmpty());
+        QCOMPARE(f.clipboard.text(), QStringLiteral("Seite"));
+
+        f.clipboard.copyFromOtherProgram(QStringLiteral("Brief"));
+        QTRY_COMPARE(f.readTexts, QStringList{QStringLiteral("Brief")});
+    }
+
     void noActiveWindowServesOnlyTheRequest()
     {
         Fixture f;

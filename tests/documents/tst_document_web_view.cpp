@@ -210,11 +210,16 @@ private slots:
         }
         clipboard()->setText(QStringLiteral("alt"));
         f.voice.clearCalls();
+        QSignalSpy ownCopies(doc, &frmDocument::pageCopiedToClipboard);
         doc->SpeakBtn_Click();
         QTRY_COMPARE_WITH_TIMEOUT(f.voice.spoken.size(), 1, 10000);
         const QString spoken = f.voice.spoken.first();
         QVERIFY2(spoken.simplified() == QString(expected).simplified(), qPrintable(spoken));
         QCOMPARE(clipboard()->text(), spoken);
+        // Announced as the program's own copy, so the clipboard reader
+        // does not read it a second time.
+        QCOMPARE(ownCopies.size(), 1);
+        QCOMPARE(ownCopies.first().first().toString(), spoken);
         QCOMPARE(f.host.statusBar.statusText(), QStringLiteral("Sprechen... "));
         QCOMPARE(f.host.readingStates.last(), qMakePair(true, false));
     }
@@ -258,6 +263,7 @@ private slots:
         doc->waveFiles()->setMessageBox([&](QMessageBox::Icon, const QString &, const QString &text) { messages << text; });
         clipboard()->setText(QStringLiteral("alt"));
         f.voice.clearCalls();
+        QSignalSpy ownCopies(doc, &frmDocument::pageCopiedToClipboard);
 
         doc->SpeaktofileBtn_Click();
 
@@ -265,6 +271,8 @@ private slots:
         const QString spoken = f.voice.spoken.first();
         QVERIFY2(spoken.simplified() == QString(expected).simplified(), qPrintable(spoken));
         QCOMPARE(clipboard()->text(), spoken);
+        QCOMPARE(ownCopies.size(), 1);
+        QCOMPARE(ownCopies.first().first().toString(), spoken);
         // Into the file: the stream is set before the text is spoken.
         const auto first = [&](const char *call) {
             for (int i = 0; i < f.voice.calls.size(); ++i)
@@ -288,9 +296,12 @@ private slots:
         doc->Combo1()->setEditText(QStringLiteral("C:\\Briefe\\BERICHT.PDF"));
         clipboard()->setText(QStringLiteral("Text aus dem Bericht"));
         f.voice.clearCalls();
+        QSignalSpy ownCopies(doc, &frmDocument::pageCopiedToClipboard);
         doc->SpeakBtn_Click();
         QCOMPARE(f.voice.spoken, QStringList{QStringLiteral("Text aus dem Bericht")});
         QCOMPARE(clipboard()->text(), QStringLiteral("Text aus dem Bericht"));
+        // The user's own text: nothing was copied.
+        QVERIFY(ownCopies.isEmpty());
     }
 
 private:

@@ -62,6 +62,7 @@ private slots:
     void windowListEndsTheWindowMenu();
     void entriesWithoutHandlerStayDisabled();
     void menuStateFollowsDocumentsSelectionAndClipboard();
+    void pageCopiedByADocumentWindowCountsAsRead();
     void lineNumber();
     void cancelledCloseKeepsTheSlot();
     void closeWithoutActiveWindowMakesOneAndClosesIt();
@@ -306,6 +307,16 @@ void TestMainWindow::entriesWithoutHandlerStayDisabled()
     // By-name entries follow what the document window offers.
     const bool hasPlay = frmDocument::staticMetaObject.indexOfMethod("Play_Click()") >= 0;
     QCOMPARE(m_window->findChild<QAction *>("mnuCtlFile")->isEnabled(), hasPlay);
+}
+
+// A web page the window copied to read or save it is not read once more
+// by the clipboard reader.
+void TestMainWindow::pageCopiedByADocumentWindowCountsAsRead()
+{
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("Seite"));
+    emit m_window->activeDocument()->pageCopiedToClipboard(QStringLiteral("Seite"));
+    QCOMPARE(m_window->LastClipboardText(), QStringLiteral("Seite"));
+    m_fixture.clipboard.clear();
 }
 
 void TestMainWindow::menuStateFollowsDocumentsSelectionAndClipboard()
