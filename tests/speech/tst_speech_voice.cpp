@@ -77,6 +77,8 @@ private slots:
     void skipBothWays();
 
 private:
+    QList<QVector<float>> sentenceSounds(bool markup);
+    QHash<bool, QList<QVector<float>>> m_sentenceSounds;
     // Speaks into a WAV file of the given format and waits for the end.
     QString speakToFile(SpVoice &voice, const QString &text, qint32 flags, int type = SAFT22kHz16BitMono);
 
@@ -578,7 +580,84 @@ qint32 sentenceStart(const QString &text, int n)   // 1-based
     static const char *starts[] = {"Der erste", "Der zweite", "Der dritte", "Der vierte", "Der fünfte"};
     return qint32(text.indexOf(QString::fromUtf8(starts[n - 1])));
 }
+
+// Audio compared by its waveform at a quarter of the rate, which keeps
+// what tells one sentence's words from another's and keeps the search quick.
+QVector<float> quarterRate(const QVector<qint16> &s)
+{
+    QVector<float> out(s.size() / 4);
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = float(s[4 * i] + s[4 * i + 1] + s[4 * i + 2] + s[4 * i + 3]) / 4.0f;
+    return out;
+}
+
+// Where in signal the reference fits best, and how well (normalized correlation).
+QPair<qsizetype, double> bestFit(const QVector<float> &signal, const QVector<float> &reference)
+{
+    const qsizetype m = reference.size();
+    double refEnergy = 0;
+    for (float r : reference)
+        refEnergy += double(r) * r;
+    QPair<qsizetype, double> best{-1, -1.0};
+    if (signal.size() < m || refEnergy <= 0)
+        return best;
+    double energy = 0;
+    for (qsizetype i = 0; i < m; ++i)
+        energy += double(signal[i]) * signal[i];
+    for (qsizetype lag = 0; lag + m <= signal.size(); ++lag) {
+        if (lag > 0)
+            energy += double(signal[lag + m - 1]) * signal[lag + m - 1] - double(signal[lag - 1]) * signal[lag - 1];
+        if (energy <= refEnergy * 1e-4)
+            continue;
+        double dot = 0;
+        for (qsizetype i = 0; i < m; ++i)
+            dot += double(signal[lag + i]) * reference[i];
+        const double score = dot / std::sqrt(energy * refEnergy);
+        if (score > best.second)
+            best = {lag, score};
+    }
+    return best;
+}
+
+QVector<qint16> samplesOf(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f || info.channels != 1)
+        return {};
+    QVector<qint16> s(info.frames);
+    sf_readf_short(f, s.data(), info.frames);
+    sf_close(f);
+    return s;
+}
 } // namespace
+
+QList<QVector<float>> TestSpeechVoice::sentenceSounds(bool markup)
+{
+    // The text from each sentence on, as it would be given to the voice
+    // to start there, spoken to a 22 kHz mono file: the first second of
+    // each sentence as it sounds.
+    QList<QVector<float>> &sounds = m_sentenceSounds[markup];
+    if (!sounds.isEmpty())
+        return sounds;
+    const QString text = markup ? markedUp() : FiveSentences;
+    QStringList from;
+    for (int n = 1; n <= 5; ++n)
+        from << text.mid(sentenceStart(text, n));
+    if (markup) {
+        // The elements open at each sentence's start.
+        from[0].prepend(QStringLiteral("<speak>"));
+        from[1].prepend(QStringLiteral("<speak><emph>"));
+        from[2].prepend(QStringLiteral("<speak><volume level=\"90\">"));
+        from[3].prepend(QStringLiteral("<speak><volume level=\"90\">"));
+        from[4].prepend(QStringLiteral("<speak>"));
+    }
+    SpVoice voice;
+    voice.setRate(5);
+    for (const QString &t : from)
+        sounds << quarterRate(samplesOf(speakToFile(voice, t, markup ? SVSFIsXML : SVSFIsNotXML)).mid(0, MonitorRecorder::Rate));
+    return sounds;
+}
 
 // Skips counted from the sentence being heard, checked by where the next
 // Word event is: heardIn is the sentence heard when skipping, 0 for the
@@ -611,6 +690,10 @@ void TestSpeechVoice::skipBothWays()
     QFETCH(bool, paused);
     QFETCH(int, landsIn);
     const QString text = markup ? markedUp() : FiveSentences;
+    const QList<QVector<float>> sounds = sentenceSounds(markup);
+    QCOMPARE(sounds.size(), 5);
+    MonitorRecorder monitor;
+    QVERIFY(monitor.start());
     SpVoice voice;
     voice.setRate(5);
     SpeechRecorder rec(&voice);
@@ -623,21 +706,56 @@ void TestSpeechVoice::skipBothWays()
     }
     const qsizetype before = rec.words.size();
     const qsizetype eventsBefore = rec.events.size();
+    // Where the monitor stands when the first word of the new place comes.
+    qint64 firstWordHeard = -1;
+    connect(&voice, &SpeechVoice::Word, this, [&](qint32, qint64, qint32, qint32) {
+        if (firstWordHeard < 0 && rec.words.size() > before)
+            firstWordHeard = monitor.samples();
+    });
+    qint64 resumed = monitor.samples();
     voice.Skip(QStringLiteral("Sentence"), count);
     if (paused) {
         // A paused skip stays paused at the new place.
         QTest::qWait(500);
         QCOMPARE(rec.words.size(), before);
+        QVERIFY2(monitor.peak(monitor.samples() - MonitorRecorder::Rate / 4, monitor.samples()) < 50, "sound while paused");
+        resumed = monitor.samples();
         QVERIFY(voice.Resume());
     }
     if (landsIn == 0) {
         QVERIFY(rec.waitForEnds(1));
         QCOMPARE(rec.words.size(), before);
         QCOMPARE(rec.events.count(QStringLiteral("End 1")), 1);
+        // The sound stops with the skip.
+        QTest::qWait(300);
+        QVERIFY2(monitor.peak(resumed + MonitorRecorder::Rate / 4, monitor.samples()) < 50, "sound after the end");
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() > before, 10000);
     QCOMPARE(rec.words.at(before).first, sentenceStart(text, landsIn));
+    // By the sound: what follows the skip is the new place's sentence (of
+    // the five, its sound fits best), it comes promptly, and its first
+    // word's event comes with it.
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.samples() > resumed + 3 * MonitorRecorder::Rate, 10000);
+    const QVector<float> heard = quarterRate(monitor.range(resumed, resumed + 3 * MonitorRecorder::Rate));
+    QList<QPair<qsizetype, double>> fits;
+    QString figures;
+    for (const QVector<float> &sound : sounds) {
+        fits << bestFit(heard, sound);
+        figures += QStringLiteral(" %1 at %2 ms;").arg(fits.last().second, 0, 'f', 2).arg(fits.last().first * 4000 / MonitorRecorder::Rate);
+    }
+    const auto best = std::max_element(fits.begin(), fits.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    double runnerUp = 0;
+    for (auto it = fits.begin(); it != fits.end(); ++it)
+        if (it != best)
+            runnerUp = qMax(runnerUp, it->second);
+    QVERIFY2(best - fits.begin() == landsIn - 1 && best->second > 1.5 * runnerUp, qPrintable(QStringLiteral("fits:") + figures));
+    const qint64 onset = resumed + best->first * 4;
+    QVERIFY2(onset - resumed < MonitorRecorder::Rate / 2, qPrintable(QStringLiteral("sound came late:") + figures));
+    QVERIFY2(std::abs(firstWordHeard - onset) < MonitorRecorder::Rate / 4,
+             qPrintable(QStringLiteral("first word at %1 ms, its sound at %2 ms")
+                            .arg((firstWordHeard - resumed) * 1000 / MonitorRecorder::Rate)
+                            .arg((onset - resumed) * 1000 / MonitorRecorder::Rate)));
     QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
     QVERIFY(!rec.events.contains(QStringLiteral("End 1")));
     if (markup && landsIn == 4) {

@@ -62,6 +62,15 @@ public:
         return -1;
     }
 
+    // The samples recorded in [from, to).
+    QVector<qint16> range(qint64 from, qint64 to) const
+    {
+        from = qBound<qint64>(0, from, samples());
+        to = qBound(from, to, samples());
+        const qint16 *s = reinterpret_cast<const qint16 *>(m_data.constData());
+        return QVector<qint16>(s + from, s + to);
+    }
+
 private:
     QProcess m_process;
     QByteArray m_data;
