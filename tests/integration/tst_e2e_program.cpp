@@ -1,6 +1,7 @@
 #include "InstanceLock.h"
 #include "MonitorRecorder.h"
 #include "RegistryPaths.h"
+#include "SoundMatch.h"
 #include "X11Desktop.h"
 #include "mdlRegistry.h"
 
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
 
     void copiedTextIsReadOnceAndThenCarriesOneSpace();
+    void sentenceBackDuringAClipboardReading();
     void requestWhileRunningWithAutomaticReadingOff();
     void startWith300HidesInTheTrayAndServesTheRequest();
     void fiftyRequestsAtOnceAreServedAndTheStoreStaysWhole();
@@ -114,6 +116,41 @@ void TestE2eProgram::copiedTextIsReadOnceAndThenCarriesOneSpace()
     QVERIFY(X11Desktop::copy(QStringLiteral("Hallo Welt")));
     QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 30000);
     QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
+}
+
+// Ctrl+F8 in the second sentence of a copied text: what is heard next is
+// the first sentence again, as it sounded at the reading's start.
+void TestE2eProgram::sentenceBackDuringAClipboardReading()
+{
+    QVERIFY(startInstance());
+    const int rate = MonitorRecorder::Rate;
+    const qint64 before = m_sound->samples();
+    QVERIFY(X11Desktop::copy(QStringLiteral("Der erste Satz ist eine kurze Begrüßung für alle. Der zweite Satz erzählt "
+                                            "dann von einem langen Weg durch den dunklen Wald am Fluss und von der "
+                                            "alten Mühle, die seit vielen Jahren still am Ufer steht.")));
+    QTRY_VERIFY_WITH_TIMEOUT(heardSince(before), 15000);
+    qint64 onset = before;
+    while (m_sound->peak(onset, onset + 1) <= 300)
+        ++onset;
+    // The first sentence's pause, then the second sentence is heard.
+    qint64 pause = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const qint64 now = m_sound->samples();
+            for (qint64 at = onset + rate / 2; pause < 0 && at + rate / 5 < now; at += rate / 50)
+                if (m_sound->peak(at, at + rate / 5) <= 300)
+                    pause = at;
+            return pause > 0 && heardSince(pause + rate / 5) && m_sound->samples() > pause + rate;
+        }(),
+        15000);
+    const QVector<float> first = SoundMatch::quarterRate(m_sound->range(onset, onset + rate));
+    const qint64 pressed = m_sound->samples();
+    QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F8")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sound->samples() > pressed + 3 * rate, 10000);
+    const auto fit = SoundMatch::bestFit(SoundMatch::quarterRate(m_sound->range(pressed, pressed + 3 * rate)), first);
+    const QString figures = QStringLiteral("fit %1 at %2 ms after the key").arg(fit.second, 0, 'f', 2).arg(fit.first * 4000 / rate);
+    QVERIFY2(fit.second > 0.5, qPrintable(figures));
+    QVERIFY2(fit.first * 4 < rate, qPrintable(figures));
 }
 
 void TestE2eProgram::requestWhileRunningWithAutomaticReadingOff()

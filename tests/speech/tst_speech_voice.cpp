@@ -1,6 +1,7 @@
 #include "MonitorRecorder.h"
 #include "SpFileStream.h"
 #include "SpVoice.h"
+#include "SoundMatch.h"
 #include "SpeechRecorder.h"
 
 #include <QProcess>
@@ -581,44 +582,6 @@ qint32 sentenceStart(const QString &text, int n)   // 1-based
     return qint32(text.indexOf(QString::fromUtf8(starts[n - 1])));
 }
 
-// Audio compared by its waveform at a quarter of the rate, which keeps
-// what tells one sentence's words from another's and keeps the search quick.
-QVector<float> quarterRate(const QVector<qint16> &s)
-{
-    QVector<float> out(s.size() / 4);
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = float(s[4 * i] + s[4 * i + 1] + s[4 * i + 2] + s[4 * i + 3]) / 4.0f;
-    return out;
-}
-
-// Where in signal the reference fits best, and how well (normalized correlation).
-QPair<qsizetype, double> bestFit(const QVector<float> &signal, const QVector<float> &reference)
-{
-    const qsizetype m = reference.size();
-    double refEnergy = 0;
-    for (float r : reference)
-        refEnergy += double(r) * r;
-    QPair<qsizetype, double> best{-1, -1.0};
-    if (signal.size() < m || refEnergy <= 0)
-        return best;
-    double energy = 0;
-    for (qsizetype i = 0; i < m; ++i)
-        energy += double(signal[i]) * signal[i];
-    for (qsizetype lag = 0; lag + m <= signal.size(); ++lag) {
-        if (lag > 0)
-            energy += double(signal[lag + m - 1]) * signal[lag + m - 1] - double(signal[lag - 1]) * signal[lag - 1];
-        if (energy <= refEnergy * 1e-4)
-            continue;
-        double dot = 0;
-        for (qsizetype i = 0; i < m; ++i)
-            dot += double(signal[lag + i]) * reference[i];
-        const double score = dot / std::sqrt(energy * refEnergy);
-        if (score > best.second)
-            best = {lag, score};
-    }
-    return best;
-}
-
 QVector<qint16> samplesOf(const QString &path)
 {
     SF_INFO info{};
@@ -655,7 +618,7 @@ QList<QVector<float>> TestSpeechVoice::sentenceSounds(bool markup)
     SpVoice voice;
     voice.setRate(5);
     for (const QString &t : from)
-        sounds << quarterRate(samplesOf(speakToFile(voice, t, markup ? SVSFIsXML : SVSFIsNotXML)).mid(0, MonitorRecorder::Rate));
+        sounds << SoundMatch::quarterRate(samplesOf(speakToFile(voice, t, markup ? SVSFIsXML : SVSFIsNotXML)).mid(0, MonitorRecorder::Rate));
     return sounds;
 }
 
@@ -737,11 +700,11 @@ void TestSpeechVoice::skipBothWays()
     // the five, its sound fits best), it comes promptly, and its first
     // word's event comes with it.
     QTRY_VERIFY_WITH_TIMEOUT(monitor.samples() > resumed + 3 * MonitorRecorder::Rate, 10000);
-    const QVector<float> heard = quarterRate(monitor.range(resumed, resumed + 3 * MonitorRecorder::Rate));
+    const QVector<float> heard = SoundMatch::quarterRate(monitor.range(resumed, resumed + 3 * MonitorRecorder::Rate));
     QList<QPair<qsizetype, double>> fits;
     QString figures;
     for (const QVector<float> &sound : sounds) {
-        fits << bestFit(heard, sound);
+        fits << SoundMatch::bestFit(heard, sound);
         figures += QStringLiteral(" %1 at %2 ms;").arg(fits.last().second, 0, 'f', 2).arg(fits.last().first * 4000 / MonitorRecorder::Rate);
     }
     const auto best = std::max_element(fits.begin(), fits.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
