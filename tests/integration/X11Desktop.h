@@ -22,6 +22,8 @@ namespace X11Desktop {
 
 // Puts text on the clipboard from another process. xclip stays in the
 // background as the clipboard's owner until someone else takes it over.
+// Its first process, which this waits for, ends before the claim reaches
+// the X server: callers wait for the new text where the old one would do.
 inline bool copy(const QString &text)
 {
     QProcess xclip;

@@ -113,6 +113,11 @@ void TestE2eProgram::copiedTextIsReadOnceAndThenCarriesOneSpace()
     QCOMPARE(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "));
 
     // The same text copied again comes without the mark, and is read again.
+    // An empty copy first, which is not read: xclip's first process ends
+    // before its claim reaches the X server, and until then the clipboard
+    // would still show the old mark.
+    QVERIFY(X11Desktop::copy(QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QString(), 30000);
     QVERIFY(X11Desktop::copy(QStringLiteral("Hallo Welt")));
     QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo Welt "), 30000);
     QCOMPARE(flag(RegistryPaths::web()), QStringLiteral("0"));
@@ -158,6 +163,7 @@ void TestE2eProgram::requestWhileRunningWithAutomaticReadingOff()
     mdlRegistry::WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), QStringLiteral("0"));
     QVERIFY(startInstance());
     QVERIFY(X11Desktop::copy(QStringLiteral("Guten Morgen")));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Guten Morgen"), 30000);
     qint64 before = m_sound->samples();
     QTest::qWait(700);
     QCOMPARE(X11Desktop::pasteElsewhere(), QStringLiteral("Guten Morgen"));
@@ -178,6 +184,7 @@ void TestE2eProgram::requestWhileRunningWithAutomaticReadingOff()
 void TestE2eProgram::startWith300HidesInTheTrayAndServesTheRequest()
 {
     QVERIFY(X11Desktop::copy(QStringLiteral("Hallo")));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Hallo"), 30000);
     const qint64 before = m_sound->samples();
     QVERIFY(startInstance({QStringLiteral("300")}));
     QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QString(), 10000);
@@ -201,6 +208,7 @@ void TestE2eProgram::fiftyRequestsAtOnceAreServedAndTheStoreStaysWhole()
     mdlRegistry::WriteRegString(autoRead, QStringLiteral("0"));
     QVERIFY(startInstance());
     QVERIFY(X11Desktop::copy(QStringLiteral("Fünfzig auf einmal")));
+    QTRY_COMPARE_WITH_TIMEOUT(X11Desktop::pasteElsewhere(), QStringLiteral("Fünfzig auf einmal"), 30000);
     const qint64 before = m_sound->samples();
 
     std::vector<std::unique_ptr<QProcess>> messengers;
