@@ -57,6 +57,13 @@ public:
         return out;
     }
 
+    // The window the window manager holds active; XCB_NONE for none.
+    xcb_window_t activeWindow() const
+    {
+        const QList<quint32> active = values(m_root, "_NET_ACTIVE_WINDOW");
+        return active.isEmpty() ? xcb_window_t(XCB_NONE) : xcb_window_t(active.first());
+    }
+
     // The window manager holds the window above all others.
     bool isAbove(xcb_window_t window) const
     {

@@ -93,7 +93,7 @@ private slots:
 
     void staysOnTopAfterLoadAndAfterADrag()
     {
-        QTRY_VERIFY(m_x11.isAbove(m_bar->winId()));
+        QVERIFY(settlesAbove());
         QTRY_VERIFY(!m_main->isVisible());
         QTRY_COMPARE(m_bar->frameGeometry().top(), Twips::toPixelsY(10));
         m_barLeft = m_bar->frameGeometry().left();
@@ -108,7 +108,7 @@ private slots:
         QTRY_VERIFY(!m_x11.isAbove(m_bar->winId()));
         const QPoint grab = background();
         QVERIFY(dragThrough({grab, grab + QPoint(40, 200), grab + QPoint(80, 300)}));
-        QTRY_VERIFY(m_x11.isAbove(m_bar->winId()));
+        QVERIFY(settlesAbove());
         QTRY_COMPARE(m_bar->frameGeometry().topLeft(), QPoint(80, 300) + QPoint(0, Twips::toPixelsY(10)) +
                                                            QPoint(m_barLeft, 0));
         QTRY_VERIFY(m_x11.stackedAbove(m_bar->winId(), m_other->winId()));
@@ -141,7 +141,7 @@ private slots:
         QVERIFY(dragThrough({grab3, grab3 + QPoint(0, -8), grab3 + QPoint(0, -100)}));
         QTRY_COMPARE(m_bar->frameGeometry().bottom(), m_workArea.bottom() - 100);
         QVERIFY(!m_bar->DockHandler()->snappedBottom());
-        QVERIFY(m_x11.isAbove(m_bar->winId()));
+        QVERIFY(settlesAbove());
     }
 
     void cornerSnapsBothAxes()
@@ -157,6 +157,9 @@ private slots:
     {
         QPointer<frmDockDemo> bar = m_bar;
         QTRY_VERIFY(m_bar->isActiveWindow());
+        // The key goes to the window the window manager holds active, which
+        // it may make the bar a moment after Qt has.
+        QTRY_COMPARE(m_x11.activeWindow(), xcb_window_t(m_bar->winId()));
         // Openbox's close: the window manager asks the bar to close.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
         QTRY_VERIFY(!bar);
@@ -181,10 +184,30 @@ private slots:
         // "Andocken" brings it back, still on top.
         m_commands->Command4_Click();
         QTRY_VERIFY(m_bar->isVisible() && !m_bar->isMinimized());
-        QTRY_VERIFY(m_x11.isAbove(m_bar->winId()));
+        QVERIFY(settlesAbove());
     }
 
 private:
+    // Whether the window manager holds the bar above the others for a
+    // second on end, within a while. While it finishes with the bar's
+    // previous mapping it may drop the state once more, and the bar asks
+    // again: the state it settles in is what counts, not a moment's.
+    bool settlesAbove()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                QElapsedTimer held;
+                held.start();
+                while (m_x11.isAbove(m_bar->winId())) {
+                    if (held.elapsed() >= 1000)
+                        return true;
+                    QTest::qWait(20);
+                }
+                return false;
+            },
+            15000);
+    }
+
     // A place on the bar's background, between its first two buttons, on
     // the screen.
     QPoint background() const
