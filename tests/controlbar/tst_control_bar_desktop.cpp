@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // Runs xdotool and lets this program's events flow meanwhile, as they do
@@ -103,9 +105,13 @@ private slots:
         QTRY_VERIFY(m_x11.stackedAbove(m_bar->winId(), m_other->winId()));
 
         // Even when the user has let it go through the window menu, the
-        // next drag puts it on top again.
-        m_x11.setAbove(m_bar->winId(), false);
-        QTRY_VERIFY(!m_x11.isAbove(m_bar->winId()));
+        // next drag puts it on top again. (The user takes it away again
+        // while the bar, just shown, still asks for it.)
+        QVERIFY(settles([this] {
+            if (m_x11.isAbove(m_bar->winId()))
+                m_x11.setAbove(m_bar->winId(), false);
+            return !m_x11.isAbove(m_bar->winId());
+        }));
         const QPoint grab = background();
         QVERIFY(dragThrough({grab, grab + QPoint(40, 200), grab + QPoint(80, 300)}));
         QVERIFY(settlesAbove());
@@ -188,17 +194,17 @@ private slots:
     }
 
 private:
-    // Whether the window manager holds the bar above the others for a
-    // second on end, within a while. While it finishes with the bar's
-    // previous mapping it may drop the state once more, and the bar asks
-    // again: the state it settles in is what counts, not a moment's.
-    bool settlesAbove()
+    // Whether `state` holds for a second on end, within a while. For a
+    // moment after each show the window manager may drop the bar's top
+    // state once more (it finishes with the bar's previous mapping) and the
+    // bar asks for it again: the state things settle in is what counts.
+    static bool settles(const std::function<bool()> &state)
     {
         return QTest::qWaitFor(
-            [this] {
+            [&state] {
                 QElapsedTimer held;
                 held.start();
-                while (m_x11.isAbove(m_bar->winId())) {
+                while (state()) {
                     if (held.elapsed() >= 1000)
                         return true;
                     QTest::qWait(20);
@@ -206,6 +212,10 @@ private:
                 return false;
             },
             15000);
+    }
+    bool settlesAbove()
+    {
+        return settles([this] { return m_x11.isAbove(m_bar->winId()); });
     }
 
     // A place on the bar's background, between its first two buttons, on
