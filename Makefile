@@ -16,11 +16,8 @@ build: configure
 run: build
 	@scripts/run-vorlesa $(BUILD)/app/vorlesa
 
-# A test that fails is run once more, and both runs are printed: a few
-# tests that play real sound or drive a real window manager have failed
-# once in many loaded runs, and a second failure still fails the target.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target bench
