@@ -75,6 +75,61 @@ private slots:
         QVERIFY2(peak > 1000, qPrintable(QStringLiteral("peak %1 of %2 bytes").arg(peak).arg(pcm.size())));
     }
 
+    // The first sound and highlight do not wait for the rest of a long
+    // document: Speak from the caret deep inside one of several megabytes
+    // is heard, and the first word lit is the caret's.
+    void largeDocumentSpeaksFromTheCaret_data()
+    {
+        QTest::addColumn<int>("paragraphs");
+        QTest::newRow("small") << 4;
+        QTest::newRow("large (8 MB)") << 80000;
+    }
+    void largeDocumentSpeaksFromTheCaret()
+    {
+        QFETCH(int, paragraphs);
+        if (qEnvironmentVariableIsEmpty("VORLESA_TEST_SINK"))
+            QSKIP("needs the harness's sound server");
+        FakeDocumentHost host;
+        frmDocument doc(&host);
+        SpVoice::startEngine();
+        QTRY_VERIFY(doc.Voice()->isReady());
+        doc.settingsPanel()->ResetBtn()->click();
+
+        const QString paragraph = QStringLiteral(
+            "Der Fluss zieht langsam durch das breite Tal, und am Ufer stehen alte Weiden im Wind. "
+            "Am Abend kehren die Fischer mit ihren Booten in den kleinen Hafen zurück.\n");
+        QString text;
+        text.reserve(paragraphs * paragraph.size() + 64);
+        for (int i = 0; i < paragraphs; ++i)
+            text += paragraph;
+        const QString start = QStringLiteral("Hier beginnt das Vorlesen. ");
+        const int before = paragraphs / 2;
+        text.insert(before * paragraph.size(), start);
+        doc.rtfText()->setText(text);
+        // The box counts each line break as two characters.
+        const int caret = before * (paragraph.size() + 1);
+        doc.rtfText()->setSelStart(caret);
+        QCOMPARE(doc.rtfText()->SelText(), QString());
+        QVERIFY(doc.rtfText()->Text().mid(caret).startsWith(start));
+
+        QList<int> lit;
+        connect(doc.rtfText(), &RichTextBox::SelChange, this, [&] {
+            const int length = doc.rtfText()->SelLength();
+            if (length > 0 && length < 40)
+                lit << doc.rtfText()->SelStart();
+        });
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start());
+        const qint64 pressed = monitor.samples();
+        doc.SpeakBtn_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.peak(pressed, monitor.samples()) > 1000, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lit.isEmpty(), 15000);
+        QCOMPARE(lit.first(), caret);
+        QVERIFY(doc.reading()->isSpeaking());
+        doc.StopBtn_Click();
+        QTRY_VERIFY(!doc.reading()->isSpeaking());
+    }
+
     void quickCommandsLeaveItSpeaking()
     {
         // Speak, pause, resume and stop as fast as a user hammers the
