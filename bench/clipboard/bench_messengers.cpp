@@ -67,7 +67,13 @@ std::vector<double> burst(int count)
             continue;
         took.push_back(nowMs() - it->second);
         started.erase(it);
-        failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            if (WIFSIGNALED(status))
+                std::fprintf(stderr, "a messenger ended by signal %d\n", WTERMSIG(status));
+            else
+                std::fprintf(stderr, "a messenger exited with %d\n", WEXITSTATUS(status));
+            failed = true;
+        }
     }
     if (failed)
         return {};
@@ -132,8 +138,12 @@ int main(int argc, char *argv[])
         alone.push_back(one.front());
         const double load = loadAverage();
         const std::vector<double> took = burst(Fifty);
-        if (took.empty() || !waitForServed()) {
+        if (took.empty()) {
             std::fprintf(stderr, "a messenger of the fifty failed in round %d\n", round);
+            return 1;
+        }
+        if (!waitForServed()) {
+            std::fprintf(stderr, "the fifty's request was not served within 20 s in round %d\n", round);
             return 1;
         }
         slowest.push_back(took.back());

@@ -230,32 +230,46 @@ private:
     int m_fd;
 };
 
-// Marks the store as written without rewriting it: its modification time
-// moves on, by a nanosecond where the clock has not. Readers that tell
-// versions of the store apart by its time stamps (the running instance's
-// clipboard reader) see a new one. False where the file system keeps no
-// finer times than the one it had.
-bool advanceModificationTime(const QString &file)
+bool modificationTime(const QString &file, timespec *time)
 {
-    const QByteArray name = QFile::encodeName(file);
-    struct stat before;
-    if (::stat(name.constData(), &before) != 0)
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
         return false;
-    timespec next = before.st_mtim;
-    if (++next.tv_nsec >= 1000000000) {
-        next.tv_nsec = 0;
-        ++next.tv_sec;
+    *time = info.st_mtim;
+    return true;
+}
+
+qint64 wholeMilliseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// Moves the store's modification time past the millisecond of the version
+// before it (at least to now). QSettings in a running process takes a file
+// of the same size and the same millisecond as the one it read before as
+// unchanged and answers from its copy: a request written within that
+// millisecond by another process ("Web" going from 0 to 1, same size) was
+// never seen. Readers that tell versions apart by the times in nanoseconds
+// (the running instance's clipboard reader) see the move as well. False
+// where the file system keeps no finer times than seconds.
+bool moveModificationTimePast(const QString &file, const timespec &previous)
+{
+    timespec current;
+    if (!modificationTime(file, &current))
+        return false;
+    if (wholeMilliseconds(current) > wholeMilliseconds(previous))
+        return true;
+    timespec next;
+    ::clock_gettime(CLOCK_REALTIME, &next);
+    if (wholeMilliseconds(next) <= wholeMilliseconds(previous)) {
+        const qint64 ms = wholeMilliseconds(previous) + 1;
+        next.tv_sec = time_t(ms / 1000);
+        next.tv_nsec = long(ms % 1000) * 1000000;
     }
-    timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
-        next = now;
     const timespec times[2] = {{0, UTIME_OMIT}, next};
-    if (::utimensat(AT_FDCWD, name.constData(), times, 0) != 0)
+    if (::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) != 0)
         return false;
-    struct stat after;
-    return ::stat(name.constData(), &after) == 0
-        && (after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+    return modificationTime(file, &current) && wholeMilliseconds(current) > wholeMilliseconds(previous);
 }
 
 void writeValue(const QString &path, const QVariant &value, const std::function<bool()> &wanted = {})
@@ -273,6 +287,8 @@ void writeValue(const QString &path, const QVariant &value, const std::function<
         if (readFile(file, &bytes) && (inspect(bytes).damaged || !parsesCleanly(file)))
             mendDamagedStore(file);
     }
+    timespec previous = {0, 0};
+    const bool existed = modificationTime(file, &previous);
     QSettings store(file, QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
         return; // still unreadable (no copy could be kept): leave it alone
@@ -281,10 +297,13 @@ void writeValue(const QString &path, const QVariant &value, const std::function<
     // request): rewriting the file, with its two waits for the disk, would
     // make every writer after it wait as well.
     const QVariant stored = store.value(key);
-    if (stored.isValid() && stored.toString() == value.toString() && advanceModificationTime(file))
+    if (existed && stored.isValid() && stored.toString() == value.toString()
+        && moveModificationTimePast(file, previous))
         return;
     store.setValue(key, value);
     store.sync();
+    if (existed)
+        moveModificationTimePast(file, previous);
 }
 
 } // namespace

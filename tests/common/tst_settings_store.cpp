@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace mdlRegistry;
@@ -129,6 +131,40 @@ private slots:
         WriteRegDword(kWeb, 0);
         QCOMPARE(ReadRegValue(kWeb, {}), QStringLiteral("0"));
         QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("5"));
+    }
+
+    // A running instance's QSettings answers from its copy of the store
+    // while the file has the size and the millisecond of the one it read:
+    // the request "Web" 0 -> 1 written by a messenger in that millisecond
+    // was lost. Every write, also of the same value, moves the time past
+    // the millisecond of the version before it, even one ahead of the clock.
+    void everyWriteMovesTheTimeToALaterMillisecond()
+    {
+        writeRaw("[HKEY_CURRENT_USER]\nSOFTWARE\\QBT\\Tonwelt\\1.4\\desktop\\Web=0\n");
+        const QByteArray name = QFile::encodeName(storeFilePath());
+        const auto modifiedMs = [&] {
+            struct stat info;
+            if (::stat(name.constData(), &info) != 0)
+                return qint64(-1);
+            return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        };
+        timespec ahead;
+        ::clock_gettime(CLOCK_REALTIME, &ahead);
+        ahead.tv_sec += 5;
+        ahead.tv_nsec = (ahead.tv_nsec / 1000000) * 1000000 + 500000;
+        const timespec times[2] = {{0, UTIME_OMIT}, ahead};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        QCOMPARE(ReadRegValue(kWeb, {}), QStringLiteral("0"));
+
+        qint64 last = modifiedMs();
+        const int values[] = {1, 1, 0, 0, 1};
+        for (const int value : values) {
+            WriteRegDword(kWeb, value);
+            const qint64 now = modifiedMs();
+            QVERIFY2(now > last, qPrintable(QStringLiteral("%1 ms after %2 ms").arg(now).arg(last)));
+            last = now;
+            QCOMPARE(ReadRegValue(kWeb, {}), QString::number(value));
+        }
     }
 
     void conditionalWriteOnlyWhenStillWanted()
