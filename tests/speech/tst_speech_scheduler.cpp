@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -150,6 +151,16 @@ const QString TwoSentences = QStringLiteral(
     "Eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf dreizehn. "
     "Vierzehn fünfzehn sechzehn siebzehn achtzehn neunzehn zwanzig einundzwanzig.");
 
+// Counts the channel's notifications.
+class PumpCounter : public QObject
+{
+    Q_OBJECT
+public:
+    int pumps = 0;
+public slots:
+    void pump() { ++pumps; }
+};
+
 } // namespace
 
 // The voice's job scheduler and event clock against a fake synthesizer
@@ -168,6 +179,8 @@ private slots:
     void skipBothWays_data();
     void skipBothWays();
     void skipBackIntoAStreamSynthesizedToItsEnd();
+    void channelTellsOfAFilesAudioInRuns_data();
+    void channelTellsOfAFilesAudioInRuns();
 };
 
 void TestSpeechScheduler::eventsFireAsTheyAreHeard()
@@ -443,6 +456,58 @@ void TestSpeechScheduler::skipBackIntoAStreamSynthesizedToItsEnd()
     // Once its end is heard, a skip has nothing to go back into.
     QCOMPARE(f.scheduler.skipSentences(-1), 0);
     QCOMPARE(f.requests.size(), 4);
+}
+
+void TestSpeechScheduler::channelTellsOfAFilesAudioInRuns_data()
+{
+    QTest::addColumn<int>("wakeSamples");
+    QTest::addColumn<QList<int>>("chunks");      // samples of each chunk of one piece; the last ends it when endsPiece
+    QTest::addColumn<bool>("endsPiece");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("heard output: the first chunk") << 0 << QList<int>{500} << false << true;
+    QTest::newRow("file: short of a run") << 32768 << QList<int>{900, 900, 900} << false << false;
+    QTest::newRow("file: a run full") << 32768 << QList<int>(37, 900) << false << true;
+    QTest::newRow("file: a piece's end") << 32768 << QList<int>{900, 900} << true << true;
+}
+
+void TestSpeechScheduler::channelTellsOfAFilesAudioInRuns()
+{
+    QFETCH(int, wakeSamples);
+    QFETCH(QList<int>, chunks);
+    QFETCH(bool, endsPiece);
+    QFETCH(bool, due);
+    PumpCounter voice;
+    SynthesisChannel channel(&voice);
+    channel.setWakeSamples(wakeSamples);
+    for (int i = 0; i < chunks.size(); ++i) {
+        SynthesisChunk c;
+        c.generation = channel.generation();
+        c.pieceId = 1;
+        c.samples = QVector<qint16>(chunks.at(i), 1);
+        c.pieceEnd = endsPiece && i == chunks.size() - 1;
+        channel.push(c);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(voice.pumps, due ? 1 : 0);
+    QCOMPARE(channel.waitForChunk(0), due);
+    // Whatever is queued is still all there to take.
+    qsizetype taken = 0;
+    for (const SynthesisChunk &c : channel.takeAll())
+        taken += c.samples.size();
+    QCOMPARE(taken, std::accumulate(chunks.cbegin(), chunks.cend(), qsizetype(0)));
+    // A heard output after a file's run: what is queued is due at once.
+    if (!due) {
+        SynthesisChunk c;
+        c.generation = channel.generation();
+        c.pieceId = 2;
+        c.samples = QVector<qint16>(100, 1);
+        channel.push(c);
+        QVERIFY(!channel.waitForChunk(0));
+        channel.setWakeSamples(0);
+        QVERIFY(channel.waitForChunk(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(voice.pumps, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpeechScheduler)

@@ -18,6 +18,8 @@ namespace {
 constexpr double kAheadSeconds = 2.0;
 constexpr int kInFlightRealTime = 2;
 constexpr int kInFlightFile = 16;
+// A file's audio is taken from the synthesizer in runs of this many samples.
+constexpr int kFileWakeSamples = SynthesisChannel::MaxJoinedSamples / 2;
 constexpr int kWaveBlockFrames = 4096;
 // A paragraph's pause beyond a sentence's, as espeak-ng makes it at 175 words a minute.
 constexpr double kParagraphExtraSeconds = 0.225;
@@ -260,6 +262,7 @@ bool SpeechScheduler::startJob(SpeechJob *job)
     SpeechOutput *out = outputOf(job->target);
     if (!out || !out->prepare())
         return false;
+    m_channel->setWakeSamples(out->isRealTime() ? 0 : kFileWakeSamples);
     // The synthesizer starts on the first piece while the converter is set up.
     if (job->source && !job->source->atEnd())
         submitPiece(job);

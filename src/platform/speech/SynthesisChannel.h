@@ -26,17 +26,29 @@ public:
 
     void push(SynthesisChunk chunk);
     static constexpr int MaxJoinedSamples = 1 << 16;
+    // The voice is told of queued chunks (pump(), waitForChunk()) once they
+    // hold this many samples or end a piece. 0: at once, for an output that
+    // is heard. A file takes its audio in larger runs: waking the voice for
+    // every chunk of a long text cost the synthesizer a tenth of its time.
+    void setWakeSamples(int samples);
     std::deque<SynthesisChunk> takeAll();
-    // Waits until a chunk is queued or msTimeout passes.
+    // Waits until the queued chunks are due (see setWakeSamples) or
+    // msTimeout passes.
     bool waitForChunk(int msTimeout);
     // The voice is going away: no more notifications.
     void detach();
 
 private:
+    bool isDue() const;   // under the lock
+    void tellReceiver();  // under the lock
+
     std::atomic<quint64> m_generation{1};
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<SynthesisChunk> m_chunks;
+    qsizetype m_queuedSamples = 0;
+    bool m_queuedPieceEnd = false;
+    int m_wakeSamples = 0;
     bool m_notified = false;
     QObject *m_receiver;  // cleared by detach() before the voice goes
 };
