@@ -10,6 +10,8 @@
 
 #include <cups/cups.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace {
@@ -17,6 +19,25 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("RichTextPrinter", text);
+}
+
+// The print server's refusal of the job Qt's print support just handed to
+// it, if any. libcups is asked only where that support has loaded it:
+// linked into the program, it and the twenty libraries it brings were
+// loaded at every start (about 3 ms of it) for the few who print.
+bool printServerRefused(QString *reason)
+{
+    const auto close = [](void *library) { dlclose(library); };
+    const std::unique_ptr<void, decltype(close)> cups(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD), close);
+    if (!cups)
+        return false;
+    const auto lastError = reinterpret_cast<decltype(&cupsLastError)>(dlsym(cups.get(), "cupsLastError"));
+    const auto lastErrorString =
+        reinterpret_cast<decltype(&cupsLastErrorString)>(dlsym(cups.get(), "cupsLastErrorString"));
+    if (!lastError || !lastErrorString || lastError() < IPP_STATUS_ERROR_BAD_REQUEST)
+        return false;
+    *reason = QString::fromUtf8(lastErrorString());
+    return true;
 }
 
 qreal twipsToDevice(int twips, int dotsPerInch)
@@ -88,11 +109,12 @@ int RichTextPrinter::PrintRichText(const QTextDocument &document, QPrinter &prin
     }
     // Qt hands the finished job to the print server and drops its answer;
     // a queue that refuses the job would otherwise print nothing unnoticed.
+    QString refusal;
     if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
-        && cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        && printServerRefused(&refusal)) {
         if (error)
             *error = tr("Der Drucker \"%1\" hat den Druckauftrag nicht angenommen: %2")
-                         .arg(printer.printerName(), QString::fromUtf8(cupsLastErrorString()));
+                         .arg(printer.printerName(), refusal);
         return 0;
     }
     return pageCount;
