@@ -5,11 +5,11 @@
 // process to the first paint of the document window having gone out.
 // Prints the medians and the machine's load; fails when the median of the
 // rounds' own ratios is above 2.0.
+#include "FirstPaintRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -20,50 +20,13 @@
 
 namespace {
 
-struct Sample
-{
-    double paintMs = 0;   // the first paint has gone out
-    double settledMs = 0; // the speech engine is up, the text laid out
-};
+using Sample = FirstPaintRun;
 
 bool runOnce(const QString &appFolder, Sample *sample)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORLESA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VORLESA_APP_DIR"), appFolder);
-    process.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(QStringLiteral(STARTUP_APP), {});
-    if (!process.waitForStarted(10000))
-        return false;
-    // "READY" at the first paint, "RSS <kB>" once the start-up's work is over.
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!process.waitForReadyRead(30000))
-            return false;
-        out += process.readAllStandardOutput();
-    }
-    sample->paintMs = clock.nsecsElapsed() / 1e6;
-    while (out.count('\n') < 2) {
-        if (!process.waitForReadyRead(30000))
-            return false;
-        out += process.readAllStandardOutput();
-    }
-    sample->settledMs = clock.nsecsElapsed() / 1e6;
-    if (!out.startsWith("READY\n")) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return true;
+    QProcessEnvironment folder;
+    folder.insert(QStringLiteral("VORLESA_APP_DIR"), appFolder);
+    return FirstPaintRun::start(QStringLiteral(STARTUP_APP), folder, sample);
 }
 
 // A folder like the program's own whose first.txt holds the given bytes.

@@ -4,9 +4,9 @@
 // the median times and resident memory and their ratios; fails when the
 // median of the rounds' own time ratios is above 1.3, or the memory above
 // 1.3 times the bare program's plus the speech engine's share.
+#include "FirstPaintRun.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,48 +15,11 @@
 
 namespace {
 
-struct Sample
-{
-    double ms = 0;
-    long rssKiB = 0;
-};
+using Sample = FirstPaintRun;
 
 bool runOnce(const QString &program, Sample *sample)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORLESA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-    process.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, {});
-    if (!process.waitForStarted(10000))
-        return false;
-    // "READY" at the first paint, "RSS <kB>" once the start-up's work is over.
-    QByteArray out;
-    while (!out.contains('\n')) {
-        if (!process.waitForReadyRead(30000))
-            return false;
-        out += process.readAllStandardOutput();
-    }
-    sample->ms = clock.nsecsElapsed() / 1e6;
-    while (out.count('\n') < 2) {
-        if (!process.waitForReadyRead(30000))
-            return false;
-        out += process.readAllStandardOutput();
-    }
-    const QList<QByteArray> lines = out.trimmed().split('\n');
-    const QList<QByteArray> rss = lines.value(1).trimmed().split(' ');
-    if (lines.value(0).trimmed() != "READY" || rss.value(0) != "RSS")
-        return false;
-    sample->rssKiB = rss.value(1).toLong();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return true;
+    return FirstPaintRun::start(program, QProcessEnvironment(), sample);
 }
 
 template <typename T>
@@ -109,7 +72,7 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s failed in round %d\n", s.name, round);
                 return 1;
             }
-            s.ms.push_back(sample.ms);
+            s.ms.push_back(sample.paintMs);
             s.rss.push_back(sample.rssKiB);
         }
 

@@ -204,10 +204,7 @@ private slots:
         DocumentWindowFixture f;
         frmDocument *doc = nullptr;
         QVERIFY(openOnPage(f, doc));
-        if (!selectScript.isEmpty()) {
-            QVERIFY(doc->WebBrowser1()->runJavaScript(selectScript));
-            QTRY_VERIFY_WITH_TIMEOUT(!doc->WebBrowser1()->selectedText().isEmpty(), 10000);
-        }
+        QVERIFY(select(doc, selectScript));
         clipboard()->setText(QStringLiteral("alt"));
         f.voice.clearCalls();
         QSignalSpy ownCopies(doc, &frmDocument::pageCopiedToClipboard);
@@ -247,10 +244,7 @@ private slots:
         DocumentWindowFixture f;
         frmDocument *doc = nullptr;
         QVERIFY(openOnPage(f, doc));
-        if (!selectScript.isEmpty()) {
-            QVERIFY(doc->WebBrowser1()->runJavaScript(selectScript));
-            QTRY_VERIFY_WITH_TIMEOUT(!doc->WebBrowser1()->selectedText().isEmpty(), 10000);
-        }
+        QVERIFY(select(doc, selectScript));
         if (!address.isEmpty())
             doc->Combo1()->setEditText(address);
         QTemporaryDir dir;
@@ -313,6 +307,16 @@ private:
         QSignalSpy completed(doc->WebBrowser1(), &WebBrowser::NavigateComplete2);
         DocumentWindowFixture::clickTab(doc, "Web");
         return waitForPage(completed);
+    }
+
+    // Runs the script that selects part of the page, if any, and waits
+    // until the page shows a selection.
+    static bool select(frmDocument *doc, const QString &selectScript)
+    {
+        if (selectScript.isEmpty())
+            return true;
+        return doc->WebBrowser1()->runJavaScript(selectScript)
+            && QTest::qWaitFor([doc] { return !doc->WebBrowser1()->selectedText().isEmpty(); }, 10000);
     }
 
     QTemporaryDir m_dir;

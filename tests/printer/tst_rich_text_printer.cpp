@@ -56,27 +56,10 @@ void TestRichTextPrinter::threePagesWithHalfInchMargins()
 
     const PdfWords read = PdfWords::read(pdf);
     QCOMPARE(read.pageCount, 3);
-    const qreal inch = 72, half = inch / 2, slack = 1.0;
-    QRectF inked[4];
-    QList<int> order;
-    for (const PdfWord &word : read.words) {
-        QVERIFY2(word.box.left() >= half - slack && word.box.top() >= half - slack
-                     && word.box.right() <= read.paper.width() - half + slack
-                     && word.box.bottom() <= read.paper.height() - half + slack,
-                 qPrintable(QStringLiteral("%1 on page %2 outside the margins").arg(word.text).arg(word.page)));
-        inked[word.page] = inked[word.page].isNull() ? word.box : inked[word.page].united(word.box);
-        if (word.text.startsWith(QStringLiteral("Zeile")))
-            order.append(word.text.mid(5).toInt());
-    }
-    // Every page starts at the top margin and at the left one.
-    for (int page = 1; page <= 3; ++page) {
-        QVERIFY2(inked[page].top() < half + 6, qPrintable(QString::number(inked[page].top())));
-        QVERIFY2(inked[page].left() < half + 1, qPrintable(QString::number(inked[page].left())));
-    }
-    // Each line printed once, in order, none lost at a page break.
-    QCOMPARE(order.size(), 150);
-    for (int i = 0; i < order.size(); ++i)
-        QCOMPARE(order.at(i), i + 1);
+    // Inside the half-inch margins, every page starting at the top and the
+    // left one, each line printed once, in order, none lost at a page break.
+    const QString fault = read.marginsAndLineOrderFault(150);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestRichTextPrinter::emptyTextPrintsOneBlankPage()

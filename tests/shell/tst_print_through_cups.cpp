@@ -112,25 +112,8 @@ void TestPrintThroughCups::menusPrintProducesThePagesOnTheDefaultPrinter()
     QCOMPARE(pdf.paper.toSize(), QSize(595, 842)); // the queue's A4
     // Every line once and in order; the margins count from the paper's
     // edge although the queue cannot print on a border of its own.
-    const qreal half = 36, slack = 1.0;
-    QList<int> order;
-    QRectF inked[4];
-    for (const PdfWord &word : pdf.words) {
-        QVERIFY2(word.box.left() >= half - slack && word.box.top() >= half - slack
-                     && word.box.right() <= pdf.paper.width() - half + slack
-                     && word.box.bottom() <= pdf.paper.height() - half + slack,
-                 qPrintable(QStringLiteral("%1 on page %2 outside the margins").arg(word.text).arg(word.page)));
-        inked[word.page] = inked[word.page].isNull() ? word.box : inked[word.page].united(word.box);
-        if (word.text.startsWith(QStringLiteral("Zeile")))
-            order.append(word.text.mid(5).toInt());
-    }
-    for (int page = 1; page <= 3; ++page) {
-        QVERIFY2(inked[page].top() < half + 6, qPrintable(QString::number(inked[page].top())));
-        QVERIFY2(inked[page].left() < half + 1, qPrintable(QString::number(inked[page].left())));
-    }
-    QCOMPARE(order.size(), 150);
-    for (int i = 0; i < order.size(); ++i)
-        QCOMPARE(order.at(i), i + 1);
+    const QString fault = pdf.marginsAndLineOrderFault(150);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestPrintThroughCups::refusedJobIsReported()

@@ -47,4 +47,37 @@ struct PdfWords
         }
         return pdf;
     }
+
+    // Empty when every word lies inside half-inch margins counted from the
+    // paper's edge, every page starts at the top and the left margin, and
+    // the words "Zeile1" … "Zeile<lines>" each stand once and in order;
+    // otherwise what is wrong.
+    QString marginsAndLineOrderFault(int lines) const
+    {
+        const qreal half = 36, slack = 1.0;
+        QList<QRectF> inked(pageCount + 1);
+        QList<int> order;
+        for (const PdfWord &word : words) {
+            if (word.box.left() < half - slack || word.box.top() < half - slack
+                || word.box.right() > paper.width() - half + slack || word.box.bottom() > paper.height() - half + slack)
+                return QStringLiteral("%1 on page %2 outside the margins").arg(word.text).arg(word.page);
+            if (word.page < 1 || word.page > pageCount)
+                return QStringLiteral("%1 on page %2 of %3").arg(word.text).arg(word.page).arg(pageCount);
+            inked[word.page] = inked[word.page].isNull() ? word.box : inked[word.page].united(word.box);
+            if (word.text.startsWith(QStringLiteral("Zeile")))
+                order.append(word.text.mid(5).toInt());
+        }
+        for (int page = 1; page <= pageCount; ++page) {
+            if (inked[page].top() >= half + 6)
+                return QStringLiteral("page %1 starts at %2 pt from the top").arg(page).arg(inked[page].top());
+            if (inked[page].left() >= half + 1)
+                return QStringLiteral("page %1 starts at %2 pt from the left").arg(page).arg(inked[page].left());
+        }
+        if (order.size() != lines)
+            return QStringLiteral("%1 lines printed, not %2").arg(order.size()).arg(lines);
+        for (int i = 0; i < order.size(); ++i)
+            if (order.at(i) != i + 1)
+                return QStringLiteral("line %1 printed where line %2 belongs").arg(order.at(i)).arg(i + 1);
+        return QString();
+    }
 };
