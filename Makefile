@@ -22,8 +22,10 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
 
+# Every benchmark runs, also after one has missed its target; the target
+# fails when any did.
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target bench
+	@cmake --build $(BUILD) -j $(JOBS) --target bench -- -k 0
 
 clean:
 	@rm -rf $(BUILD)
