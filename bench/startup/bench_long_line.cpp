@@ -20,9 +20,7 @@
 
 namespace {
 
-using Sample = FirstPaintRun;
-
-bool runOnce(const QString &appFolder, Sample *sample)
+bool runOnce(const QString &appFolder, FirstPaintRun *sample)
 {
     QProcessEnvironment folder;
     folder.insert(QStringLiteral("VORLESA_APP_DIR"), appFolder);
@@ -86,13 +84,13 @@ int main(int argc, char *argv[])
     {
         const char *name;
         QString folder;
-        std::vector<Sample> samples;
+        std::vector<FirstPaintRun> samples;
     } series[] = {{"welcome document", smallFolder.path(), {}}, {"1 MiB line", longFolder.path(), {}}};
 
     const double loadBefore = loadAverage();
     // One warm-up each, not counted: the first start pays for the disk cache.
     for (Series &s : series) {
-        Sample sample;
+        FirstPaintRun sample;
         if (!runOnce(s.folder, &sample)) {
             std::fprintf(stderr, "the program did not start on the %s\n", s.name);
             return 1;
@@ -102,7 +100,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < 2; ++i) {
             Series &s = series[(round + i) % 2];
-            Sample sample;
+            FirstPaintRun sample;
             if (!runOnce(s.folder, &sample)) {
                 std::fprintf(stderr, "the %s failed in round %d\n", s.name, round);
                 return 1;
@@ -114,7 +112,7 @@ int main(int argc, char *argv[])
                 rounds, loadBefore, loadAverage());
     for (const Series &s : series) {
         std::vector<double> paint, settled;
-        for (const Sample &sample : s.samples) {
+        for (const FirstPaintRun &sample : s.samples) {
             paint.push_back(sample.paintMs);
             settled.push_back(sample.settledMs);
         }

@@ -15,13 +15,6 @@
 
 namespace {
 
-using Sample = FirstPaintRun;
-
-bool runOnce(const QString &program, Sample *sample)
-{
-    return FirstPaintRun::start(program, QProcessEnvironment(), sample);
-}
-
 template <typename T>
 T median(std::vector<T> values)
 {
@@ -53,8 +46,8 @@ int main(int argc, char *argv[])
     };
     // One warm-up each, not counted: the first start pays for the disk cache.
     for (Series &s : series) {
-        Sample sample;
-        if (!runOnce(s.program, &sample)) {
+        FirstPaintRun sample;
+        if (!FirstPaintRun::start(s.program, QProcessEnvironment(), &sample)) {
             std::fprintf(stderr, "%s did not start: %s\n", s.name, qPrintable(s.program));
             return 1;
         }
@@ -67,8 +60,8 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < count; ++i) {
             Series &s = series[(round + i) % count];
-            Sample sample;
-            if (!runOnce(s.program, &sample)) {
+            FirstPaintRun sample;
+            if (!FirstPaintRun::start(s.program, QProcessEnvironment(), &sample)) {
                 std::fprintf(stderr, "%s failed in round %d\n", s.name, round);
                 return 1;
             }

@@ -254,10 +254,11 @@ qint64 wholeMilliseconds(const timespec &time)
 // where the file system keeps no finer times than seconds.
 bool moveModificationTimePast(const QString &file, const timespec &previous)
 {
-    timespec current;
-    if (!modificationTime(file, &current))
-        return false;
-    if (wholeMilliseconds(current) > wholeMilliseconds(previous))
+    const auto movedPast = [&] {
+        timespec current;
+        return modificationTime(file, &current) && wholeMilliseconds(current) > wholeMilliseconds(previous);
+    };
+    if (movedPast())
         return true;
     timespec next;
     ::clock_gettime(CLOCK_REALTIME, &next);
@@ -267,9 +268,7 @@ bool moveModificationTimePast(const QString &file, const timespec &previous)
         next.tv_nsec = long(ms % 1000) * 1000000;
     }
     const timespec times[2] = {{0, UTIME_OMIT}, next};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) != 0)
-        return false;
-    return modificationTime(file, &current) && wholeMilliseconds(current) > wholeMilliseconds(previous);
+    return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0 && movedPast();
 }
 
 void writeValue(const QString &path, const QVariant &value, const std::function<bool()> &wanted = {})
