@@ -46,7 +46,13 @@ public:
     bool isRealTime() const override { return true; }
     qint64 startFrames() const override { return start; }
     void setPaused(bool p) override { paused = p; }
-    void purge() override { written = heard = 0; ++purges; }
+    void purge() override
+    {
+        written = heard = 0;
+        ++purges;
+        if (duringPurge)
+            std::exchange(duringPurge, nullptr)();
+    }
     // The listener hears on, unless paused.
     void hear(qint64 frames)
     {
@@ -59,6 +65,8 @@ public:
     bool paused = false;
     int purges = 0;
     qint64 start = 0;
+    // What the event loop runs meanwhile, once, as a sound server's output may let it.
+    std::function<void()> duringPurge;
 };
 
 // The scheduler on a recording synthesizer and a fake output; the test
@@ -174,6 +182,8 @@ private slots:
     void primeHandsOverWhatStartsTheSound();
     void pauseHoldsTheEvents();
     void purgeDropsEverythingOfTheOldStreams();
+    void purgeOutlivesWhatRunsMeanwhile_data();
+    void purgeOutlivesWhatRunsMeanwhile();
     void skipRestartsAtALaterSentence();
     void streamsFollowEachOther();
     void skipBothWays_data();
@@ -296,6 +306,55 @@ void TestSpeechScheduler::purgeDropsEverythingOfTheOldStreams()
     f.out.hear(500);
     f.serviceAndFire();
     QCOMPARE(f.fired, (QStringList{"Start 3", "Sentence 0", "Word 0", "End 3"}));
+}
+
+void TestSpeechScheduler::purgeOutlivesWhatRunsMeanwhile_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("a new Speak") << QStringLiteral("speak");
+    QTest::newRow("another purge") << QStringLiteral("purge");
+    QTest::newRow("the voice's timer") << QStringLiteral("service");
+}
+
+void TestSpeechScheduler::purgeOutlivesWhatRunsMeanwhile()
+{
+    // A purge walks the jobs it drops while their outputs are purged; what
+    // runs meanwhile must neither free them under it nor be dropped itself.
+    QFETCH(QString, meanwhile);
+    SchedulerFixture f;
+    for (int i = 0; i < 6; ++i)
+        f.speak(TwoSentences);
+    f.answer(f.requests.at(0), 2000, {1, 6}, false);
+    f.serviceAndFire();
+    qint32 queuedMeanwhile = 0;
+    f.out.duringPurge = [&] {
+        if (meanwhile == QLatin1String("speak")) {
+            // Enough jobs to move the queue's storage.
+            for (int i = 0; i < 64; ++i)
+                queuedMeanwhile = f.speak(QStringLiteral("Neu."));
+        } else if (meanwhile == QLatin1String("purge")) {
+            f.scheduler.purge();
+        } else {
+            f.answer(f.requests.at(1), 2000, {1}, true);
+            f.serviceAndFire();
+        }
+    };
+    f.fired.clear();
+    f.scheduler.purge();
+    QVERIFY(!f.out.duringPurge);
+    QVERIFY(f.scheduler.clock().isEmpty());
+    QCOMPARE(f.fired, QStringList());
+    QCOMPARE(f.scheduler.hasJobs(), queuedMeanwhile != 0);
+    if (!queuedMeanwhile)
+        return;
+    // The Speak that came meanwhile is read, from its first stream on.
+    f.requests.clear();
+    f.serviceAndFire();
+    QVERIFY(!f.requests.isEmpty());
+    f.answer(f.requests.at(0), 500, {1});
+    f.out.hear(500);
+    f.serviceAndFire();
+    QCOMPARE(f.fired.mid(0, 3), (QStringList{QStringLiteral("Start %1").arg(queuedMeanwhile - 63), "Sentence 0", "Word 0"}));
 }
 
 void TestSpeechScheduler::skipRestartsAtALaterSentence()

@@ -10,6 +10,9 @@
 #include "SynthesisChunk.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+
+#include <utility>
 
 #include <cmath>
 
@@ -72,7 +75,7 @@ bool SpeechScheduler::awaitsChunks() const
 
 void SpeechScheduler::service()
 {
-    if (m_skipping)
+    if (m_outputBusy)
         return;
     auto chunks = m_channel->takeAll();
     for (auto &c : chunks)
@@ -109,13 +112,25 @@ void SpeechScheduler::prime(SpeechOutput *out, qint64 timeoutNs, qint64 fillNs)
 
 void SpeechScheduler::purge()
 {
+    // The jobs leave the queue before their outputs are purged: an output
+    // that lets the event loop run meanwhile may have a new job queued or
+    // the queue purged again, and neither may touch the ones walked here.
     m_channel->purge();
-    for (const auto &job : m_jobs)
-        if (SpeechOutput *out = outputOf(job->target))
-            out->purge();
-    m_jobs.clear();
-    m_heardTail.reset();
     m_clock.clear();
+    std::deque<std::unique_ptr<SpeechJob>> dropped;
+    dropped.swap(m_jobs);
+    if (m_heardTail)
+        dropped.push_back(std::move(m_heardTail));
+    QList<QPointer<SpeechStream>> outputs;
+    for (const auto &job : dropped)
+        if (job->target && !outputs.contains(job->target))
+            outputs.append(job->target);
+    dropped.clear();
+    const bool wasBusy = std::exchange(m_outputBusy, true);
+    for (const QPointer<SpeechStream> &stream : outputs)
+        if (SpeechOutput *out = outputOf(stream))
+            out->purge();
+    m_outputBusy = wasBusy;
 }
 
 int SpeechScheduler::skipSentences(int count, bool paused)
@@ -155,9 +170,9 @@ int SpeechScheduler::skipSentences(int count, bool paused)
     // Closing the sound server's stream may run a nested event loop: the
     // voice's timer must find nothing to do meanwhile, and what it did
     // otherwise (a purge) ends the skip.
-    m_skipping = true;
+    const bool wasBusy = std::exchange(m_outputBusy, true);
     out->purge();
-    m_skipping = false;
+    m_outputBusy = wasBusy;
     if (m_jobs.empty() || m_jobs.front().get() != job)
         return 0;
     m_clock.setHeardPosition(from);
@@ -226,7 +241,7 @@ void SpeechScheduler::noteSentence(SpeechJob *job, qint32 position, qint64 input
 
 void SpeechScheduler::feed()
 {
-    if (m_skipping)
+    if (m_outputBusy)
         return;
     while (!m_jobs.empty()) {
         SpeechJob *job = m_jobs.front().get();

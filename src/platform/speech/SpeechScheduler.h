@@ -92,6 +92,8 @@ private:
     // The last stream's converter, kept for the next with the same formats.
     std::unique_ptr<SpeechConverter> m_spareConverter;
     int m_nextPiece = 1;
-    bool m_skipping = false;
+    // An output is being purged (which may run the event loop): the
+    // voice's timer finds nothing to do meanwhile.
+    bool m_outputBusy = false;
     SpeechEventClock m_clock;
 };

@@ -45,6 +45,21 @@ void watchTeardown()
     Q_UNUSED(registered);
 }
 
+// Qt 6.4's PulseAudio sink runs the whole event loop in its destructor:
+// deleted inside a Speak or Stop, every key, timer and repaint waiting
+// meanwhile would run in the middle of it (a Speak inside a Stop's purge
+// freed the jobs the purge was walking). A sink is stopped at once, which
+// silences it, and deleted once control is back in the event loop.
+void retire(std::unique_ptr<QAudioSink> sink)
+{
+    if (!sink)
+        return;
+    sink->stop();
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown()
+        && sink->thread() == QThread::currentThread())
+        sink.release()->deleteLater();
+}
+
 QAudioDevice systemDevice(const SpeechOutputDevice &device)
 {
     if (device.isNull())
@@ -107,13 +122,14 @@ bool AudioPlayback::open()
     format.setChannelCount(m_format.channels);
     format.setSampleFormat(m_format.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
     watchTeardown();
+    retire(std::move(m_sink));
     m_sink = std::make_unique<QAudioSink>(device, format);
     // Small enough that a purge or pause is heard at once, big enough for
     // the 10 ms feeding interval.
     m_sink->setBufferSize(m_format.bytesPerFrame() * m_format.sampleRate / 5);
     m_io = m_sink->start();
     if (!m_io) {
-        m_sink.reset();
+        retire(std::move(m_sink));
         return false;
     }
     m_reopen = false;
@@ -126,8 +142,7 @@ bool AudioPlayback::open()
 void AudioPlayback::close()
 {
     if (m_sink) {
-        m_sink->stop();
-        m_sink.reset();
+        retire(std::move(m_sink));
         lastSinkClose.store(processClock().elapsed());
     }
     m_io = nullptr;
