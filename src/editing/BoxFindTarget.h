@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditableText.h"
 #include "FindTarget.h"
 
 #include <QPointer>
@@ -15,8 +16,10 @@ class BoxFindTarget : public FindTarget
 {
 public:
     using Insert = std::function<void(const QString &text)>;
+    // Puts the text in place of each range, each an undo step of its own.
+    using ReplaceRanges = std::function<void(const QList<EditableText::Range> &ranges, const QString &text)>;
 
-    BoxFindTarget(RichTextBox *box, Insert insert);
+    BoxFindTarget(RichTextBox *box, Insert insert, ReplaceRanges replaceRanges = {});
 
     int find(const QString &text, int start, int options) override;
     int selStart() const override;
@@ -24,8 +27,11 @@ public:
     QString selText() const override;
     void insertText(const QString &text) override;
     void focusBox() override;
+    // Finds every match first, then replaces them all in one edit.
+    qint64 replaceAll(const QString &text, const QString &replacement, int options) override;
 
 private:
     QPointer<RichTextBox> m_box;
     Insert m_insert;
+    ReplaceRanges m_replaceRanges;
 };

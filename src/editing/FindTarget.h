@@ -22,4 +22,17 @@ public:
     // Puts text in place of the selection as one undo step.
     virtual void insertText(const QString &text) = 0;
     virtual void focusBox() = 0;
+    // Replaces every match from the start of the text on, each its own undo
+    // step; the count. By default match by match through find and insertText.
+    virtual qint64 replaceAll(const QString &text, const QString &replacement, int options)
+    {
+        qint64 count = 0;
+        int start = 0;
+        while (find(text, start, options) >= 0) {
+            ++count;
+            insertText(replacement);
+            start = selStart() + selLength();
+        }
+        return count;
+    }
 };

@@ -229,6 +229,29 @@ void clsUndo::InsertText(const QString &mText, bool Update)
         emit StateChanged();
 }
 
+void clsUndo::ReplaceRanges(const QList<EditableText::Range> &ranges, const QString &mText)
+{
+    EditableText *b = box();
+    if (!b || ranges.isEmpty())
+        return;
+    const QString text = withBoxLineBreaks(mText);
+    const QStringList replaced = b->replaceRanges(ranges, text);
+    // Each step where it stood when the ones before it were made.
+    qint64 shift = 0;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        const Element R = std::make_shared<clsUndoElement>();
+        R->SelStart = qint32(ranges.at(i).start + shift);
+        R->SelUndoLength = qint32(text.size());
+        R->SelRedoLength = ranges.at(i).length;
+        R->SelUndoText = replaced.value(i);
+        R->SelRedoText = text;
+        R->Action = 0;
+        PushUndo(R);
+        shift += text.size() - ranges.at(i).length;
+    }
+    emit StateChanged();
+}
+
 void clsUndo::RecordEdit(const std::function<void(EditableText &)> &edit)
 {
     EditableText *b = box();

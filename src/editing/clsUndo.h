@@ -55,6 +55,10 @@ public:
     void Paste();
     // Puts mText in place of the selection as one undoable step.
     void InsertText(const QString &mText, bool Update);
+    // Puts mText in place of each range (box offsets, ascending, apart),
+    // each its own step, as if replaced one after the other from the
+    // first: Undo takes the last back first. The box makes it one edit.
+    void ReplaceRanges(const QList<EditableText::Range> &ranges, const QString &mText);
     // Runs an edit of the bound box's selection that a command makes (a
     // cut, a paste, a change of case) and records it as one step, so that
     // the steps before it are still undone in their place. Undo gives back

@@ -267,13 +267,7 @@ void frmFind::cmdReplaceAll_Click()
     const int bits = options();
     // Counted in full: a 16-bit count would stop a long document halfway
     // with an overflow after the first 32,767 replacements.
-    qint64 count = 0;
-    int start = 0;
-    while (target->find(findText(), start, bits) >= 0) {
-        ++count;
-        target->insertText(replaceText());
-        start = target->selStart() + target->selLength();
-    }
+    const qint64 count = target->replaceAll(findText(), replaceText(), bits);
     if (count > 0) {
         showMessage(QStringLiteral("Der Bereich wurde durchsucht. ") + QStringLiteral("\r\n") + QString::number(count)
                     + QStringLiteral(" replacements have been made."));

@@ -101,9 +101,11 @@ void EditCommands::mnuEditFind_Click()
         RichTextBox *box = activeBox();
         if (!box)
             return nullptr;
-        *target = std::make_unique<BoxFindTarget>(box, [this, box](const QString &text) {
-            m_window.insertUndoableText(box, text);
-        });
+        *target = std::make_unique<BoxFindTarget>(
+            box, [this, box](const QString &text) { m_window.insertUndoableText(box, text); },
+            [this, box](const QList<EditableText::Range> &ranges, const QString &text) {
+                m_window.replaceUndoableRanges(box, ranges, text);
+            });
         return target->get();
     }, &m_window);
     m_find->show();

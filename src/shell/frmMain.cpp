@@ -287,6 +287,18 @@ void frmMain::bindUndoEngine(frmDocument *document)
     m_undocls->Reset();
 }
 
+void frmMain::replaceUndoableRanges(RichTextBox *box, const QList<EditableText::Range> &ranges, const QString &text)
+{
+    if (!box)
+        return;
+    if (!m_undocls) {
+        box->replaceRanges(ranges, text);
+        return;
+    }
+    m_undocls->setRichBox(box);
+    m_undocls->ReplaceRanges(ranges, text);
+}
+
 void frmMain::insertUndoableText(RichTextBox *box, const QString &text)
 {
     if (!box)

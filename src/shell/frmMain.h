@@ -3,6 +3,7 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentHost.h"
 #include "DocumentTable.h"
+#include "EditableText.h"
 #include "MainActions.h"
 #include "MenuStateRule.h"
 #include "Skin.h"
@@ -105,6 +106,8 @@ public:
     // Puts text in place of box's selection as one undoable step (the
     // find dialog's replacements).
     void insertUndoableText(RichTextBox *box, const QString &text);
+    // Puts text in place of each range of the box, each an undo step.
+    void replaceUndoableRanges(RichTextBox *box, const QList<EditableText::Range> &ranges, const QString &text);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     PanelStatusBar *sbStatusBar() const { return m_statusBar; }

@@ -1,5 +1,7 @@
 #include "BoxFindTarget.h"
+#include "FakeClipboard.h"
 #include "RichTextBox.h"
+#include "clsUndo.h"
 
 #include <QtTest>
 
@@ -12,6 +14,8 @@ private slots:
     void find_data();
     void find();
     void replacementGoesThroughTheInsertFunction();
+    void replaceAllInOneEditMatchesOneByOne_data();
+    void replaceAllInOneEditMatchesOneByOne();
 };
 
 void BoxFindTest::find_data()
@@ -67,6 +71,70 @@ void BoxFindTest::replacementGoesThroughTheInsertFunction()
     QCOMPARE(inserted, QStringList{QStringLiteral("neu")});
     QCOMPARE(box.Text(), QStringLiteral("alt und neu"));
     QCOMPARE(target.selStart() + target.selLength(), 11);
+}
+
+void BoxFindTest::replaceAllInOneEditMatchesOneByOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("same length") << "der Hund, der Baum\nund der Rest" << "der" << "DER" << 0 << 3;
+    QTest::newRow("longer, over line breaks") << "a\nab\n\nba a" << "a" << "xyz" << 0 << 4;
+    QTest::newRow("shorter") << "alles alles\nalles" << "alles" << "" << 0 << 3;
+    QTest::newRow("replacement holds the needle") << "aa a" << "a" << "aa" << 0 << 3;
+    QTest::newRow("whole words") << "oder der\nderb der" << "der" << "die" << int(FindTarget::WholeWord) << 2;
+    QTest::newRow("match case, umlauts") << "Grün grün GRÜN" << "grün" << "blau" << int(FindTarget::MatchCase) << 1;
+    QTest::newRow("none") << "abc" << "x" << "y" << 0 << 0;
+}
+
+// Replace All as one edit gives what replacing match by match gives: the
+// text, the caret, and every undo and redo step in between.
+void BoxFindTest::replaceAllInOneEditMatchesOneByOne()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(QString, replacement);
+    QFETCH(int, options);
+    QFETCH(int, count);
+
+    struct Side
+    {
+        FakeClipboard clipboard;
+        RichTextBox box;
+        clsUndo engine{&clipboard};
+        BoxFindTarget target{&box, [this](const QString &t) { engine.InsertText(t, true); },
+                             [this](const QList<EditableText::Range> &r, const QString &t) { engine.ReplaceRanges(r, t); }};
+        explicit Side(const QString &text)
+        {
+            box.setText(text);
+            engine.setRichBox(&box);
+            engine.Reset();
+        }
+    };
+    Side batch(text);
+    Side single(text);
+    QCOMPARE(batch.target.replaceAll(needle, replacement, options), qint64(count));
+    QCOMPARE(single.target.FindTarget::replaceAll(needle, replacement, options), qint64(count));
+    QCOMPARE(batch.box.Text(), single.box.Text());
+    QCOMPARE(batch.box.SelStart() + batch.box.SelLength(), single.box.SelStart() + single.box.SelLength());
+    QCOMPARE(batch.engine.UndoCount(), qint32(count));
+    QCOMPARE(single.engine.UndoCount(), qint32(count));
+    QStringList undone;
+    for (int i = 0; i < count; ++i) {
+        batch.engine.Undo();
+        single.engine.Undo();
+        QCOMPARE(batch.box.Text(), single.box.Text());
+        undone << batch.box.Text();
+    }
+    QCOMPARE(batch.box.Text(), text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    for (int i = 0; i < count; ++i) {
+        batch.engine.Redo();
+        single.engine.Redo();
+        QCOMPARE(batch.box.Text(), single.box.Text());
+    }
 }
 
 QTEST_MAIN(BoxFindTest)

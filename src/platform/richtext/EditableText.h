@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QObject;
 class TextKeyHandler;
@@ -29,6 +31,38 @@ public:
     virtual QString SelRTF() const = 0;
     virtual void setSelRTF(const QString &rtf) = 0;
     virtual QString Text() const = 0;
+    struct Range
+    {
+        int start = 0;
+        int length = 0;
+    };
+    // Puts text in place of each range (ascending, apart) and returns what
+    // each held; the caret ends after the last. A box may do it in one
+    // go; by default it goes range by range from the last, so that the
+    // offsets of the ones before stay as given.
+    virtual QStringList replaceRanges(const QList<Range> &ranges, const QString &text)
+    {
+        QStringList replaced;
+        for (qsizetype i = ranges.size() - 1; i >= 0; --i) {
+            setSelStart(ranges.at(i).start);
+            setSelLength(ranges.at(i).length);
+            replaced.prepend(SelText());
+            setSelText(text);
+        }
+        setSelStart(endOfLastReplaced(ranges, int(text.size())));
+        return replaced;
+    }
+    // Where the last of ranges ends once each holds a text of length replacement.
+    static int endOfLastReplaced(const QList<Range> &ranges, int replacement)
+    {
+        qint64 shift = 0;
+        qint64 end = 0;
+        for (const Range &r : ranges) {
+            end = r.start + shift + replacement;
+            shift += replacement - r.length;
+        }
+        return int(end);
+    }
     virtual int TextLength() const = 0;
 
     // Lines as shown, wrapped lines counted, from 0.

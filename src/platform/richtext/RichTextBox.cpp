@@ -375,6 +375,41 @@ void RichTextBox::setSelText(const QString &text)
     setTextCursor(cursor);
 }
 
+QStringList RichTextBox::replaceRanges(const QList<Range> &ranges, const QString &text)
+{
+    // Document positions are taken before the first edit, while the line
+    // break table still describes the text; going from the last range
+    // back, no edit moves the ranges still to come.
+    const LineBreakTable &table = breaks();
+    QList<std::pair<int, int>> positions;
+    positions.reserve(ranges.size());
+    for (const Range &r : ranges)
+        positions.append({table.positionFromOffset(r.start),
+                          table.positionFromOffset(r.start + r.length, LineBreakTable::Rounding::Up)});
+    // Qt lays the document out again after every edit outside an edit
+    // block, and outside one every cursor move measures where the cursor
+    // stands on its line: for thousands of replacements that is nearly
+    // all the time.
+    QStringList replaced;
+    replaced.reserve(ranges.size());
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const auto &[from, to] : positions) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        replaced.append(toCrLf(cursor.selectedText()));
+    }
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->second, QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+    cursor.endEditBlock();
+    if (!ranges.isEmpty())
+        setSelStart(endOfLastReplaced(ranges, int(toCrLf(text).size())));
+    return replaced;
+}
+
 QString RichTextBox::SelRTF() const
 {
     const QTextCursor cursor = textCursor();

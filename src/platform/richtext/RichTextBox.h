@@ -32,6 +32,8 @@ public:
     bool setSelLength(int length);     // extends from SelStart
     QString SelText() const;           // "\r\n" line breaks
     void setSelText(const QString &text);
+    // In one edit: the document is laid out once, not after each range.
+    QStringList replaceRanges(const QList<Range> &ranges, const QString &text) override;
     // The text of [offset, offset + length), counted as SelStart counts,
     // with "\r\n" line breaks: a part of a long text without copying all of it.
     QString TextRange(int offset, int length) const;
