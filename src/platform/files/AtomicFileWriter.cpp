@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +23,14 @@ QString tr(const char *text)
 // generic "Unknown error".
 QString reasonFor(const QSaveFile &file, int savedErrno)
 {
+    // A write that failed on a full disk does not always leave its errno
+    // behind (Qt's buffer writes later, and may reset it): the disk says.
+    if (savedErrno == 0 && file.error() == QFileDevice::WriteError) {
+        struct statvfs disk;
+        const QByteArray folder = QFile::encodeName(QFileInfo(file.fileName()).absolutePath());
+        if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
+            savedErrno = ENOSPC;
+    }
     if (savedErrno == ENOSPC || savedErrno == EDQUOT)
         return tr("Auf dem Datenträger ist nicht genug Platz.");
     if (savedErrno == EACCES || savedErrno == EPERM || savedErrno == EROFS)
@@ -60,9 +71,38 @@ bool AtomicFileWriter::write(const QString &path, const Producer &produce, QStri
     }
     errno = 0;
     if (!produce(file)) {
-        const int savedErrno = errno;
+        report(error, path, reasonFor(file, errno));
         file.cancelWriting();
-        report(error, path, reasonFor(file, savedErrno));
+        return false;
+    }
+    // QSaveFile::commit() alone is not to be trusted: in Qt 6.4 it reports
+    // success after its buffered write failed on a full disk, and the
+    // rename leaves an empty file where the old one was. So the writes,
+    // the flush and the sync are checked here, and the file on disk must
+    // hold every byte written before it may replace the old one.
+    errno = 0;
+    const bool flushed = file.error() == QFileDevice::NoError && file.flush();
+    int savedErrno = errno;
+    bool whole = flushed;
+    bool shortFile = false;
+    if (whole && ::fsync(file.handle()) != 0) {
+        savedErrno = errno;
+        whole = false;
+    }
+    if (whole) {
+        struct stat written;
+        if (::fstat(file.handle(), &written) != 0) {
+            savedErrno = errno;
+            whole = false;
+        } else if (qint64(written.st_size) < file.pos()) {
+            shortFile = true;
+            whole = false;
+        }
+    }
+    if (!whole) {
+        report(error, path,
+               shortFile ? tr("Die Datei wurde nicht vollständig geschrieben.") : reasonFor(file, savedErrno));
+        file.cancelWriting();
         return false;
     }
     errno = 0;

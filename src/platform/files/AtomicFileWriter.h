@@ -8,7 +8,9 @@ class QIODevice;
 
 // Writes a file so that it is either wholly the new content or still wholly
 // the old one: the bytes go to a temporary file beside the target, are
-// flushed to disk and then renamed over it (QSaveFile). The target's
+// flushed and synced to disk, and only once every write has been checked
+// and the file holds all of them is it renamed over the target
+// (QSaveFile, whose own commit misses a full disk). The target's
 // permissions are kept and a symbolic link is followed to the file it
 // names. A crash, a full disk or a killed process in between leaves the old
 // file as it was.
