@@ -5,6 +5,7 @@
 #include "PanelStatusBar.h"
 #include "RichTextBox.h"
 #include "RichTextPrinter.h"
+#include "SmallDisk.h"
 #include "WebBrowser.h"
 #include "WordProcessor.h"
 
@@ -55,6 +56,9 @@ private slots:
     void saveRules();
     void saveWritesTheCaptionsFileWhateverTheDialogKept();
     void failedSaveIsReportedAndKeepsMarkAndCaption();
+    void saveOnAFullDiskKeepsTheFileAndTheMark();
+    void fullDiskChild_data();
+    void fullDiskChild();
     void closingSteps_data();
     void closingSteps();
     void exitClosesEveryWindowThroughTheSameSteps();
@@ -462,6 +466,79 @@ void TestFileCommands::failedSaveIsReportedAndKeepsMarkAndCaption()
     QCOMPARE(doc->rtfText()->Text(), QStringLiteral("nicht verlieren"));
     if (geteuid() != 0)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestFileCommands::saveOnAFullDiskKeepsTheFileAndTheMark()
+{
+    QString skip;
+    const ChildRun child = SmallDisk::run("fullDiskChild", &skip);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    QVERIFY2(child.status == QProcess::NormalExit && child.exitCode == 0, child.output.constData());
+    QVERIFY2(child.output.contains("PASS   : TestFileCommands::fullDiskChild"), child.output.constData());
+}
+
+void TestFileCommands::fullDiskChild_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saveAsName"); // "" for Save
+    QTest::newRow("RTF, Save") << "brief.rtf" << "";
+    QTest::newRow("RTF, Save As over another file") << "brief.rtf" << "anderer.rtf";
+    QTest::newRow("RTF, Save As a new name") << "brief.rtf" << "neu.rtf";
+    QTest::newRow("text, Save") << "brief.txt" << "";
+    QTest::newRow("text, Save As over another file") << "brief.txt" << "anderer.txt";
+    QTest::newRow("text, Save As a new name") << "brief.txt" << "neu.txt";
+}
+
+// The user's report: a file of 2,830 bytes on a nearly full disk, one
+// letter typed, Ctrl+S, and the file was empty, without a word.
+void TestFileCommands::fullDiskChild()
+{
+    if (!ChildRun::isChild())
+        QSKIP("run by saveOnAFullDiskKeepsTheFileAndTheMark");
+    QFETCH(QString, name);
+    QFETCH(QString, saveAsName);
+    QTemporaryDir dir;
+    const SmallDisk disk(dir.path(), 64);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipMessage()));
+    const bool rtf = name.endsWith(QLatin1String(".rtf"));
+    QByteArray old = rtf ? "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " : "";
+    while (old.size() < 2800)
+        old.append(rtf ? "Ein Satz von vielen\\par\n" : "Ein Satz von vielen\n");
+    if (rtf)
+        old.append("}");
+    const QString path = dir.filePath(name);
+    const QString other = dir.filePath(QStringLiteral("anderer") + name.mid(name.indexOf(QLatin1Char('.'))));
+    for (const QString &file : {path, other}) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(old) == old.size());
+    }
+    QVERIFY(m_window->LoadDocumentFile(path));
+    frmDocument *doc = active();
+    doc->rtfText()->setSelStart(0);
+    QTest::keyClicks(doc->rtfText(), QStringLiteral("X"));
+    QVERIFY(changed(doc));
+    QVERIFY(disk.fill());
+
+    const QString target = saveAsName.isEmpty() ? path : dir.filePath(saveAsName);
+    answerDialog({target});
+    QVERIFY(!(saveAsName.isEmpty() ? commands().mnuFileSave_Click() : commands().mnuFileSaveAs_Click()));
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(target)
+                 && m_fixture.messages.first().contains(QStringLiteral("nicht genug Platz")),
+             qPrintable(m_fixture.messages.first()));
+    QVERIFY(readBytes(path) == old);
+    QVERIFY(readBytes(other) == old);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("neu.rtf"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("neu.txt"))));
+    QCOMPARE(doc->windowTitle(), path);
+    QVERIFY(changed(doc));
+    // Closing still asks.
+    m_fixture.answer = QMessageBox::Cancel;
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_fixture.questions.size(), 1);
+    QVERIFY(changed(doc));
 }
 
 void TestFileCommands::closingSteps_data()
