@@ -149,8 +149,7 @@ void TestAtomicFileWriter::fullDiskIsReportedAndKeepsTheOldFile()
     const ChildRun child = SmallDisk::run("fullDiskChild", &skip);
     if (!skip.isEmpty())
         QSKIP(qPrintable(skip));
-    QVERIFY2(child.status == QProcess::NormalExit && child.exitCode == 0, child.output.constData());
-    QVERIFY2(child.output.contains("PASS   : TestAtomicFileWriter::fullDiskChild"), child.output.constData());
+    QVERIFY(SmallDisk::passed(child, "fullDiskChild"));
 }
 
 void TestAtomicFileWriter::fullDiskChild_data()

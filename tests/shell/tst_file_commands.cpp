@@ -474,8 +474,7 @@ void TestFileCommands::saveOnAFullDiskKeepsTheFileAndTheMark()
     const ChildRun child = SmallDisk::run("fullDiskChild", &skip);
     if (!skip.isEmpty())
         QSKIP(qPrintable(skip));
-    QVERIFY2(child.status == QProcess::NormalExit && child.exitCode == 0, child.output.constData());
-    QVERIFY2(child.output.contains("PASS   : TestFileCommands::fullDiskChild"), child.output.constData());
+    QVERIFY(SmallDisk::passed(child, "fullDiskChild"));
 }
 
 void TestFileCommands::fullDiskChild_data()

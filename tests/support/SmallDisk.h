@@ -68,6 +68,18 @@ public:
         return result;
     }
 
+    // Whether the child passed every row of testFunction; if not, its whole
+    // output goes to the log (a failure message would cut it short).
+    static bool passed(const ChildRun &child, const char *testFunction)
+    {
+        const bool ok = child.status == QProcess::NormalExit && child.exitCode == 0
+                        && child.output.contains(QByteArray("::") + testFunction + '(')
+                        && !child.output.contains("FAIL!  : ");
+        if (!ok)
+            qWarning().noquote() << "The child's output:\n" << QString::fromLocal8Bit(child.output);
+        return ok;
+    }
+
     // In the child: mounts a tmpfs of kib KiB over folder.
     SmallDisk(const QString &folder, int kib)
         : m_folder(QFile::encodeName(folder))

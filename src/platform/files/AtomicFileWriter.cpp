@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -117,4 +118,35 @@ bool AtomicFileWriter::write(const QString &path, const QByteArray &bytes, QStri
 {
     return write(
         path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+bool AtomicFileWriter::copy(const QString &source, const QString &path, QString *error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        report(error, path, in.errorString());
+        return false;
+    }
+    QString readError;
+    const bool written = write(
+        path,
+        [&in, &readError](QIODevice &device) {
+            constexpr qint64 Piece = 1024 * 1024;
+            for (;;) {
+                const QByteArray piece = in.read(Piece);
+                if (piece.isEmpty()) {
+                    if (!in.atEnd()) {
+                        readError = in.errorString();
+                        return false;
+                    }
+                    return true;
+                }
+                if (device.write(piece) != piece.size())
+                    return false;
+            }
+        },
+        error);
+    if (!written && !readError.isEmpty())
+        report(error, path, readError);
+    return written;
 }

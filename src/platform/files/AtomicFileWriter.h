@@ -24,4 +24,7 @@ public:
 
     static bool write(const QString &path, const Producer &produce, QString *error = nullptr);
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Writes a copy of the file source to path the same way; a source
+    // that cannot be read whole is a failure too.
+    static bool copy(const QString &source, const QString &path, QString *error = nullptr);
 };
