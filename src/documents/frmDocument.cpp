@@ -492,7 +492,7 @@ bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
 
 bool frmDocument::save(QString *error)
 {
-    if (!hasFile()) {
+    if (!hasFile() || m_welcomeText) {
         if (error)
             *error = tr("Das Dokument hat noch keine Datei.");
         return false;
@@ -509,6 +509,7 @@ bool frmDocument::saveAs(const QString &path, QString *error)
         return false;
     markUnchanged();
     setWindowTitle(path);
+    m_welcomeText = false;
     return true;
 }
 

@@ -88,6 +88,11 @@ public:
     // not begin with "Document"; the caption is then the file's full path.
     bool hasFile() const;
     QString filePath() const;
+    // The program's welcome text, read from its own folder: it is saved
+    // like a new document, under a name the user picks, and never over
+    // the program's file. Save As to a name of the user's ends it.
+    void setWelcomeText(bool welcome) { m_welcomeText = welcome; }
+    bool isWelcomeText() const { return m_welcomeText; }
     // How the text is written to its file: as the loader found it, or
     // UTF-8 with line feeds for a document that has no file yet.
     const TextFileFormat &fileFormat() const { return m_fileFormat; }
@@ -210,6 +215,7 @@ private:
     QString m_tag;
     TextFileFormat m_fileFormat;
     bool m_loading = false;
+    bool m_welcomeText = false;
 
     DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;

@@ -328,7 +328,9 @@ bool FileCommands::save(frmDocument *doc)
         return false;
     }
     m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
-    if (!doc->hasFile())
+    // The welcome text's file is the program's own (and, installed, not
+    // writable): it is saved like a new document.
+    if (!doc->hasFile() || doc->isWelcomeText())
         return saveAs(doc);
     // A .docx or .odt read through the word processor would be overwritten
     // with plain text its program cannot open: the user picks a name.
@@ -417,7 +419,7 @@ bool FileCommands::confirmClose(frmDocument *doc)
 
 void FileCommands::documentActivated(frmDocument *doc)
 {
-    if (doc && doc->hasFile())
+    if (doc && doc->hasFile() && !doc->isWelcomeText())
         m_dialog.FileName = doc->windowTitle();
 }
 

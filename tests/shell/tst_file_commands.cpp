@@ -57,6 +57,7 @@ private slots:
     void saveWritesTheCaptionsFileWhateverTheDialogKept();
     void failedSaveIsReportedAndKeepsMarkAndCaption();
     void saveOnAFullDiskKeepsTheFileAndTheMark();
+    void saveOnTheWelcomeTextAsksForAName();
     void fullDiskChild_data();
     void fullDiskChild();
     void closingSteps_data();
@@ -66,6 +67,7 @@ private slots:
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
+    void makeWindow();
     FileCommands &commands() { return *m_window->fileCommands(); }
     // The dialog answers with the names queued here, "" for a cancel.
     void answerDialog(const QStringList &names);
@@ -86,10 +88,15 @@ void TestFileCommands::init()
     m_fixture.messages.clear();
     m_fixture.questions.clear();
     m_fixture.answer = QMessageBox::No;
-    m_window = m_fixture.make();
     m_dialogAnswers.clear();
     m_dialogKinds.clear();
     m_dialogNames.clear();
+    makeWindow();
+}
+
+void TestFileCommands::makeWindow()
+{
+    m_window = m_fixture.make();
     commands().dlgCommonDialog().setPresenter([this](CommonDialog::Kind kind, const CommonDialog &dialog) {
         m_dialogKinds.append(kind);
         m_dialogNames.append(dialog.FileName);
@@ -538,6 +545,47 @@ void TestFileCommands::fullDiskChild()
     m_window->mnuFileClose_Click();
     QCOMPARE(m_fixture.questions.size(), 1);
     QVERIFY(changed(doc));
+}
+
+// The welcome text comes from the program's own folder: Save asks for a
+// name as for a new document, and the program's file stays as it is.
+void TestFileCommands::saveOnTheWelcomeTextAsksForAName()
+{
+    delete m_window;
+    QTemporaryDir appDir;
+    const QString welcome = appDir.filePath(QStringLiteral("first.txt"));
+    {
+        QFile file(welcome);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Willkommen") == 10);
+    }
+    const QByteArray ownAppDir = qgetenv("VORLESA_APP_DIR");
+    qputenv("VORLESA_APP_DIR", QFile::encodeName(appDir.path()));
+    makeWindow();
+    qputenv("VORLESA_APP_DIR", ownAppDir);
+    frmDocument *doc = active();
+    QCOMPARE(doc->windowTitle(), welcome);
+    doc->rtfText()->setSelStart(10);
+    QTest::keyClicks(doc->rtfText(), QStringLiteral(" und mehr"));
+
+    // Cancelled: nothing is written anywhere.
+    QVERIFY(!commands().mnuFileSave_Click());
+    QCOMPARE(m_dialogKinds, QList<CommonDialog::Kind>{CommonDialog::Kind::Save});
+    QVERIFY(m_dialogNames.first() != welcome);
+    QCOMPARE(readBytes(welcome), QByteArray("Willkommen"));
+    QVERIFY(changed(doc));
+
+    const QString mine = m_dir.filePath(QStringLiteral("meins.txt"));
+    answerDialog({mine});
+    QVERIFY(commands().mnuFileSave_Click());
+    QCOMPARE(readBytes(mine), QByteArray("Willkommen und mehr"));
+    QCOMPARE(readBytes(welcome), QByteArray("Willkommen"));
+    QCOMPARE(doc->windowTitle(), mine);
+    // From now on it is the user's file, saved without a question.
+    QTest::keyClicks(doc->rtfText(), QStringLiteral("!"));
+    QVERIFY(commands().mnuFileSave_Click());
+    QCOMPARE(m_dialogKinds.size(), 2);
+    QCOMPARE(readBytes(mine), QByteArray("Willkommen und mehr!"));
+    QFile::remove(mine);
 }
 
 void TestFileCommands::closingSteps_data()
