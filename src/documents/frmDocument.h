@@ -112,6 +112,9 @@ public:
     bool saveAs(const QString &path, QString *error = nullptr);
     // Writes the text to path as rich text or plain text, atomically.
     bool writeFile(const QString &path, bool richText, QString *error = nullptr);
+    // Whether the encoding of fileFormat() can hold every character of the
+    // text; if not, writing it as plain text makes the file UTF-8.
+    bool fileEncodingHoldsText() const;
     // The close question: whether the window may close now. The host asks
     // whether to save unsaved changes.
     bool confirmClose();
@@ -216,6 +219,9 @@ private:
     TextFileFormat m_fileFormat;
     bool m_loading = false;
     bool m_welcomeText = false;
+
+    // The text as it goes into a plain text file.
+    QString plainTextForFile() const;
 
     DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -58,6 +59,8 @@ private slots:
     void failedSaveIsReportedAndKeepsMarkAndCaption();
     void saveOnAFullDiskKeepsTheFileAndTheMark();
     void saveOnTheWelcomeTextAsksForAName();
+    void encodingChangeIsAskedFirst_data();
+    void encodingChangeIsAskedFirst();
     void fullDiskChild_data();
     void fullDiskChild();
     void closingSteps_data();
@@ -586,6 +589,60 @@ void TestFileCommands::saveOnTheWelcomeTextAsksForAName()
     QCOMPARE(m_dialogKinds.size(), 2);
     QCOMPARE(readBytes(mine), QByteArray("Willkommen und mehr!"));
     QFile::remove(mine);
+}
+
+void TestFileCommands::encodingChangeIsAskedFirst_data()
+{
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("saveAsName");   // "" for Save
+    QTest::addColumn<int>("answer");           // to the encoding question
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QByteArray>("fileAfter"); // of the file written to
+    const QByteArray old("Gr\xFC\xDF" "e\r\n");
+    QTest::newRow("Save, Yes: UTF-8") << " \u2192 Ω" << "" << int(QMessageBox::Yes) << true
+                                      << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 \xCE\xA9\r\n");
+    QTest::newRow("Save, Cancel: nothing written") << " Ω" << "" << int(QMessageBox::Cancel) << true << old;
+    QTest::newRow("Save, text that fits: no question") << " \u20AC" << "" << int(QMessageBox::Cancel) << false
+                                                       << QByteArray("Gr\xFC\xDF" "e \x80\r\n");
+    QTest::newRow("Save As text, Yes: UTF-8") << " Ω" << "neu.txt" << int(QMessageBox::Yes) << true
+                                              << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\r\n");
+    QTest::newRow("Save As text, Cancel: no file") << " Ω" << "neu.txt" << int(QMessageBox::Cancel) << true
+                                                   << QByteArray("<none>");
+}
+
+// A Windows-1252 file that now holds a character Windows-1252 lacks: the
+// user is asked before it becomes UTF-8.
+void TestFileCommands::encodingChangeIsAskedFirst()
+{
+    QFETCH(QString, added);
+    QFETCH(QString, saveAsName);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QByteArray, fileAfter);
+    const QByteArray old("Gr\xFC\xDF" "e\r\n");
+    const QString path = write(QStringLiteral("alt.txt"), old);
+    QVERIFY(m_window->LoadDocumentFile(path));
+    frmDocument *doc = active();
+    QTextCursor cursor(doc->rtfText()->document());
+    cursor.setPosition(5);
+    cursor.insertText(added);
+    QVERIFY(changed(doc));
+    m_fixture.answer = QMessageBox::StandardButton(answer);
+    const QString target = saveAsName.isEmpty() ? path : m_dir.filePath(saveAsName);
+    answerDialog({target});
+
+    const bool written = saveAsName.isEmpty() ? commands().mnuFileSave_Click() : commands().mnuFileSaveAs_Click();
+    const QString question = QStringLiteral("Die Datei ist in Windows-1252 gespeichert, das einige Zeichen des "
+                                            "Textes nicht darstellen kann. Als UTF-8 speichern?");
+    QCOMPARE(m_fixture.questions, asked ? QStringList{question} : QStringList());
+    QCOMPARE(written, !asked || answer == QMessageBox::Yes);
+    QCOMPARE(readBytes(target), fileAfter);
+    QCOMPARE(changed(doc), !written);
+    QCOMPARE(doc->windowTitle(), written ? target : path);
+    if (!saveAsName.isEmpty())
+        QCOMPARE(readBytes(path), old);
+    QFile::remove(path);
+    QFile::remove(target);
 }
 
 void TestFileCommands::closingSteps_data()
