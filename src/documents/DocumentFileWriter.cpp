@@ -28,3 +28,24 @@ bool DocumentFileWriter::writePlainText(const QString &path, const QString &text
     format = written;
     return true;
 }
+
+QString DocumentFileWriter::encodingName(TextFileFormat::Encoding encoding)
+{
+    switch (encoding) {
+    case TextFileFormat::Encoding::Utf8Bom:
+        return QStringLiteral("UTF-8 mit BOM");
+    case TextFileFormat::Encoding::Utf16LE:
+        return QStringLiteral("UTF-16 LE");
+    case TextFileFormat::Encoding::Utf16BE:
+        return QStringLiteral("UTF-16 BE");
+    case TextFileFormat::Encoding::Utf32LE:
+        return QStringLiteral("UTF-32 LE");
+    case TextFileFormat::Encoding::Utf32BE:
+        return QStringLiteral("UTF-32 BE");
+    case TextFileFormat::Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextFileFormat::Encoding::Windows1252:
+        break;
+    }
+    return QStringLiteral("Windows-1252");
+}

@@ -22,6 +22,9 @@ public:
     static bool writePlainText(const QString &path, const QString &text, TextFileFormat &format,
                                QString *error = nullptr);
 
+    // The encoding's name as the user knows it ("Windows-1252").
+    static QString encodingName(TextFileFormat::Encoding encoding);
+
     // Encodes as Windows-1252; false when a character has no byte there.
     static bool toWindows1252(const QString &text, QByteArray *bytes);
 };

@@ -484,15 +484,25 @@ bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
 {
     if (richText)
         return AtomicFileWriter::write(path, RtfWriter::write(*m_rtfText->document()), error);
+    return DocumentFileWriter::writePlainText(path, plainTextForFile(), m_fileFormat, error);
+}
+
+QString frmDocument::plainTextForFile() const
+{
     QString text = m_rtfText->Text();
     // Pictures have no place in plain text.
     text.remove(QChar::ObjectReplacementCharacter);
-    return DocumentFileWriter::writePlainText(path, text, m_fileFormat, error);
+    return text;
+}
+
+bool frmDocument::fileEncodingHoldsText() const
+{
+    return m_fileFormat.encode(plainTextForFile()).has_value();
 }
 
 bool frmDocument::save(QString *error)
 {
-    if (!hasFile()) {
+    if (!hasFile() || m_welcomeText) {
         if (error)
             *error = tr("Das Dokument hat noch keine Datei.");
         return false;
@@ -509,6 +519,7 @@ bool frmDocument::saveAs(const QString &path, QString *error)
         return false;
     markUnchanged();
     setWindowTitle(path);
+    m_welcomeText = false;
     return true;
 }
 

@@ -88,6 +88,11 @@ public:
     // not begin with "Document"; the caption is then the file's full path.
     bool hasFile() const;
     QString filePath() const;
+    // The program's welcome text, read from its own folder: it is saved
+    // like a new document, under a name the user picks, and never over
+    // the program's file. Save As to a name of the user's ends it.
+    void setWelcomeText(bool welcome) { m_welcomeText = welcome; }
+    bool isWelcomeText() const { return m_welcomeText; }
     // How the text is written to its file: as the loader found it, or
     // UTF-8 with line feeds for a document that has no file yet.
     const TextFileFormat &fileFormat() const { return m_fileFormat; }
@@ -107,6 +112,9 @@ public:
     bool saveAs(const QString &path, QString *error = nullptr);
     // Writes the text to path as rich text or plain text, atomically.
     bool writeFile(const QString &path, bool richText, QString *error = nullptr);
+    // Whether the encoding of fileFormat() can hold every character of the
+    // text; if not, writing it as plain text makes the file UTF-8.
+    bool fileEncodingHoldsText() const;
     // The close question: whether the window may close now. The host asks
     // whether to save unsaved changes.
     bool confirmClose();
@@ -210,6 +218,10 @@ private:
     QString m_tag;
     TextFileFormat m_fileFormat;
     bool m_loading = false;
+    bool m_welcomeText = false;
+
+    // The text as it goes into a plain text file.
+    QString plainTextForFile() const;
 
     DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;

@@ -4,6 +4,7 @@
 #include "CommandsByName.h"
 #include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
+#include "DocumentFileWriter.h"
 #include "MainActions.h"
 #include "PanelStatusBar.h"
 #include "PlainTextLoadJob.h"
@@ -51,6 +52,13 @@ QString FileCommands::saveFilter()
 QString FileCommands::saveQuestion()
 {
     return QStringLiteral("This document has been changed. Do you wish to save?");
+}
+
+QString FileCommands::encodingQuestion(const QString &encoding)
+{
+    return tr("Die Datei ist in %1 gespeichert, das einige Zeichen des Textes nicht darstellen kann. "
+              "Als UTF-8 speichern?")
+        .arg(encoding);
 }
 
 QString FileCommands::noFurtherWindowMessage()
@@ -328,13 +336,17 @@ bool FileCommands::save(frmDocument *doc)
         return false;
     }
     m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
-    if (!doc->hasFile())
+    // The welcome text's file is the program's own (and, installed, not
+    // writable): it is saved like a new document.
+    if (!doc->hasFile() || doc->isWelcomeText())
         return saveAs(doc);
     // A .docx or .odt read through the word processor would be overwritten
     // with plain text its program cannot open: the user picks a name.
     const QString own = doc->filePath();
     if (DocumentFileLoader::kindOf(own) == DocumentFileLoader::Kind::WordDocument && !frmDocument::savesAsRichText(own))
         return saveAs(doc);
+    if (!frmDocument::savesAsRichText(own) && !confirmEncodingChange(doc))
+        return false;
     // The document's own file, which its caption shows, is what the user
     // means to save, whatever name the dialog kept from another use (or
     // none, for a window filled after its activation).
@@ -362,6 +374,8 @@ bool FileCommands::saveAs(frmDocument *doc)
     const QString file = m_dialog.FileName;
     if (file.isEmpty())
         return false;
+    if (!frmDocument::savesAsRichTextOnSaveAs(file) && !confirmEncodingChange(doc))
+        return false;
     QString error;
     if (!doc->saveAs(file, &error)) {
         showMessage(QMessageBox::Warning, error);
@@ -369,6 +383,23 @@ bool FileCommands::saveAs(frmDocument *doc)
     }
     m_window.setMenu();
     return true;
+}
+
+bool FileCommands::confirmEncodingChange(frmDocument *doc)
+{
+    if (doc->fileEncodingHoldsText())
+        return true;
+    const QString encoding = DocumentFileWriter::encodingName(doc->fileFormat().encoding);
+    return ask(encodingQuestion(encoding), QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton FileCommands::ask(const QString &text, QMessageBox::StandardButtons buttons)
+{
+    if (m_ask)
+        return m_ask(text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Vorlesa"), text, buttons, &m_window);
+    box.setAccessibleName(QStringLiteral("Vorlesa"));
+    return QMessageBox::StandardButton(box.exec());
 }
 
 void FileCommands::mnuFilePrint_Click()
@@ -397,12 +428,8 @@ bool FileCommands::confirmClose(frmDocument *doc)
     const int slot = doc->Tag().toInt();
     if (!m_window.changeMarks().DocumentChanged(slot))
         return true;
-    const QMessageBox::StandardButton answer = m_ask ? m_ask(saveQuestion()) : [this] {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Vorlesa"), saveQuestion(),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &m_window);
-        box.setAccessibleName(QStringLiteral("Vorlesa"));
-        return QMessageBox::StandardButton(box.exec());
-    }();
+    const QMessageBox::StandardButton answer =
+        ask(saveQuestion(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     switch (answer) {
     case QMessageBox::Yes:
         // A save that did not happen (the dialog cancelled, the write
@@ -417,7 +444,7 @@ bool FileCommands::confirmClose(frmDocument *doc)
 
 void FileCommands::documentActivated(frmDocument *doc)
 {
-    if (doc && doc->hasFile())
+    if (doc && doc->hasFile() && !doc->isWelcomeText())
         m_dialog.FileName = doc->windowTitle();
 }
 

@@ -54,6 +54,9 @@ public:
     static QString openFilter();
     static QString saveFilter();
     static QString saveQuestion();
+    // Asked before a plain text file whose encoding cannot hold the text
+    // is written as UTF-8 instead.
+    static QString encodingQuestion(const QString &encoding);
     static QString noFurtherWindowMessage();
 
     // Whether a window is still being filled from its file.
@@ -93,6 +96,10 @@ signals:
 private:
     bool save(frmDocument *document);
     bool saveAs(frmDocument *document);
+    // Whether the plain text may be written: its file's encoding holds it,
+    // or the user agrees to UTF-8.
+    bool confirmEncodingChange(frmDocument *document);
+    QMessageBox::StandardButton ask(const QString &text, QMessageBox::StandardButtons buttons);
     void showMessage(QMessageBox::Icon icon, const QString &text);
     // Closes a window made for a file that could not be read; it holds
     // nothing of the user's.

@@ -243,8 +243,10 @@ void frmMain::Form_Load()
     // Without the file the first window is an empty one; that is no
     // fault to report.
     const QString first = AppFolder::file(QStringLiteral("\\first.txt"));
-    if (QFileInfo::exists(first))
-        LoadDocumentFile(first);
+    if (QFileInfo::exists(first) && LoadDocumentFile(first)) {
+        if (frmDocument *welcome = activeDocument())
+            welcome->setWelcomeText(true);
+    }
 
     // Makes a window when the file gave none.
     const int slot = ActiveDocumentIndex();

@@ -1,4 +1,5 @@
 #include "AtomicFileWriter.h"
+#include "SmallDisk.h"
 
 #include <QtTest>
 
@@ -15,6 +16,9 @@ private slots:
     void readOnlyFolderIsReportedAndKeepsTheOldFile();
     void failingProducerKeepsTheOldFile();
     void killDuringTheSaveLeavesTheOldFileWhole();
+    void fullDiskIsReportedAndKeepsTheOldFile();
+    void fullDiskChild_data();
+    void fullDiskChild();
 
 private:
     static QByteArray contents(const QString &path)
@@ -137,6 +141,53 @@ void TestAtomicFileWriter::killDuringTheSaveLeavesTheOldFileWhole()
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(contents(path), old);
+}
+
+void TestAtomicFileWriter::fullDiskIsReportedAndKeepsTheOldFile()
+{
+    QString skip;
+    const ChildRun child = SmallDisk::run("fullDiskChild", &skip);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    QVERIFY(SmallDisk::passed(child, "fullDiskChild"));
+}
+
+void TestAtomicFileWriter::fullDiskChild_data()
+{
+    QTest::addColumn<int>("oldSize"); // 0: no file yet
+    QTest::addColumn<int>("newSize");
+    // Qt keeps up to 16 KiB in its buffer and writes it only on commit.
+    QTest::newRow("over a file, within Qt's buffer") << 2830 << 2831;
+    QTest::newRow("a new name, within Qt's buffer") << 0 << 2830;
+    QTest::newRow("over a file, beyond Qt's buffer") << 20000 << 20001;
+}
+
+void TestAtomicFileWriter::fullDiskChild()
+{
+    if (!ChildRun::isChild())
+        QSKIP("run by fullDiskIsReportedAndKeepsTheOldFile");
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QTemporaryDir dir;
+    const SmallDisk disk(dir.path(), 64);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipMessage()));
+    const QString path = dir.filePath(QStringLiteral("text.rtf"));
+    const QByteArray old(oldSize, 'a');
+    if (oldSize > 0)
+        QVERIFY(AtomicFileWriter::write(path, old));
+    QVERIFY(disk.fill());
+
+    QString error;
+    QVERIFY(!AtomicFileWriter::write(path, QByteArray(newSize, 'b'), &error));
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("nicht genug Platz")), qPrintable(error));
+    if (oldSize > 0)
+        QVERIFY(contents(path) == old);
+    else
+        QVERIFY(!QFile::exists(path));
+    // Nothing of the attempt is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("text.rtf*")}, QDir::Files | QDir::Hidden).size(),
+             oldSize > 0 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFileWriter)

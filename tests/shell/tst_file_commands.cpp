@@ -5,12 +5,14 @@
 #include "PanelStatusBar.h"
 #include "RichTextBox.h"
 #include "RichTextPrinter.h"
+#include "SmallDisk.h"
 #include "WebBrowser.h"
 #include "WordProcessor.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -55,6 +57,12 @@ private slots:
     void saveRules();
     void saveWritesTheCaptionsFileWhateverTheDialogKept();
     void failedSaveIsReportedAndKeepsMarkAndCaption();
+    void saveOnAFullDiskKeepsTheFileAndTheMark();
+    void saveOnTheWelcomeTextAsksForAName();
+    void encodingChangeIsAskedFirst_data();
+    void encodingChangeIsAskedFirst();
+    void fullDiskChild_data();
+    void fullDiskChild();
     void closingSteps_data();
     void closingSteps();
     void exitClosesEveryWindowThroughTheSameSteps();
@@ -62,6 +70,7 @@ private slots:
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
+    void makeWindow();
     FileCommands &commands() { return *m_window->fileCommands(); }
     // The dialog answers with the names queued here, "" for a cancel.
     void answerDialog(const QStringList &names);
@@ -82,10 +91,15 @@ void TestFileCommands::init()
     m_fixture.messages.clear();
     m_fixture.questions.clear();
     m_fixture.answer = QMessageBox::No;
-    m_window = m_fixture.make();
     m_dialogAnswers.clear();
     m_dialogKinds.clear();
     m_dialogNames.clear();
+    makeWindow();
+}
+
+void TestFileCommands::makeWindow()
+{
+    m_window = m_fixture.make();
     commands().dlgCommonDialog().setPresenter([this](CommonDialog::Kind kind, const CommonDialog &dialog) {
         m_dialogKinds.append(kind);
         m_dialogNames.append(dialog.FileName);
@@ -462,6 +476,173 @@ void TestFileCommands::failedSaveIsReportedAndKeepsMarkAndCaption()
     QCOMPARE(doc->rtfText()->Text(), QStringLiteral("nicht verlieren"));
     if (geteuid() != 0)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestFileCommands::saveOnAFullDiskKeepsTheFileAndTheMark()
+{
+    QString skip;
+    const ChildRun child = SmallDisk::run("fullDiskChild", &skip);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    QVERIFY(SmallDisk::passed(child, "fullDiskChild"));
+}
+
+void TestFileCommands::fullDiskChild_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saveAsName"); // "" for Save
+    QTest::newRow("RTF, Save") << "brief.rtf" << "";
+    QTest::newRow("RTF, Save As over another file") << "brief.rtf" << "anderer.rtf";
+    QTest::newRow("RTF, Save As a new name") << "brief.rtf" << "neu.rtf";
+    QTest::newRow("text, Save") << "brief.txt" << "";
+    QTest::newRow("text, Save As over another file") << "brief.txt" << "anderer.txt";
+    QTest::newRow("text, Save As a new name") << "brief.txt" << "neu.txt";
+}
+
+// The user's report: a file of 2,830 bytes on a nearly full disk, one
+// letter typed, Ctrl+S, and the file was empty, without a word.
+void TestFileCommands::fullDiskChild()
+{
+    if (!ChildRun::isChild())
+        QSKIP("run by saveOnAFullDiskKeepsTheFileAndTheMark");
+    QFETCH(QString, name);
+    QFETCH(QString, saveAsName);
+    QTemporaryDir dir;
+    const SmallDisk disk(dir.path(), 64);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipMessage()));
+    const bool rtf = name.endsWith(QLatin1String(".rtf"));
+    QByteArray old = rtf ? "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " : "";
+    while (old.size() < 2800)
+        old.append(rtf ? "Ein Satz von vielen\\par\n" : "Ein Satz von vielen\n");
+    if (rtf)
+        old.append("}");
+    const QString path = dir.filePath(name);
+    const QString other = dir.filePath(QStringLiteral("anderer") + name.mid(name.indexOf(QLatin1Char('.'))));
+    for (const QString &file : {path, other}) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(old) == old.size());
+    }
+    QVERIFY(m_window->LoadDocumentFile(path));
+    frmDocument *doc = active();
+    doc->rtfText()->setSelStart(0);
+    QTest::keyClicks(doc->rtfText(), QStringLiteral("X"));
+    QVERIFY(changed(doc));
+    QVERIFY(disk.fill());
+
+    const QString target = saveAsName.isEmpty() ? path : dir.filePath(saveAsName);
+    answerDialog({target});
+    QVERIFY(!(saveAsName.isEmpty() ? commands().mnuFileSave_Click() : commands().mnuFileSaveAs_Click()));
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(target)
+                 && m_fixture.messages.first().contains(QStringLiteral("nicht genug Platz")),
+             qPrintable(m_fixture.messages.first()));
+    QVERIFY(readBytes(path) == old);
+    QVERIFY(readBytes(other) == old);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("neu.rtf"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("neu.txt"))));
+    QCOMPARE(doc->windowTitle(), path);
+    QVERIFY(changed(doc));
+    // Closing still asks.
+    m_fixture.answer = QMessageBox::Cancel;
+    m_window->mnuFileClose_Click();
+    QCOMPARE(m_fixture.questions.size(), 1);
+    QVERIFY(changed(doc));
+}
+
+// The welcome text comes from the program's own folder: Save asks for a
+// name as for a new document, and the program's file stays as it is.
+void TestFileCommands::saveOnTheWelcomeTextAsksForAName()
+{
+    delete m_window;
+    QTemporaryDir appDir;
+    const QString welcome = appDir.filePath(QStringLiteral("first.txt"));
+    {
+        QFile file(welcome);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Willkommen") == 10);
+    }
+    const QByteArray ownAppDir = qgetenv("VORLESA_APP_DIR");
+    qputenv("VORLESA_APP_DIR", QFile::encodeName(appDir.path()));
+    makeWindow();
+    qputenv("VORLESA_APP_DIR", ownAppDir);
+    frmDocument *doc = active();
+    QCOMPARE(doc->windowTitle(), welcome);
+    doc->rtfText()->setSelStart(10);
+    QTest::keyClicks(doc->rtfText(), QStringLiteral(" und mehr"));
+
+    // Cancelled: nothing is written anywhere.
+    QVERIFY(!commands().mnuFileSave_Click());
+    QCOMPARE(m_dialogKinds, QList<CommonDialog::Kind>{CommonDialog::Kind::Save});
+    QVERIFY(m_dialogNames.first() != welcome);
+    QCOMPARE(readBytes(welcome), QByteArray("Willkommen"));
+    QVERIFY(changed(doc));
+
+    const QString mine = m_dir.filePath(QStringLiteral("meins.txt"));
+    answerDialog({mine});
+    QVERIFY(commands().mnuFileSave_Click());
+    QCOMPARE(readBytes(mine), QByteArray("Willkommen und mehr"));
+    QCOMPARE(readBytes(welcome), QByteArray("Willkommen"));
+    QCOMPARE(doc->windowTitle(), mine);
+    // From now on it is the user's file, saved without a question.
+    QTest::keyClicks(doc->rtfText(), QStringLiteral("!"));
+    QVERIFY(commands().mnuFileSave_Click());
+    QCOMPARE(m_dialogKinds.size(), 2);
+    QCOMPARE(readBytes(mine), QByteArray("Willkommen und mehr!"));
+    QFile::remove(mine);
+}
+
+void TestFileCommands::encodingChangeIsAskedFirst_data()
+{
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("saveAsName");   // "" for Save
+    QTest::addColumn<int>("answer");           // to the encoding question
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QByteArray>("fileAfter"); // of the file written to
+    const QByteArray old("Gr\xFC\xDF" "e\r\n");
+    QTest::newRow("Save, Yes: UTF-8") << " \u2192 Ω" << "" << int(QMessageBox::Yes) << true
+                                      << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 \xCE\xA9\r\n");
+    QTest::newRow("Save, Cancel: nothing written") << " Ω" << "" << int(QMessageBox::Cancel) << true << old;
+    QTest::newRow("Save, text that fits: no question") << " \u20AC" << "" << int(QMessageBox::Cancel) << false
+                                                       << QByteArray("Gr\xFC\xDF" "e \x80\r\n");
+    QTest::newRow("Save As text, Yes: UTF-8") << " Ω" << "neu.txt" << int(QMessageBox::Yes) << true
+                                              << QByteArray("Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\r\n");
+    QTest::newRow("Save As text, Cancel: no file") << " Ω" << "neu.txt" << int(QMessageBox::Cancel) << true
+                                                   << QByteArray("<none>");
+}
+
+// A Windows-1252 file that now holds a character Windows-1252 lacks: the
+// user is asked before it becomes UTF-8.
+void TestFileCommands::encodingChangeIsAskedFirst()
+{
+    QFETCH(QString, added);
+    QFETCH(QString, saveAsName);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QByteArray, fileAfter);
+    const QByteArray old("Gr\xFC\xDF" "e\r\n");
+    const QString path = write(QStringLiteral("alt.txt"), old);
+    QVERIFY(m_window->LoadDocumentFile(path));
+    frmDocument *doc = active();
+    QTextCursor cursor(doc->rtfText()->document());
+    cursor.setPosition(5);
+    cursor.insertText(added);
+    QVERIFY(changed(doc));
+    m_fixture.answer = QMessageBox::StandardButton(answer);
+    const QString target = saveAsName.isEmpty() ? path : m_dir.filePath(saveAsName);
+    answerDialog({target});
+
+    const bool written = saveAsName.isEmpty() ? commands().mnuFileSave_Click() : commands().mnuFileSaveAs_Click();
+    const QString question = QStringLiteral("Die Datei ist in Windows-1252 gespeichert, das einige Zeichen des "
+                                            "Textes nicht darstellen kann. Als UTF-8 speichern?");
+    QCOMPARE(m_fixture.questions, asked ? QStringList{question} : QStringList());
+    QCOMPARE(written, !asked || answer == QMessageBox::Yes);
+    QCOMPARE(readBytes(target), fileAfter);
+    QCOMPARE(changed(doc), !written);
+    QCOMPARE(doc->windowTitle(), written ? target : path);
+    if (!saveAsName.isEmpty())
+        QCOMPARE(readBytes(path), old);
+    QFile::remove(path);
+    QFile::remove(target);
 }
 
 void TestFileCommands::closingSteps_data()

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "WebBrowser.h"
 #include "WebEngineBackend.h"
 #include "WebEngineEnvironment.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QPdfWriter>
 #include <QPainter>
@@ -188,7 +190,10 @@ private slots:
     void savePageWritesTheFile()
     {
         QTemporaryDir dir;
-        loadPage(dir);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("bild.png"))));
+        loadPage(dir, QByteArray(page).replace("</body>", "<img src=\"bild.png\"></body>"));
         const QString target = dir.filePath(QStringLiteral("kopie.html"));
         QSignalSpy saved(m_browser, &WebBrowser::saveFinished);
         QVERIFY(m_browser->savePage(target));
@@ -197,14 +202,75 @@ private slots:
         QVERIFY(saved.first().at(1).toBool());
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Zweiter Absatz.")));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY(html.contains(QStringLiteral("Zweiter Absatz.")));
+        // The page's resources come along, in the folder the page names.
+        QVERIFY2(html.contains(QStringLiteral("kopie_files/bild.png")), qPrintable(html));
+        QVERIFY(QImage(dir.filePath(QStringLiteral("kopie_files/bild.png"))).pixelColor(1, 1) == QColor(Qt::red));
+    }
+
+    // A save onto a nearly full disk keeps the old file and says why.
+    void savePageOnAFullDiskKeepsTheOldFile()
+    {
+        QString skip;
+        const ChildRun child = SmallDisk::run("fullDiskChild", &skip);
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        QVERIFY(SmallDisk::passed(child, "fullDiskChild"));
+    }
+    void fullDiskChild_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("web page") << false;
+        QTest::newRow("PDF") << true;
+    }
+    void fullDiskChild()
+    {
+        if (!ChildRun::isChild())
+            QSKIP("run by savePageOnAFullDiskKeepsTheOldFile");
+        QFETCH(bool, pdf);
+        QTemporaryDir dir;
+        if (pdf) {
+            const QString path = dir.filePath(QStringLiteral("bericht.pdf"));
+            {
+                QPdfWriter writer(path);
+                QPainter painter(&writer);
+                painter.drawText(QPointF(200, 200), QStringLiteral("Ein Bericht"));
+            }
+            QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
+            m_window->show();
+            m_browser->Navigate(path);
+            QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), LoadTimeout);
+        } else {
+            loadPage(dir);
+        }
+        QTemporaryDir diskFolder;
+        const SmallDisk disk(diskFolder.path(), 64);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.skipMessage()));
+        const QString target = diskFolder.filePath(pdf ? QStringLiteral("alt.pdf") : QStringLiteral("alt.html"));
+        const QByteArray old(2830, 'a');
+        writeFile(diskFolder, QFileInfo(target).fileName(), old);
+        QVERIFY(disk.fill());
+
+        QStringList messages;
+        m_browser->setMessagePresenter([&messages](const QString &text) { messages.append(text); });
+        QSignalSpy saved(m_browser, &WebBrowser::saveFinished);
+        QVERIFY(m_browser->savePage(target));
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), LoadTimeout);
+        QVERIFY(!saved.first().at(1).toBool());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("nicht genug Platz")), qPrintable(messages.first()));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == old);
     }
 
 private:
-    void loadPage(const QTemporaryDir &dir)
+    void loadPage(const QTemporaryDir &dir, const QByteArray &content = page)
     {
         QVERIFY(dir.isValid());
-        const QString path = writeFile(dir, QStringLiteral("seite.html"), page);
+        const QString path = writeFile(dir, QStringLiteral("seite.html"), content);
         m_window->show();
         QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
         m_browser->Navigate(path);

@@ -2,12 +2,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,14 @@ QString tr(const char *text)
 // generic "Unknown error".
 QString reasonFor(const QSaveFile &file, int savedErrno)
 {
+    // A write that failed on a full disk does not always leave its errno
+    // behind (Qt's buffer writes later, and may reset it): the disk says.
+    if (savedErrno == 0 && file.error() == QFileDevice::WriteError) {
+        struct statvfs disk;
+        const QByteArray folder = QFile::encodeName(QFileInfo(file.fileName()).absolutePath());
+        if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
+            savedErrno = ENOSPC;
+    }
     if (savedErrno == ENOSPC || savedErrno == EDQUOT)
         return tr("Auf dem Datenträger ist nicht genug Platz.");
     if (savedErrno == EACCES || savedErrno == EPERM || savedErrno == EROFS)
@@ -60,9 +72,38 @@ bool AtomicFileWriter::write(const QString &path, const Producer &produce, QStri
     }
     errno = 0;
     if (!produce(file)) {
-        const int savedErrno = errno;
+        report(error, path, reasonFor(file, errno));
         file.cancelWriting();
-        report(error, path, reasonFor(file, savedErrno));
+        return false;
+    }
+    // QSaveFile::commit() alone is not to be trusted: in Qt 6.4 it reports
+    // success after its buffered write failed on a full disk, and the
+    // rename leaves an empty file where the old one was. So the writes,
+    // the flush and the sync are checked here, and the file on disk must
+    // hold every byte written before it may replace the old one.
+    errno = 0;
+    const bool flushed = file.error() == QFileDevice::NoError && file.flush();
+    int savedErrno = errno;
+    bool whole = flushed;
+    bool shortFile = false;
+    if (whole && ::fsync(file.handle()) != 0) {
+        savedErrno = errno;
+        whole = false;
+    }
+    if (whole) {
+        struct stat written;
+        if (::fstat(file.handle(), &written) != 0) {
+            savedErrno = errno;
+            whole = false;
+        } else if (qint64(written.st_size) < file.pos()) {
+            shortFile = true;
+            whole = false;
+        }
+    }
+    if (!whole) {
+        report(error, path,
+               shortFile ? tr("Die Datei wurde nicht vollständig geschrieben.") : reasonFor(file, savedErrno));
+        file.cancelWriting();
         return false;
     }
     errno = 0;
@@ -77,4 +118,35 @@ bool AtomicFileWriter::write(const QString &path, const QByteArray &bytes, QStri
 {
     return write(
         path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+bool AtomicFileWriter::copy(const QString &source, const QString &path, QString *error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        report(error, path, in.errorString());
+        return false;
+    }
+    QString readError;
+    const bool written = write(
+        path,
+        [&in, &readError](QIODevice &device) {
+            constexpr qint64 Piece = 1024 * 1024;
+            for (;;) {
+                const QByteArray piece = in.read(Piece);
+                if (piece.isEmpty()) {
+                    if (!in.atEnd()) {
+                        readError = in.errorString();
+                        return false;
+                    }
+                    return true;
+                }
+                if (device.write(piece) != piece.size())
+                    return false;
+            }
+        },
+        error);
+    if (!written && !readError.isEmpty())
+        report(error, path, readError);
+    return written;
 }

@@ -1,9 +1,11 @@
 #include "WebBrowser.h"
 
+#include "AtomicFileWriter.h"
 #include "WebEngineBackend.h"
 #include "WebEnginePluginLoader.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <memory>
@@ -24,6 +27,41 @@ namespace {
 bool showsPdf(const QUrl &url)
 {
     return url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+// Copies what the engine wrote into the folder staged (the page, and the
+// folder of its resources) to the folder target, each file through the
+// checked writer. The page itself goes last: until then the old one stays.
+bool placeStagedFiles(const QString &staged, const QString &pageName, const QString &target, QString *error)
+{
+    const QDir from(staged);
+    const QDir to(target);
+    const QFileInfoList entries = from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == pageName)
+            continue;
+        if (entry.isDir()) {
+            const QString folder = to.filePath(entry.fileName());
+            if (!to.mkpath(entry.fileName())) {
+                if (error)
+                    *error = QCoreApplication::translate("WebBrowser", "Der Ordner \"%1\" konnte nicht angelegt werden.")
+                                 .arg(QDir::toNativeSeparators(folder));
+                return false;
+            }
+            if (!placeStagedFiles(entry.filePath(), QString(), folder, error))
+                return false;
+        } else if (!AtomicFileWriter::copy(entry.filePath(), to.filePath(entry.fileName()), error)) {
+            return false;
+        }
+    }
+    if (pageName.isEmpty())
+        return true;
+    if (!QFileInfo(from.filePath(pageName)).isFile()) {
+        if (error)
+            error->clear();
+        return false;
+    }
+    return AtomicFileWriter::copy(from.filePath(pageName), to.filePath(pageName), error);
 }
 
 } // namespace
@@ -239,23 +277,43 @@ bool WebBrowser::savePage(const QString &path)
 {
     if (!m_view || path.isEmpty())
         return false;
-    const QString target = QFileInfo(path).absoluteFilePath();
+    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    const QString targetPath = target.filePath();
+    // The engine writes its files without the checks of the program's own
+    // saves (a full disk can leave an empty file in the old one's place):
+    // it writes into a folder of its own, and the page goes into place
+    // through the checked writer from there.
+    auto staging = std::make_shared<QTemporaryDir>();
+    if (!staging->isValid()) {
+        reportSaveFailure(targetPath, staging->errorString());
+        emit saveFinished(targetPath, false);
+        return true;
+    }
+    const QString pageName = target.fileName();
     QPointer<WebBrowser> self(this);
-    m_view->save(target, [self, target](bool ok) {
+    m_view->save(staging->filePath(pageName), [self, staging, pageName, target](bool ok) {
         if (!self)
             return;
+        QString error;
+        if (ok)
+            ok = placeStagedFiles(staging->path(), pageName, target.absolutePath(), &error);
         if (!ok)
-            self->reportSaveFailure(target);
-        emit self->saveFinished(target, ok);
+            self->reportSaveFailure(target.filePath(), error);
+        emit self->saveFinished(target.filePath(), ok);
     });
     return true;
 }
 
-void WebBrowser::reportSaveFailure(const QString &path)
+void WebBrowser::reportSaveFailure(const QString &path, const QString &reason)
 {
-    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
-                         tr("Die Seite konnte nicht in \"%1\" gespeichert werden.")
-                             .arg(QDir::toNativeSeparators(path)));
+    const QString text = reason.isEmpty() ? tr("Die Seite konnte nicht in \"%1\" gespeichert werden.")
+                                                .arg(QDir::toNativeSeparators(path))
+                                          : reason;
+    if (m_present) {
+        m_present(text);
+        return;
+    }
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
 }
 
 void WebBrowser::print()

@@ -62,8 +62,13 @@ public:
     bool runJavaScript(const QString &script);
 
     // Writes the page shown (a web page with its resources, any other
-    // document as it is) to path; the result arrives as saveFinished.
+    // document as it is) to path; the result arrives as saveFinished. A
+    // save that fails leaves the old file whole and tells the user why.
     bool savePage(const QString &path);
+
+    // A failed save is told in a message box; tests take the text here.
+    using MessagePresenter = std::function<void(const QString &text)>;
+    void setMessagePresenter(MessagePresenter presenter) { m_present = std::move(presenter); }
 
     // The engine's view widget, null until it has been created.
     QWidget *engineView() const;
@@ -89,11 +94,12 @@ private:
     void selectAll();
     void saveAs();
     void print();
-    void reportSaveFailure(const QString &path);
+    void reportSaveFailure(const QString &path, const QString &reason);
     QString suggestedFileName() const;
 
     WebView *m_view = nullptr;
     QLabel *m_unavailable = nullptr;
+    MessagePresenter m_present;
     // Set by select-all until the engine reports the new selection, so a
     // copy right after it still takes the whole page.
     bool m_wholePageSelected = false;
