@@ -352,15 +352,23 @@ QString frmMain::LastClipboardText() const
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // Every document window goes through its own closing first; one that
-    // stays open keeps the program open too.
+    // Every changed document is asked about before any window closes: a
+    // cancel at the last question keeps the earlier windows too. Then each
+    // goes through its own closing; one that stays open keeps the program
+    // open too.
+    if (!m_file->confirmCloseAll()) {
+        event->ignore();
+        return;
+    }
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot) {
         frmDocument *doc = document(slot);
         if (doc && !closeDocumentWindow(doc)) {
+            m_file->forgetCloseAnswers();
             event->ignore();
             return;
         }
     }
+    m_file->forgetCloseAnswers();
     Form_Unload();
     event->accept();
 }
