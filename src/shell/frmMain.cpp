@@ -83,7 +83,13 @@ frmMain::~frmMain()
     m_hotKeys = nullptr;
     delete m_tray;
     m_tray = nullptr;
-    SettingsTable::setOpened(false);
+    clearOpenedFlag();
+}
+
+void frmMain::clearOpenedFlag()
+{
+    if (!m_othersRunning || !m_othersRunning())
+        SettingsTable::setOpened(false);
 }
 
 void frmMain::createWindow()
@@ -377,7 +383,7 @@ void frmMain::Form_Unload()
 {
     // An unloaded window is never reported on screen.
     m_shownOnScreen = true;
-    SettingsTable::setOpened(false);
+    clearOpenedFlag();
     // Timer1 runs from load to unload: with the document windows gone no
     // tick may serve a request meant for a running instance.
     delete m_clipboardReader;
