@@ -521,6 +521,9 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     sub->setSystemMenu(nullptr);
     sub->setAccessibleName(doc->windowTitle());
     connect(doc, &QWidget::windowTitleChanged, sub, &QWidget::setAccessibleName);
+    connect(doc, &QWidget::windowTitleChanged, this, &frmMain::queueTitleRefresh);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &frmMain::queueTitleRefresh);
+    connect(sub, &QObject::destroyed, this, &frmMain::queueTitleRefresh);
     // Whatever way the window goes, its slot is given back once.
     connect(doc, &QObject::destroyed, this, [this, slot] {
         if (!m_releasing && m_documents.DocumentSlotUsed(slot) && !m_documents.Documents(slot))
@@ -529,6 +532,27 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     sub->showMaximized();
     m_mdiArea->setActiveSubWindow(sub);
     return doc;
+}
+
+void frmMain::queueTitleRefresh()
+{
+    if (m_titleRefreshQueued || m_releasing)
+        return;
+    m_titleRefreshQueued = true;
+    QMetaObject::invokeMethod(this, &frmMain::refreshTitle, Qt::QueuedConnection);
+}
+
+void frmMain::refreshTitle()
+{
+    m_titleRefreshQueued = false;
+    if (!m_mdiArea)
+        return;
+    QString title = QStringLiteral("Vorlesa");
+    const QMdiSubWindow *sub = m_mdiArea->currentSubWindow();
+    if (sub && sub->isMaximized() && sub->widget() && !sub->widget()->windowTitle().isEmpty())
+        title += QStringLiteral(" - [") + sub->widget()->windowTitle() + QLatin1Char(']');
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 QMdiSubWindow *frmMain::subWindowOf(const frmDocument *doc) const
@@ -604,6 +628,7 @@ void frmMain::onSubWindowActivated(QMdiSubWindow *window)
     } else {
         setMenu();
     }
+    queueTitleRefresh();
     // The reader looks at the box of the window active at its tick.
     if (m_clipboardReader)
         m_clipboardReader->wake();

@@ -195,6 +195,14 @@ private:
     void unregisterHotKeys();
     void unloadSecondaryWindows();
 
+    // The frame's title: "Vorlesa", with the caption of the maximised
+    // document in front. Qt's own joining of the two puts back the bare
+    // title whenever a maximised document closes, even with another one
+    // maximised in front: the title is made again once the frame has
+    // settled after each change.
+    void queueTitleRefresh();
+    void refreshTitle();
+
     QMdiSubWindow *subWindowOf(const frmDocument *document) const;
     void documentWindowClosed(int slot);
     void onSubWindowActivated(QMdiSubWindow *window);
@@ -233,5 +241,6 @@ private:
 
     std::function<bool()> m_othersRunning;
     bool m_releasing = false;
+    bool m_titleRefreshQueued = false;
     bool m_shownOnScreen = false;
 };

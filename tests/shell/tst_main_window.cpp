@@ -66,6 +66,8 @@ private slots:
     void lineNumber();
     void cancelledCloseKeepsTheSlot();
     void closeWithoutActiveWindowMakesOneAndClosesIt();
+    void titleNamesTheDocumentLeftInFront_data();
+    void titleNamesTheDocumentLeftInFront();
     void readingEntriesCallTheActiveWindow_data();
     void readingEntriesCallTheActiveWindow();
     void readingEntriesWithoutWindowDoNothing();
@@ -537,6 +539,41 @@ void TestMainWindow::cascadeUnmaximises()
     m_window->findChild<QAction *>("mnuWindowCascade")->trigger();
     QVERIFY(!sub->isMaximized());
     QVERIFY(m_window->mdiArea()->viewport()->rect().contains(sub->geometry()));
+}
+
+void TestMainWindow::titleNamesTheDocumentLeftInFront_data()
+{
+    QTest::addColumn<int>("closed"); // the slot closed of three
+    QTest::newRow("the one in front") << 3;
+    QTest::newRow("one behind") << 1;
+}
+
+// The frame's title names the maximised document in front, also once
+// another has closed.
+void TestMainWindow::titleNamesTheDocumentLeftInFront()
+{
+    QFETCH(int, closed);
+    m_window->mnuFileNew_Click();
+    m_window->mnuFileNew_Click();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa - [Document 3]"));
+    auto *doomed = m_window->document(closed);
+    QVERIFY(m_window->closeDocumentWindow(doomed));
+    QTRY_VERIFY(!m_window->mdiArea()->subWindowList().contains(qobject_cast<QMdiSubWindow *>(doomed)));
+    QCoreApplication::processEvents();
+    const frmDocument *front = m_window->activeDocument();
+    QVERIFY(front);
+    QVERIFY(front->Tag() != QString::number(closed));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa - [") + front->windowTitle() + QLatin1Char(']'));
+    // A window made after that names itself alone.
+    frmDocument *next = m_window->mnuFileNew_Click();
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa - [") + next->windowTitle() + QLatin1Char(']'));
+    m_window->mnuFileClose_Click();
+
+    // The last one closed, the title is the program's alone.
+    m_window->mnuFileClose_Click();
+    m_window->mnuFileClose_Click();
+    QTRY_COMPARE(m_window->mdiArea()->subWindowList().size(), 0);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa"));
 }
 
 void TestMainWindow::tileVertically()
