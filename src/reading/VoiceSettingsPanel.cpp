@@ -319,10 +319,15 @@ void VoiceSettingsPanel::writeSettings() const
 bool VoiceSettingsPanel::restoreAutoReadClipboard()
 {
     const std::optional<bool> stored = SettingsTable::autoReadClipboard();
-    if (!stored)
-        return false;
-    m_autoRead->setChecked(*stored);
-    return true;
+    const bool before = m_autoRead->isChecked();
+    if (stored)
+        m_autoRead->setChecked(*stored);
+    // A box left as it was runs no handler, yet the tray's entry speaks for
+    // the window in front, and may still show another window's box, or
+    // none at all before the first change (the box starts checked).
+    if (m_autoRead->isChecked() == before)
+        Check1_Click();
+    return stored.has_value();
 }
 
 int VoiceSettingsPanel::autoReadClipboardValue() const

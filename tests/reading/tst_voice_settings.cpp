@@ -389,14 +389,19 @@ private slots:
         ReadingFixture f;
         frmDocument *doc = f.load();
         QCheckBox *box = f.panel()->Check1();
+        // The load shows the box as it starts, though it does not change.
+        QCOMPARE(f.host.autoReadClipboard, QList<bool>{true});
         box->setChecked(false);
-        QCOMPARE(f.host.autoReadClipboard, QList<bool>{false});
+        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{true, false}));
         QCOMPARE(doc->autoReadClipboardValue(), 0);
 
         // Nothing stored yet: activation takes the default "1".
         doc->Form_Activate();
         QVERIFY(box->isChecked());
-        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{false, true}));
+        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{true, false, true}));
+        // Once for each activation, changed or not.
+        doc->Form_Activate();
+        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{true, false, true, true}));
 
         store("AutoReadClipboard", "0");
         doc->Form_Activate();

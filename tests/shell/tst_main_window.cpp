@@ -72,6 +72,8 @@ private slots:
     void readingEntriesCallTheActiveWindow();
     void readingEntriesWithoutWindowDoNothing();
     void readingStateShowsInTheMenus();
+    void trayReadEntryFollowsTheBoxFromTheStart_data();
+    void trayReadEntryFollowsTheBoxFromTheStart();
     void allSlotsTaken();
     void menuCommandsAreCallableByName();
     void cascadeUnmaximises();
@@ -502,6 +504,38 @@ void TestMainWindow::readingStateShowsInTheMenus()
     QCOMPARE(state("mnuTrayReadClipboard"), QStringLiteral("off"));
     m_window->showAutoReadClipboard(false);
     QCOMPARE(state("mnuTrayReadClipboard"), QStringLiteral("on"));
+}
+
+void TestMainWindow::trayReadEntryFollowsTheBoxFromTheStart_data()
+{
+    QTest::addColumn<QString>("stored"); // "" = a fresh profile
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("fresh profile") << "" << true;
+    QTest::newRow("stored 1") << "1" << true;
+    QTest::newRow("stored 0") << "0" << false;
+}
+
+// "Aus Zwischenanlage vorlesen" is offered only while the box of the
+// window in front leaves the clipboard to the user, from the first window on.
+void TestMainWindow::trayReadEntryFollowsTheBoxFromTheStart()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, checked);
+    delete m_window;
+    m_window = nullptr;
+    QFile::remove(mdlRegistry::storeFilePath());
+    if (!stored.isEmpty())
+        mdlRegistry::WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), stored);
+    m_window = m_fixture.make();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QAction *entry = m_window->findChild<QAction *>(QStringLiteral("mnuTrayReadClipboard"));
+    QCOMPARE(m_window->activeDocument()->autoReadClipboardValue(), checked ? 1 : 0);
+    QCOMPARE(entry->isEnabled(), !checked);
+
+    // A second window follows the same stored value.
+    m_window->mnuFileNew_Click();
+    QCOMPARE(entry->isEnabled(), !checked);
 }
 
 void TestMainWindow::allSlotsTaken()
