@@ -384,6 +384,26 @@ private slots:
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 7"));
     }
 
+    // Keys move the thumb as the mouse drags it: the voice and the status
+    // bar follow at once, and the window's close stores the rate.
+    void keysMoveTheSlidersAsDraggingDoes()
+    {
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        QSlider *rate = f.panel()->cpvSlider1();
+        QSlider *volume = f.panel()->cpvSlider2();
+        QTest::keyClick(rate, Qt::Key_Right);
+        QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 0"));
+        QTest::keyClick(rate, Qt::Key_PageUp);
+        QTest::keyClick(rate, Qt::Key_End);
+        QTest::keyClick(rate, Qt::Key_End);   // at the end already: nothing to follow
+        QTest::keyClick(volume, Qt::Key_PageDown);
+        QCOMPARE(f.voice.calls, (QStringList{"setRate(0)", "setRate(6)", "setRate(10)", "setVolume(70)"}));
+        QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 10"));
+        QVERIFY(doc->close());
+        QCOMPARE(stored("Speed"), QStringLiteral("10"));
+    }
+
     void check1FollowsTrayEntryAndActivation()
     {
         ReadingFixture f;
