@@ -28,6 +28,8 @@ private slots:
     void cleanup();
     void copyAndCutPutPlainText();
     void pasteInsertsRtfSourceFormatted();
+    void ctrlVPastesAsTheMenuDoes_data();
+    void ctrlVPastesAsTheMenuDoes();
     void caseChanges_data();
     void caseChanges();
     void fontOnMixedSelectionDoesNothing();
@@ -105,6 +107,42 @@ void FormatCommandsTest::pasteInsertsRtfSourceFormatted()
     QTextCursor at(box()->document());
     at.setPosition(box()->positionFromOffset(6));
     QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+void FormatCommandsTest::ctrlVPastesAsTheMenuDoes_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Bearbeiten > Einfügen") << false;
+    QTest::newRow("Ctrl+V in the box") << true;
+}
+
+// The key and the menu entry are one command: rich-text source on the
+// clipboard goes in formatted, as one undo step.
+void FormatCommandsTest::ctrlVPastesAsTheMenuDoes()
+{
+    QFETCH(bool, byKey);
+    setBoxText(QStringLiteral("vor nach"));
+    m_main->activateWindow();
+    box()->setFocus();
+    QTRY_VERIFY(box()->hasFocus());
+    select(4, 0);
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("{\\rtf1\\ansi {\\b Fett} normal}"));
+    m_main->setMenu();
+    const int steps = m_main->Undocls()->UndoCount();
+    if (byKey)
+        QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    else
+        trigger("mnuEditPaste");
+    QCOMPARE(box()->Text(), QStringLiteral("vor Fett normalnach"));
+    QTextCursor at(box()->document());
+    at.setPosition(box()->positionFromOffset(6));
+    QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+    at.setPosition(box()->positionFromOffset(11));
+    QVERIFY(at.charFormat().fontWeight() != QFont::Bold);
+    QCOMPARE(box()->SelStart(), 15);
+    QCOMPARE(m_main->Undocls()->UndoCount(), steps + 1);
+    QTest::keyClick(box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box()->Text(), QStringLiteral("vor nach"));
 }
 
 void FormatCommandsTest::caseChanges_data()
