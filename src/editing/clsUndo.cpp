@@ -1,6 +1,7 @@
 #include "clsUndo.h"
 
 #include "Clipboard.h"
+#include "RtfReader.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -479,6 +480,14 @@ void clsUndo::pasteStep(const Element &R)
     const QString plain = m_clipboard ? withBoxLineBreaks(m_clipboard->text()) : QString();
     if (plain.isEmpty())
         return;
+    // Rich-text source as the clipboard's text goes in formatted, as
+    // Bearbeiten > Einfügen puts it in: the key and the entry are one
+    // command.
+    if (!m_richEditing && RtfReader::isRtf(QStringView(plain))) {
+        const QString source = m_clipboard->text();
+        RecordEdit([&source](EditableText &box) { box.setSelRTF(source); });
+        return;
+    }
     // A clipboard without rich text is redone with its plain text.
     const QString rich = m_richEditing ? m_clipboard->richText() : QString();
     recordReplacement(R, *b, plain.size(), b->SelText(), rich.isEmpty() ? plain : rich);

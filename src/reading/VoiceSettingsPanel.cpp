@@ -2,6 +2,7 @@
 
 #include "ComboPrefixSearch.h"
 #include "DocumentHost.h"
+#include "KeyboardSlider.h"
 #include "PanelStatusBar.h"
 #include "SpeakFlagBoxes.h"
 #include "SpeechFormatTable.h"
@@ -57,10 +58,13 @@ VoiceSettingsPanel::VoiceSettingsPanel(QWidget *parent)
     connect(m_voiceList, &QComboBox::currentIndexChanged, this, [this] { VoiceCB_Click(); });
     connect(m_formatList, &QComboBox::currentIndexChanged, this, [this] { FormatCB_Click(); });
     connect(m_outputList, &QComboBox::currentIndexChanged, this, [this] { AudioOutputCB_Click(); });
-    // Only dragging the thumb reaches the voice; clicks on the track and
-    // values set by the program wait for the next reading.
+    // Only the user moving the thumb, by dragging it or with the keys,
+    // reaches the voice; clicks on the track and values set by the program
+    // wait for the next reading.
     connect(m_rate, &QSlider::sliderMoved, this, &VoiceSettingsPanel::cpvSlider1_Scroll);
     connect(m_volume, &QSlider::sliderMoved, this, &VoiceSettingsPanel::cpvSlider2_Scroll);
+    connect(m_rate, &KeyboardSlider::movedByKey, this, &VoiceSettingsPanel::cpvSlider1_Scroll);
+    connect(m_volume, &KeyboardSlider::movedByKey, this, &VoiceSettingsPanel::cpvSlider2_Scroll);
     connect(m_autoRead, &QCheckBox::toggled, this, [this] { Check1_Click(); });
     // Every activation restores the box from the store, so the user's own
     // change is stored at once; otherwise coming back from another program
@@ -101,14 +105,14 @@ void VoiceSettingsPanel::createControls()
     makeLabel(this, QStringLiteral("Format"), m_formatList, 690);
     place(m_formatList, Left, 930, Width, 315);
 
-    m_rate = new QSlider(Qt::Horizontal, this);
+    m_rate = new KeyboardSlider(Qt::Horizontal, this);
     m_rate->setObjectName(QStringLiteral("cpvSlider1"));
     m_rate->setRange(-10, 10);
     m_rate->setPageStep(6);
     makeLabel(this, QStringLiteral("Geschwindigkeit:"), m_rate, 1320);
     place(m_rate, Left, 1560, Width, 300);
 
-    m_volume = new QSlider(Qt::Horizontal, this);
+    m_volume = new KeyboardSlider(Qt::Horizontal, this);
     m_volume->setObjectName(QStringLiteral("cpvSlider2"));
     m_volume->setRange(0, 100);
     m_volume->setPageStep(30);
@@ -319,10 +323,15 @@ void VoiceSettingsPanel::writeSettings() const
 bool VoiceSettingsPanel::restoreAutoReadClipboard()
 {
     const std::optional<bool> stored = SettingsTable::autoReadClipboard();
-    if (!stored)
-        return false;
-    m_autoRead->setChecked(*stored);
-    return true;
+    const bool before = m_autoRead->isChecked();
+    if (stored)
+        m_autoRead->setChecked(*stored);
+    // A box left as it was runs no handler, yet the tray's entry speaks for
+    // the window in front, and may still show another window's box, or
+    // none at all before the first change (the box starts checked).
+    if (m_autoRead->isChecked() == before)
+        Check1_Click();
+    return stored.has_value();
 }
 
 int VoiceSettingsPanel::autoReadClipboardValue() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardSlider.h"
+
 #include <QWidget>
 #include <optional>
 
@@ -7,7 +9,6 @@ class DocumentHost;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class QSlider;
 class SpeakFlagBoxes;
 class SpeechVoice;
 
@@ -92,8 +93,8 @@ private:
 
     QComboBox *m_voiceList = nullptr;
     QComboBox *m_formatList = nullptr;
-    QSlider *m_rate = nullptr;
-    QSlider *m_volume = nullptr;
+    KeyboardSlider *m_rate = nullptr;
+    KeyboardSlider *m_volume = nullptr;
     QCheckBox *m_autoRead = nullptr;
     QPushButton *m_reset = nullptr;
     QComboBox *m_outputList = nullptr;

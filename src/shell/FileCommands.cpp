@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTextDocument>
 
@@ -423,7 +425,7 @@ void FileCommands::mnuFilePrint_Click()
 
 bool FileCommands::confirmClose(frmDocument *doc)
 {
-    if (!doc)
+    if (!doc || m_agreedToClose.contains(doc))
         return true;
     const int slot = doc->Tag().toInt();
     if (!m_window.changeMarks().DocumentChanged(slot))
@@ -440,6 +442,33 @@ bool FileCommands::confirmClose(frmDocument *doc)
     default:
         return false;
     }
+}
+
+bool FileCommands::confirmCloseAll()
+{
+    m_agreedToClose.clear();
+    QMdiArea *area = m_window.mdiArea();
+    const QPointer<QMdiSubWindow> before = area ? area->currentSubWindow() : nullptr;
+    for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot) {
+        frmDocument *doc = m_window.document(slot);
+        if (!doc)
+            continue;
+        if (m_window.changeMarks().DocumentChanged(slot)) {
+            // The question does not name the document: the one asked about
+            // is the one in front.
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(doc->parentWidget()); sub && area)
+                area->setActiveSubWindow(sub);
+            if (!confirmClose(doc)) {
+                m_agreedToClose.clear();
+                if (before && area)
+                    area->setActiveSubWindow(before);
+                m_window.setMenu();
+                return false;
+            }
+        }
+        m_agreedToClose.append(doc);
+    }
+    return true;
 }
 
 void FileCommands::documentActivated(frmDocument *doc)

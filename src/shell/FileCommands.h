@@ -85,6 +85,14 @@ public slots:
     // The closing steps' question for a window about to close: whether it
     // may close now.
     bool confirmClose(frmDocument *document);
+    // Leaving the program: asks about every changed window, in slot order
+    // and each brought to the front, before any window closes. False when
+    // the user cancelled a question or a save asked for did not happen:
+    // then no window may close, and the one in front before is in front
+    // again. Otherwise the windows close without being asked again, until
+    // forgetCloseAnswers().
+    bool confirmCloseAll();
+    void forgetCloseAnswers() { m_agreedToClose.clear(); }
     // A window's activation: a document with a file lends its path to the
     // dialog's FileName.
     void documentActivated(frmDocument *document);
@@ -116,5 +124,6 @@ private:
     MessagePresenter m_present;
     QuestionPresenter m_ask;
     QList<QPointer<frmDocument>> m_loading;
+    QList<QPointer<frmDocument>> m_agreedToClose;
     QPointer<QProgressBar> m_progress;
 };

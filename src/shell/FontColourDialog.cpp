@@ -3,9 +3,12 @@
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -18,9 +21,24 @@ FontColourDialog::FontColourDialog(const QFont &font, const QColor &colour, QWid
     setObjectName(QStringLiteral("FontColourDialog"));
     // Qt's font dialog, in German with the program's translations, set in
     // as a part of this one.
-    m_fonts = new QFontDialog(font, this);
+    // A face the desktop does not list by its name (Arial, Courier New,
+    // where metric-compatible faces stand in) is shown as the face that
+    // stands in for it: else the dialog would pick some other face and
+    // drop the style with it.
+    QFont shown = font;
+    if (!font.family().isEmpty() && !QFontDatabase::hasFamily(font.family()))
+        shown.setFamily(QFontInfo(font).family());
+    m_fonts = new QFontDialog(shown, this);
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     m_fonts->setWindowFlags(Qt::Widget);
+    // Set in, Qt's dialog still takes Escape and Enter in its boxes for
+    // itself and would hide alone, leaving this one open and empty: its
+    // answer is this dialog's.
+    connect(m_fonts, &QDialog::accepted, this, &QDialog::accept);
+    connect(m_fonts, &QDialog::rejected, this, &QDialog::reject);
+    // Left alone by the user, the face stays the one it was.
+    m_presetFamily = font.family();
+    m_shownFamily = m_fonts->currentFont().family();
     setWindowTitle(m_fonts->windowTitle());
     setAccessibleName(windowTitle());
     nameFontParts();
@@ -35,6 +53,10 @@ FontColourDialog::FontColourDialog(const QFont &font, const QColor &colour, QWid
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    // Enter in the boxes takes the choice, as in the desktop's own dialog;
+    // Qt's set-in dialog, without buttons of its own, would swallow it.
+    m_fonts->installEventFilter(this);
 
     auto *colourRow = new QHBoxLayout;
     colourRow->addWidget(colourLabel);
@@ -83,9 +105,25 @@ void FontColourDialog::nameFontParts()
     }
 }
 
+bool FontColourDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_fonts && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 QFont FontColourDialog::selectedFont() const
 {
-    return m_fonts->currentFont();
+    QFont font = m_fonts->currentFont();
+    if (font.family() == m_shownFamily && !m_presetFamily.isEmpty())
+        font.setFamily(m_presetFamily);
+    return font;
 }
 
 void FontColourDialog::setColour(const QColor &colour)

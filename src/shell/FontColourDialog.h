@@ -16,12 +16,17 @@ class FontColourDialog : public QDialog
 public:
     FontColourDialog(const QFont &font, const QColor &colour, QWidget *parent = nullptr);
 
+    // The face, style, size and effects chosen; the preset's face while
+    // the user has not picked another.
     QFont selectedFont() const;
     QColor selectedColour() const { return m_colour; }
     void setColour(const QColor &colour);
 
     // Opens the colour choice; a test answers it through setColour.
     QPushButton *colourButton() const { return m_colourButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void nameFontParts();
@@ -30,4 +35,6 @@ private:
     QFontDialog *m_fonts = nullptr;
     QPushButton *m_colourButton = nullptr;
     QColor m_colour;
+    QString m_presetFamily;
+    QString m_shownFamily;
 };

@@ -7,6 +7,10 @@
 // "Opened" says that an instance runs; the lock tells whether the process
 // that set it is still alive, so a flag left by a process that died is
 // recognised as stale.
+//
+// A main window opened beside the instance ("Neues Fenster öffnen") holds a
+// window lock of its own, named after its process: the flag stays up while
+// any of them runs, whichever closes first.
 class InstanceLock
 {
 public:
@@ -22,9 +26,16 @@ public:
     bool isHeld() const { return m_file.isLocked(); }
     void release();
 
+    // Whether a main window other than this holder's runs: a live holder of
+    // the instance's lock or of a window lock, this object not counted.
+    bool othersRunning() const;
+
     // $XDG_RUNTIME_DIR/vorlesa.lock (Qt's runtime location).
     static QString defaultPath();
+    // The window lock of the process pid, beside the instance's lock.
+    static QString windowLockPath(qint64 pid);
 
 private:
+    QString m_path;
     QLockFile m_file;
 };

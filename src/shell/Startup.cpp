@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "openmsg.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <cmath>
@@ -61,8 +62,10 @@ bool Startup::serveAsMessenger(const QString &commandLine)
         return false;
     // Taken, the lock shows the flag stale: this process becomes the
     // instance, and takes the lock again as such.
+    // Free, it may still leave a main window of another start running,
+    // which serves the request as well.
     InstanceLock lock;
-    if (lock.tryAcquire())
+    if (lock.tryAcquire() && !lock.othersRunning())
         return false;
     SettingsTable::setWebRequest(true);
     return true;
@@ -125,14 +128,27 @@ bool Startup::instanceRunning()
     if (!opened)
         return false;
     // A running instance holds the lock; when it can be taken, the flag was
-    // left by a process that ended without unloading its main window.
-    return !m_lock.tryAcquire();
+    // left by a process that ended without unloading its main window,
+    // unless a main window opened beside that instance still runs.
+    if (!m_lock.tryAcquire())
+        return true;
+    if (!m_lock.othersRunning())
+        return false;
+    m_lock.release();
+    return true;
+}
+
+bool Startup::othersRunning() const
+{
+    return m_windowLock ? m_windowLock->othersRunning() : m_lock.othersRunning();
 }
 
 frmMain *Startup::loadMainWindow()
 {
     frmMain *window = m_factory ? m_factory() : new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The last main window of all takes the flag down.
+    window->setOthersRunning([this] { return othersRunning(); });
     m_mainWindow = window;
     connect(window, &QObject::destroyed, this, [this] {
         // Said while the window is still being taken apart.
@@ -140,6 +156,7 @@ frmMain *Startup::loadMainWindow()
         // The instance ends with its main window.
         if (m_role == Role::RunningInstance)
             m_lock.release();
+        m_windowLock.reset();
         onWindowGone();
     });
     return window;
@@ -149,9 +166,19 @@ void Startup::showOpenMsg()
 {
     m_dialog = new openmsg;
     connect(m_dialog, &openmsg::newWindowRequested, this, [this] {
-        // A second main window in this process; it leaves "Opened" alone.
-        if (!m_mainWindow)
-            loadMainWindow()->show();
+        // A second main window in this process, known to the others by its
+        // own lock. The flag is up already, unless the instance ended
+        // meanwhile; then this window is what the flag now stands for.
+        if (m_mainWindow)
+            return;
+        m_windowLock = std::make_unique<InstanceLock>(InstanceLock::windowLockPath(QCoreApplication::applicationPid()));
+        m_windowLock->tryAcquire();
+        frmMain *window = loadMainWindow();
+        connect(window, &frmMain::shownOnScreen, this, [] {
+            if (!SettingsTable::opened())
+                SettingsTable::setOpened(true);
+        }, Qt::SingleShotConnection);
+        window->show();
     });
     connect(m_dialog, &QObject::destroyed, this, [this] {
         m_dialog = nullptr;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class frmMain;
 class openmsg;
@@ -63,6 +64,8 @@ signals:
 private:
     void CheckRunningInstance();
     bool instanceRunning();
+    // Whether a main window of another start runs besides this process's.
+    bool othersRunning() const;
     void markOpened();
     frmMain *loadMainWindow();
     void showOpenMsg();
@@ -72,6 +75,8 @@ private:
     MainWindowFactory m_factory;
     Role m_role = Role::NotDecided;
     InstanceLock m_lock;
+    // Held by a main window opened beside the instance.
+    std::unique_ptr<InstanceLock> m_windowLock;
     QPointer<frmMain> m_mainWindow;
     QPointer<openmsg> m_dialog;
 };

@@ -83,7 +83,13 @@ frmMain::~frmMain()
     m_hotKeys = nullptr;
     delete m_tray;
     m_tray = nullptr;
-    SettingsTable::setOpened(false);
+    clearOpenedFlag();
+}
+
+void frmMain::clearOpenedFlag()
+{
+    if (!m_othersRunning || !m_othersRunning())
+        SettingsTable::setOpened(false);
 }
 
 void frmMain::createWindow()
@@ -366,15 +372,23 @@ QString frmMain::LastClipboardText() const
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // Every document window goes through its own closing first; one that
-    // stays open keeps the program open too.
+    // Every changed document is asked about before any window closes: a
+    // cancel at the last question keeps the earlier windows too. Then each
+    // goes through its own closing; one that stays open keeps the program
+    // open too.
+    if (!m_file->confirmCloseAll()) {
+        event->ignore();
+        return;
+    }
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot) {
         frmDocument *doc = document(slot);
         if (doc && !closeDocumentWindow(doc)) {
+            m_file->forgetCloseAnswers();
             event->ignore();
             return;
         }
     }
+    m_file->forgetCloseAnswers();
     Form_Unload();
     event->accept();
 }
@@ -383,7 +397,7 @@ void frmMain::Form_Unload()
 {
     // An unloaded window is never reported on screen.
     m_shownOnScreen = true;
-    SettingsTable::setOpened(false);
+    clearOpenedFlag();
     // Timer1 runs from load to unload: with the document windows gone no
     // tick may serve a request meant for a running instance.
     delete m_clipboardReader;
@@ -521,6 +535,9 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     sub->setSystemMenu(nullptr);
     sub->setAccessibleName(doc->windowTitle());
     connect(doc, &QWidget::windowTitleChanged, sub, &QWidget::setAccessibleName);
+    connect(doc, &QWidget::windowTitleChanged, this, &frmMain::queueTitleRefresh);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &frmMain::queueTitleRefresh);
+    connect(sub, &QObject::destroyed, this, &frmMain::queueTitleRefresh);
     // Whatever way the window goes, its slot is given back once.
     connect(doc, &QObject::destroyed, this, [this, slot] {
         if (!m_releasing && m_documents.DocumentSlotUsed(slot) && !m_documents.Documents(slot))
@@ -529,6 +546,27 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     sub->showMaximized();
     m_mdiArea->setActiveSubWindow(sub);
     return doc;
+}
+
+void frmMain::queueTitleRefresh()
+{
+    if (m_titleRefreshQueued || m_releasing)
+        return;
+    m_titleRefreshQueued = true;
+    QMetaObject::invokeMethod(this, &frmMain::refreshTitle, Qt::QueuedConnection);
+}
+
+void frmMain::refreshTitle()
+{
+    m_titleRefreshQueued = false;
+    if (!m_mdiArea)
+        return;
+    QString title = QStringLiteral("Vorlesa");
+    const QMdiSubWindow *sub = m_mdiArea->currentSubWindow();
+    if (sub && sub->isMaximized() && sub->widget() && !sub->widget()->windowTitle().isEmpty())
+        title += QStringLiteral(" - [") + sub->widget()->windowTitle() + QLatin1Char(']');
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 QMdiSubWindow *frmMain::subWindowOf(const frmDocument *doc) const
@@ -604,6 +642,7 @@ void frmMain::onSubWindowActivated(QMdiSubWindow *window)
     } else {
         setMenu();
     }
+    queueTitleRefresh();
     // The reader looks at the box of the window active at its tick.
     if (m_clipboardReader)
         m_clipboardReader->wake();

@@ -64,6 +64,10 @@ public:
     // The final release of the window object: "Opened" := 0 once more.
     ~frmMain() override;
 
+    // Whether a main window of another start still runs: then the unload
+    // and the final release leave "Opened" up for it. Unset, none does.
+    void setOthersRunning(std::function<bool()> othersRunning) { m_othersRunning = std::move(othersRunning); }
+
     // The slot of the active document window; when none is active it first
     // makes one ("Document <slot>"). 0 when no window can be made.
     int ActiveDocumentIndex();
@@ -194,6 +198,14 @@ private:
     void unregisterHotKeys();
     void unloadSecondaryWindows();
 
+    // The frame's title: "Vorlesa", with the caption of the maximised
+    // document in front. Qt's own joining of the two puts back the bare
+    // title whenever a maximised document closes, even with another one
+    // maximised in front: the title is made again once the frame has
+    // settled after each change.
+    void queueTitleRefresh();
+    void refreshTitle();
+
     QMdiSubWindow *subWindowOf(const frmDocument *document) const;
     void documentWindowClosed(int slot);
     void onSubWindowActivated(QMdiSubWindow *window);
@@ -227,6 +239,11 @@ private:
     GlobalHotKeys *m_hotKeys = nullptr;
     HotKeyProcedure *m_hotKeyProcedure = nullptr;
     std::array<bool, 5> m_hotKeyRegistered{};
+    // Takes "Opened" down unless another main window runs.
+    void clearOpenedFlag();
+
+    std::function<bool()> m_othersRunning;
     bool m_releasing = false;
+    bool m_titleRefreshQueued = false;
     bool m_shownOnScreen = false;
 };

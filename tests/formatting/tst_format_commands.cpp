@@ -28,6 +28,8 @@ private slots:
     void cleanup();
     void copyAndCutPutPlainText();
     void pasteInsertsRtfSourceFormatted();
+    void ctrlVPastesAsTheMenuDoes_data();
+    void ctrlVPastesAsTheMenuDoes();
     void caseChanges_data();
     void caseChanges();
     void fontOnMixedSelectionDoesNothing();
@@ -35,6 +37,8 @@ private slots:
     void fontAcceptedApplies();
     void fontDialogOffersAndAppliesTheColour();
     void fontDialogHoldsItsPreset();
+    void fontDialogEndsAsAWholeByItsKeys_data();
+    void fontDialogEndsAsAWholeByItsKeys();
     void bulletToggle();
     void scriptOffsets();
     void findDialogReplacesInTheActiveWindow();
@@ -105,6 +109,42 @@ void FormatCommandsTest::pasteInsertsRtfSourceFormatted()
     QTextCursor at(box()->document());
     at.setPosition(box()->positionFromOffset(6));
     QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+}
+
+void FormatCommandsTest::ctrlVPastesAsTheMenuDoes_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Bearbeiten > Einfügen") << false;
+    QTest::newRow("Ctrl+V in the box") << true;
+}
+
+// The key and the menu entry are one command: rich-text source on the
+// clipboard goes in formatted, as one undo step.
+void FormatCommandsTest::ctrlVPastesAsTheMenuDoes()
+{
+    QFETCH(bool, byKey);
+    setBoxText(QStringLiteral("vor nach"));
+    m_main->activateWindow();
+    box()->setFocus();
+    QTRY_VERIFY(box()->hasFocus());
+    select(4, 0);
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("{\\rtf1\\ansi {\\b Fett} normal}"));
+    m_main->setMenu();
+    const int steps = m_main->Undocls()->UndoCount();
+    if (byKey)
+        QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    else
+        trigger("mnuEditPaste");
+    QCOMPARE(box()->Text(), QStringLiteral("vor Fett normalnach"));
+    QTextCursor at(box()->document());
+    at.setPosition(box()->positionFromOffset(6));
+    QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+    at.setPosition(box()->positionFromOffset(11));
+    QVERIFY(at.charFormat().fontWeight() != QFont::Bold);
+    QCOMPARE(box()->SelStart(), 15);
+    QCOMPARE(m_main->Undocls()->UndoCount(), steps + 1);
+    QTest::keyClick(box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box()->Text(), QStringLiteral("vor nach"));
 }
 
 void FormatCommandsTest::caseChanges_data()
@@ -250,6 +290,64 @@ void FormatCommandsTest::fontDialogHoldsItsPreset()
         lists << list->accessibleName();
     }
     QCOMPARE(lists.size(), 3);
+}
+
+void FormatCommandsTest::fontDialogEndsAsAWholeByItsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter takes the choice") << int(Qt::Key_Return) << true;
+}
+
+// The desktop's own dialog, as the user meets it: Escape or Enter in its
+// boxes ends the whole dialog, and a face the user left alone stays the
+// selection's, even where the desktop shows a substitute for it.
+void FormatCommandsTest::fontDialogEndsAsAWholeByItsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, applies);
+    SettingsTable::setFontName(QStringLiteral("Vorher"));
+    setBoxText(QString());
+    box()->setSelRTF(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs28\\b dick}"));
+    select(0, 4);
+    QPointer<QDialog> shown;
+    bool sawDialog = false;
+    bool stillOpen = false;
+    QTimer::singleShot(0, this, [&] {
+        shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        sawDialog = true;
+        // The size box, where a user types a size and ends with a key.
+        QLineEdit *size = nullptr;
+        for (QLineEdit *edit : shown->findChildren<QLineEdit *>())
+            if (edit->text() == QLatin1String("14"))
+                size = edit;
+        QVERIFY(size);
+        if (applies) {
+            size->selectAll();
+            QTest::keyClicks(size, QStringLiteral("20"));
+        }
+        QTest::keyClick(size, Qt::Key(key));
+        // Ended, the dialog is hidden at once; one left open is closed
+        // here, so that the command can end.
+        if (shown->isVisible()) {
+            stillOpen = true;
+            shown->reject();
+        }
+    });
+    trigger("mnuFormatFont");
+    QVERIFY(sawDialog);
+    QVERIFY(!stillOpen);
+    QCOMPARE(SettingsTable::fontName(), QStringLiteral("Courier New"));
+    QCOMPARE(SettingsTable::fontSize().value_or(0), applies ? 20.0 : 14.0);
+    QVERIFY(SettingsTable::fontBold());
+    QTextCursor at(box()->document());
+    at.setPosition(box()->positionFromOffset(2));
+    const QFont font = at.charFormat().font();
+    QCOMPARE(font.family(), QStringLiteral("Courier New"));
+    QCOMPARE(font.pointSizeF(), applies ? 20.0 : 14.0);
 }
 
 void FormatCommandsTest::bulletToggle()

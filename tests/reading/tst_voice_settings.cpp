@@ -384,19 +384,44 @@ private slots:
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 7"));
     }
 
+    // Keys move the thumb as the mouse drags it: the voice and the status
+    // bar follow at once, and the window's close stores the rate.
+    void keysMoveTheSlidersAsDraggingDoes()
+    {
+        ReadingFixture f;
+        frmDocument *doc = f.load();
+        QSlider *rate = f.panel()->cpvSlider1();
+        QSlider *volume = f.panel()->cpvSlider2();
+        QTest::keyClick(rate, Qt::Key_Right);
+        QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 0"));
+        QTest::keyClick(rate, Qt::Key_PageUp);
+        QTest::keyClick(rate, Qt::Key_End);
+        QTest::keyClick(rate, Qt::Key_End);   // at the end already: nothing to follow
+        QTest::keyClick(volume, Qt::Key_PageDown);
+        QCOMPARE(f.voice.calls, (QStringList{"setRate(0)", "setRate(6)", "setRate(10)", "setVolume(70)"}));
+        QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 10"));
+        QVERIFY(doc->close());
+        QCOMPARE(stored("Speed"), QStringLiteral("10"));
+    }
+
     void check1FollowsTrayEntryAndActivation()
     {
         ReadingFixture f;
         frmDocument *doc = f.load();
         QCheckBox *box = f.panel()->Check1();
+        // The load shows the box as it starts, though it does not change.
+        QCOMPARE(f.host.autoReadClipboard, QList<bool>{true});
         box->setChecked(false);
-        QCOMPARE(f.host.autoReadClipboard, QList<bool>{false});
+        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{true, false}));
         QCOMPARE(doc->autoReadClipboardValue(), 0);
 
         // Nothing stored yet: activation takes the default "1".
         doc->Form_Activate();
         QVERIFY(box->isChecked());
-        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{false, true}));
+        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{true, false, true}));
+        // Once for each activation, changed or not.
+        doc->Form_Activate();
+        QCOMPARE(f.host.autoReadClipboard, (QList<bool>{true, false, true, true}));
 
         store("AutoReadClipboard", "0");
         doc->Form_Activate();

@@ -65,7 +65,8 @@ private slots:
     void fullDiskChild();
     void closingSteps_data();
     void closingSteps();
-    void exitClosesEveryWindowThroughTheSameSteps();
+    void exitAsksEveryQuestionBeforeClosingAnyWindow_data();
+    void exitAsksEveryQuestionBeforeClosingAnyWindow();
     void printWithoutWindowOrPrinterSaysSo();
 
 private:
@@ -711,21 +712,61 @@ void TestFileCommands::closingSteps()
     QFile::remove(path);
 }
 
-void TestFileCommands::exitClosesEveryWindowThroughTheSameSteps()
+void TestFileCommands::exitAsksEveryQuestionBeforeClosingAnyWindow_data()
 {
-    frmDocument *second = m_window->mnuFileNew_Click();
-    second->rtfText()->setText(QStringLiteral("ungespeichert"));
-    m_fixture.answer = QMessageBox::Cancel;
-    QVERIFY(!m_window->close());
-    QCOMPARE(m_fixture.questions.size(), 1);
-    QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
-    QVERIFY(m_window->document(second->Tag().toInt()));
+    QTest::addColumn<QList<int>>("answers"); // for the changed windows, in slot order
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("No, then Cancel") << QList<int>{QMessageBox::No, QMessageBox::Cancel} << 2 << false;
+    QTest::newRow("Cancel at the first") << QList<int>{QMessageBox::Cancel} << 1 << false;
+    QTest::newRow("Yes, Save As cancelled") << QList<int>{QMessageBox::Yes} << 1 << false;
+    QTest::newRow("No to both") << QList<int>{QMessageBox::No, QMessageBox::No} << 2 << true;
+}
 
-    m_fixture.answer = QMessageBox::No;
-    QVERIFY(m_window->close());
-    QCOMPARE(m_fixture.questions.size(), 2);
-    QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+// A cancel at any question keeps every window as it was, also those whose
+// questions came before; each window is asked once.
+void TestFileCommands::exitAsksEveryQuestionBeforeClosingAnyWindow()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, closes);
+    // Three windows without a file: a Yes asks for a name.
+    m_window->mnuFileClose_Click();
+    QList<QPointer<frmDocument>> docs;
+    for (int i = 0; i < 3; ++i)
+        docs.append(m_window->mnuFileNew_Click());
+    docs.first()->rtfText()->setText(QStringLiteral("erstes"));
+    docs.last()->rtfText()->setText(QStringLiteral("drittes"));
+    m_window->mdiArea()->setActiveSubWindow(m_window->mdiArea()->subWindowList().at(1));
+    QList<frmDocument *> asked;
+    commands().setQuestionPresenter([&](const QString &text) {
+        m_fixture.questions.append(text);
+        asked.append(active());
+        return answers.isEmpty() ? QMessageBox::Cancel : QMessageBox::StandardButton(answers.takeFirst());
+    });
+
+    m_window->findChild<QAction *>(QStringLiteral("mnuFileExit"))->trigger();
+
+    QCOMPARE(m_fixture.questions.size(), questions);
+    // The window asked about is the one in front while its question is shown.
+    QCOMPARE(asked.first(), docs[0].data());
+    if (questions > 1)
+        QCOMPARE(asked.at(1), docs[2].data());
+    if (closes) {
+        QVERIFY(!m_window->isVisible());
+        QTRY_VERIFY(!docs[0] && !docs[1] && !docs[2]);
+        QCOMPARE(m_window->documents().DocumentCount, qint16(0));
+        return;
+    }
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(windowCount(), 3);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(3));
+    for (int slot = 1; slot <= 3; ++slot)
+        QCOMPARE(m_window->document(slot), docs[slot - 1].data());
+    QCOMPARE(docs[0]->rtfText()->Text(), QStringLiteral("erstes"));
+    QVERIFY(changed(docs[0]) && changed(docs[2]));
+    // The window in front before the exit is in front again.
+    QCOMPARE(active(), docs[1].data());
 }
 
 void TestFileCommands::printWithoutWindowOrPrinterSaysSo()

@@ -66,10 +66,14 @@ private slots:
     void lineNumber();
     void cancelledCloseKeepsTheSlot();
     void closeWithoutActiveWindowMakesOneAndClosesIt();
+    void titleNamesTheDocumentLeftInFront_data();
+    void titleNamesTheDocumentLeftInFront();
     void readingEntriesCallTheActiveWindow_data();
     void readingEntriesCallTheActiveWindow();
     void readingEntriesWithoutWindowDoNothing();
     void readingStateShowsInTheMenus();
+    void trayReadEntryFollowsTheBoxFromTheStart_data();
+    void trayReadEntryFollowsTheBoxFromTheStart();
     void allSlotsTaken();
     void menuCommandsAreCallableByName();
     void cascadeUnmaximises();
@@ -502,6 +506,38 @@ void TestMainWindow::readingStateShowsInTheMenus()
     QCOMPARE(state("mnuTrayReadClipboard"), QStringLiteral("on"));
 }
 
+void TestMainWindow::trayReadEntryFollowsTheBoxFromTheStart_data()
+{
+    QTest::addColumn<QString>("stored"); // "" = a fresh profile
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("fresh profile") << "" << true;
+    QTest::newRow("stored 1") << "1" << true;
+    QTest::newRow("stored 0") << "0" << false;
+}
+
+// "Aus Zwischenanlage vorlesen" is offered only while the box of the
+// window in front leaves the clipboard to the user, from the first window on.
+void TestMainWindow::trayReadEntryFollowsTheBoxFromTheStart()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, checked);
+    delete m_window;
+    m_window = nullptr;
+    QFile::remove(mdlRegistry::storeFilePath());
+    if (!stored.isEmpty())
+        mdlRegistry::WriteRegString(RegistryPaths::setting(QStringLiteral("AutoReadClipboard")), stored);
+    m_window = m_fixture.make();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QAction *entry = m_window->findChild<QAction *>(QStringLiteral("mnuTrayReadClipboard"));
+    QCOMPARE(m_window->activeDocument()->autoReadClipboardValue(), checked ? 1 : 0);
+    QCOMPARE(entry->isEnabled(), !checked);
+
+    // A second window follows the same stored value.
+    m_window->mnuFileNew_Click();
+    QCOMPARE(entry->isEnabled(), !checked);
+}
+
 void TestMainWindow::allSlotsTaken()
 {
     for (int i = 2; i <= DocumentTable::SlotCount; ++i)
@@ -537,6 +573,41 @@ void TestMainWindow::cascadeUnmaximises()
     m_window->findChild<QAction *>("mnuWindowCascade")->trigger();
     QVERIFY(!sub->isMaximized());
     QVERIFY(m_window->mdiArea()->viewport()->rect().contains(sub->geometry()));
+}
+
+void TestMainWindow::titleNamesTheDocumentLeftInFront_data()
+{
+    QTest::addColumn<int>("closed"); // the slot closed of three
+    QTest::newRow("the one in front") << 3;
+    QTest::newRow("one behind") << 1;
+}
+
+// The frame's title names the maximised document in front, also once
+// another has closed.
+void TestMainWindow::titleNamesTheDocumentLeftInFront()
+{
+    QFETCH(int, closed);
+    m_window->mnuFileNew_Click();
+    m_window->mnuFileNew_Click();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa - [Document 3]"));
+    auto *doomed = m_window->document(closed);
+    QVERIFY(m_window->closeDocumentWindow(doomed));
+    QTRY_VERIFY(!m_window->mdiArea()->subWindowList().contains(qobject_cast<QMdiSubWindow *>(doomed)));
+    QCoreApplication::processEvents();
+    const frmDocument *front = m_window->activeDocument();
+    QVERIFY(front);
+    QVERIFY(front->Tag() != QString::number(closed));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa - [") + front->windowTitle() + QLatin1Char(']'));
+    // A window made after that names itself alone.
+    frmDocument *next = m_window->mnuFileNew_Click();
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa - [") + next->windowTitle() + QLatin1Char(']'));
+    m_window->mnuFileClose_Click();
+
+    // The last one closed, the title is the program's alone.
+    m_window->mnuFileClose_Click();
+    m_window->mnuFileClose_Click();
+    QTRY_COMPARE(m_window->mdiArea()->subWindowList().size(), 0);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vorlesa"));
 }
 
 void TestMainWindow::tileVertically()

@@ -45,6 +45,8 @@ private slots:
     void roles();
     void okEndsTheSecondStartAndChangesNothing();
     void newWindowOpensAMainWindowWithoutTheFlag();
+    void flagStaysUpWhileAnyMainWindowRuns_data();
+    void flagStaysUpWhileAnyMainWindowRuns();
     void instanceEndsWithItsMainWindow();
     void windowClosedBeforeItsFirstPaintLeavesTheFlagDown();
     void messengerServedBeforeTheApplication_data();
@@ -235,10 +237,54 @@ void TestStartup::newWindowOpensAMainWindowWithoutTheFlag()
     QVERIFY(!startup->holdsInstanceLock());
     QCOMPARE(finished.count(), 0);
 
-    // Its unload resets the flag all the same, and the process ends.
+    // The instance still runs: its flag stays up, and the process ends.
     startup->mainWindow()->close();
     QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
+}
+
+void TestStartup::flagStaysUpWhileAnyMainWindowRuns_data()
+{
+    QTest::addColumn<bool>("instanceFirst");
+    QTest::newRow("second window closed first") << false;
+    QTest::newRow("instance closed first") << true;
+}
+
+// Two main windows, the instance's and one opened by "Neues Fenster
+// öffnen": whichever closes first, the other still serves requests, and
+// only the last one takes the flag down.
+void TestStartup::flagStaysUpWhileAnyMainWindowRuns()
+{
+    QFETCH(bool, instanceFirst);
+    Startup *instance = makeStartup(QString());
+    instance->Main();
+    QTRY_COMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
+    Startup second{QString()};
+    second.setMainWindowFactory([this] { return m_fixture.make(); });
+    second.Main();
+    QCOMPARE(second.role(), Startup::Role::SecondStart);
+    QTest::mouseClick(second.dialog()->Command2(), Qt::LeftButton);
+    QTRY_VERIFY(!second.dialog());
+    QVERIFY(second.mainWindow());
+
+    Startup *closing = instanceFirst ? instance : &second;
+    Startup *staying = instanceFirst ? &second : instance;
+    closing->mainWindow()->close();
+    QTRY_VERIFY(!closing->mainWindow());
+    QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("1"));
+    // A request is left for the window still open; a plain start offers
+    // another window.
+    QVERIFY(Startup::serveAsMessenger(QStringLiteral("300")));
+    {
+        Startup third{QStringLiteral("abc")};
+        third.Main();
+        QCOMPARE(third.role(), Startup::Role::SecondStart);
+    }
+
+    staying->mainWindow()->close();
+    QTRY_VERIFY(!staying->mainWindow());
     QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("0"));
+    QVERIFY(!Startup::serveAsMessenger(QStringLiteral("300")));
 }
 
 void TestStartup::instanceEndsWithItsMainWindow()
