@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps configure build clean
+.PHONY: run test bench deps configure build program clean
 
 deps:
 	@scripts/install-deps
@@ -13,7 +13,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone, with its plugins and its application folder; the
+# tests and benchmarks are built by their own targets.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vorlesa
+
+run: program
 	@scripts/run-vorlesa $(BUILD)/app/vorlesa
 
 # The skip tests that match the sound on the sink against the rendered
