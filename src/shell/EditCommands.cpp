@@ -18,12 +18,6 @@ EditCommands::EditCommands(frmMain &window)
 {
 }
 
-const QStringList &EditCommands::notYetAvailable()
-{
-    static const QStringList names;
-    return names;
-}
-
 void EditCommands::connectActions(MainActions &actions)
 {
     auto on = [this, &actions](const char *name, void (EditCommands::*handler)()) {

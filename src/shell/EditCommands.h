@@ -23,9 +23,6 @@ public:
     // Connects the entries whose commands are part of the program.
     void connectActions(MainActions &actions);
 
-    // The entries of "&Bearbeiten" whose commands are not part of the program
-    // yet: they stay disabled, and leave this list as their handlers come.
-    static const QStringList &notYetAvailable();
 
     // The find dialog while it is loaded, else null.
     frmFind *findDialog() const;

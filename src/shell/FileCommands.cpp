@@ -33,12 +33,6 @@ FileCommands::FileCommands(frmMain &window)
 
 FileCommands::~FileCommands() = default;
 
-const QStringList &FileCommands::notYetAvailable()
-{
-    static const QStringList names;
-    return names;
-}
-
 QString FileCommands::openFilter()
 {
     return QStringLiteral("Text files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf|Word files (*.doc)|*.doc|"

@@ -40,9 +40,6 @@ public:
     // Connects the entries and buttons whose commands live here.
     void connectActions(MainActions &actions);
 
-    // The entries and buttons of this menu whose commands are not part of
-    // the program yet: they stay disabled.
-    static const QStringList &notYetAvailable();
 
     // The shared file dialog; its FileName keeps its value between uses.
     CommonDialog &dlgCommonDialog() { return m_dialog; }

@@ -84,12 +84,6 @@ FormatCommands::FormatCommands(frmMain &window)
 {
 }
 
-const QStringList &FormatCommands::notYetAvailable()
-{
-    static const QStringList names;
-    return names;
-}
-
 void FormatCommands::connectActions(MainActions &actions)
 {
     auto on = [this, &actions](const char *name, void (FormatCommands::*handler)()) {

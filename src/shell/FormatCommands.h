@@ -37,9 +37,6 @@ public:
     // Connects the entries whose commands are part of the program.
     void connectActions(MainActions &actions);
 
-    // The entries of "&Format" whose commands are not part of the program
-    // yet: they stay disabled, and leave this list as their handlers come.
-    static const QStringList &notYetAvailable();
 
     // The desktop's font dialog unless a test stands in for the user.
     void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }

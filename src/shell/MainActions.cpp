@@ -29,24 +29,11 @@ bool MainActions::contains(const QString &name) const
 void MainActions::setEnabled(const QString &name, bool enabled)
 {
     if (QAction *a = action(name))
-        a->setEnabled(enabled && isAvailable(name));
+        a->setEnabled(enabled);
 }
 
 void MainActions::setVisible(const QString &name, bool visible)
 {
     if (QAction *a = action(name))
         a->setVisible(visible);
-}
-
-void MainActions::markUnavailable(const QString &name)
-{
-    if (QAction *a = action(name)) {
-        m_unavailable.insert(name);
-        a->setEnabled(false);
-    }
-}
-
-bool MainActions::isAvailable(const QString &name) const
-{
-    return !m_unavailable.contains(name);
 }

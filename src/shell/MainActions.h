@@ -30,11 +30,7 @@ public:
     void setEnabled(const QString &name, bool enabled);
     void setVisible(const QString &name, bool visible);
 
-    void markUnavailable(const QString &name);
-    bool isAvailable(const QString &name) const;
-
 private:
     QHash<QString, QAction *> m_actions;
     QStringList m_order;
-    QSet<QString> m_unavailable;
 };

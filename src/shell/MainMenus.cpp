@@ -58,15 +58,6 @@ const char *const WebToolBarButtons[] = {"Back", "Forward", "Stop", "SepStop", "
 
 } // namespace
 
-const QStringList &MainMenus::notYetAvailable()
-{
-    // Each command class names its entries still without a handler. They
-    // are shown but stay disabled.
-    static const QStringList names = FileCommands::notYetAvailable() + EditCommands::notYetAvailable()
-        + FormatCommands::notYetAvailable() + WebsiteCommands::notYetAvailable();
-    return names;
-}
-
 const char *MainMenus::operationFor(const QString &name)
 {
     for (const NamedOperation &entry : ByName)
@@ -117,7 +108,6 @@ MainMenus::MainMenus(QMainWindow *window, MainActions &actions, const QMetaObjec
     createPopUpMenu();
     createToolBarButtons();
     createWebToolBarButtons();
-    applyAvailability();
 }
 
 QAction *MainMenus::action(const QString &name) const
@@ -138,18 +128,6 @@ QStringList MainMenus::entryNames() const
     return m_entryOrder;
 }
 
-bool MainMenus::isAvailable(const QString &name) const
-{
-    if (notYetAvailable().contains(name))
-        return false;
-    if (const char *operation = operationFor(name)) {
-        const QByteArray signature = QByteArray(operation) + "()";
-        const int index = m_documentWindow.indexOfMethod(signature.constData());
-        return index >= 0 && m_documentWindow.method(index).access() == QMetaMethod::Public;
-    }
-    return true;
-}
-
 void MainMenus::setEnabled(const QString &name, bool enabled)
 {
     m_actions.setEnabled(name, enabled);
@@ -158,13 +136,6 @@ void MainMenus::setEnabled(const QString &name, bool enabled)
 void MainMenus::setVisible(const QString &name, bool visible)
 {
     m_actions.setVisible(name, visible);
-}
-
-void MainMenus::applyAvailability()
-{
-    for (const QString &name : m_actions.names())
-        if (!isAvailable(name))
-            m_actions.markUnavailable(name);
 }
 
 QMenu *MainMenus::addTopMenu(const char *name, const QString &caption)

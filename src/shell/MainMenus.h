@@ -35,12 +35,9 @@ public:
     QMenuBar *menuBar() const { return m_menuBar; }
     MainActions &actions() const { return m_actions; }
 
-    // Sets an entry's or a menu's enabled state; an unavailable entry stays
-    // disabled.
+    // Sets an entry's or a menu's enabled state.
     void setEnabled(const QString &name, bool enabled);
     void setVisible(const QString &name, bool visible);
-
-    bool isAvailable(const QString &name) const;
 
     // The main toolbar's buttons by their keys, left to right, separators
     // included. The actions exist from the start, so the menu state keeps
@@ -53,9 +50,6 @@ public:
     // The document window operation an entry calls by name ("SpeakBtn_Click"),
     // or null for an entry handled otherwise.
     static const char *operationFor(const QString &name);
-
-    // The entries without a handler yet.
-    static const QStringList &notYetAvailable();
 
     // Every menu and entry name (separators and the window list excluded).
     QStringList entryNames() const;
@@ -78,7 +72,6 @@ private:
     void createTrayMenu();
     void createToolBarButtons();
     void createWebToolBarButtons();
-    void applyAvailability();
 
     QMainWindow *m_window;
     QMenuBar *m_menuBar;

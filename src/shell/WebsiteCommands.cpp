@@ -18,12 +18,6 @@ WebsiteCommands::WebsiteCommands(frmMain &window)
 {
 }
 
-const QStringList &WebsiteCommands::notYetAvailable()
-{
-    static const QStringList names;
-    return names;
-}
-
 void WebsiteCommands::connectActions(MainActions &actions)
 {
     for (const SiteTable::Site &site : SiteTable::sites()) {

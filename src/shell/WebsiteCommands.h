@@ -20,9 +20,6 @@ public:
     // Connects the entries whose commands are part of the program.
     void connectActions(MainActions &actions);
 
-    // The entries of "Web&site" whose commands are not part of the program
-    // yet: they stay disabled, and leave this list as their handlers come.
-    static const QStringList &notYetAvailable();
 
 public slots:
     // A site entry by its name ("mnuBBC"): the active window shows the web

@@ -29,10 +29,12 @@ private slots:
             QVERIFY2(actions.contains(entry.first), qPrintable(entry.first));
         for (const auto &button : result.toolbarButtons)
             QVERIFY2(actions.contains(button.first), qPrintable(button.first));
-        for (const QString &name : MainMenus::notYetAvailable())
-            QVERIFY2(actions.contains(name), qPrintable(name));
         for (const char *menu : {"Popmenu", "mnuPopUp", "mnuWindow", "mnuInsert"})
             QVERIFY(menus.menu(QString::fromLatin1(menu)));
+        // An entry that calls the document window by name finds its operation there.
+        for (const QString &name : menus.entryNames())
+            if (const char *operation = MainMenus::operationFor(name))
+                QVERIFY2(frmDocument::staticMetaObject.indexOfMethod(QByteArray(operation) + "()") >= 0, operation);
     }
 
     // The toolbar's buttons are found by key, whatever their place: the
@@ -47,12 +49,8 @@ private slots:
             QCOMPARE(actions.action(key)->objectName(), key);
         QVERIFY(actions.action(QStringLiteral("SepPrint"))->isSeparator());
         QCOMPARE(actions.action(QStringLiteral("Save"))->toolTip(), QStringLiteral("Speichern"));
-        // Enabled by the rule only while its command is there.
         actions.setEnabled(QStringLiteral("Save"), true);
         QVERIFY(actions.action(QStringLiteral("Save"))->isEnabled());
-        actions.markUnavailable(QStringLiteral("Save"));
-        actions.setEnabled(QStringLiteral("Save"), true);
-        QVERIFY(!actions.action(QStringLiteral("Save"))->isEnabled());
         actions.setEnabled(QStringLiteral("New"), false);
         QVERIFY(!actions.action(QStringLiteral("New"))->isEnabled());
         actions.setEnabled(QStringLiteral("New"), true);

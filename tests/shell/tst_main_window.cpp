@@ -60,7 +60,7 @@ private slots:
     void menuTree();
     void menuBarShowsNeitherTheTrayNorTheInsertMenu();
     void windowListEndsTheWindowMenu();
-    void entriesWithoutHandlerStayDisabled();
+    void commandEntriesAreEnabled();
     void menuStateFollowsDocumentsSelectionAndClipboard();
     void pageCopiedByADocumentWindowCountsAsRead();
     void lineNumber();
@@ -297,20 +297,13 @@ void TestMainWindow::windowListEndsTheWindowMenu()
     QVERIFY(menu->actions()[7]->isChecked());
 }
 
-void TestMainWindow::entriesWithoutHandlerStayDisabled()
+void TestMainWindow::commandEntriesAreEnabled()
 {
     m_window->setMenu();
-    for (const QString &name : MainMenus::notYetAvailable()) {
-        QAction *a = m_window->findChild<QAction *>(name);
-        QVERIFY2(a, qPrintable(name));
-        QVERIFY2(!a->isEnabled(), qPrintable(name));
-    }
     for (const char *name : {"mnuFileNew", "mnuFileClose", "mnuFileExit", "mnuCtlSpeak", "mnuWindowCascade",
                              "mnuHelphelp", "mnuHelpAbout", "mnuTrayShowSoftware", "mnuTrayExit", "mnuPopSpeak"})
         QVERIFY2(m_window->findChild<QAction *>(name)->isEnabled(), name);
-    // By-name entries follow what the document window offers.
-    const bool hasPlay = frmDocument::staticMetaObject.indexOfMethod("Play_Click()") >= 0;
-    QCOMPARE(m_window->findChild<QAction *>("mnuCtlFile")->isEnabled(), hasPlay);
+    QVERIFY(m_window->findChild<QAction *>("mnuCtlFile")->isEnabled());
 }
 
 // A web page the window copied to read or save it is not read once more

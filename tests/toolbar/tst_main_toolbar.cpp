@@ -84,7 +84,7 @@ void MainToolbarTest::enabledStatesWithAndWithoutDocument()
     m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("etwas"));
     m_main->setMenu();
     for (const char *key : {"New", "Save", "Print", "Cut", "Copy", "Paste", "Web"})
-        QVERIFY2(button(key)->isEnabled() || !m_main->actions().isAvailable(QString::fromLatin1(key)), key);
+        QVERIFY2(button(key)->isEnabled(), key);
 
     m_main->closeDocumentWindow(doc);
     QTRY_VERIFY(!m_main->activeDocument());
@@ -93,7 +93,7 @@ void MainToolbarTest::enabledStatesWithAndWithoutDocument()
         QVERIFY2(!button(key)->isEnabled(), key);
     for (const char *key : {"New", "Cut", "Web"})
         QVERIFY2(button(key)->isEnabled(), key);
-    QCOMPARE(button("Open")->isEnabled(), m_main->actions().isAvailable(QStringLiteral("Open")));
+    QVERIFY(button("Open")->isEnabled());
 
     // The Web button with no document says the same as for an unsaved one.
     button("Web")->trigger();
