@@ -81,6 +81,14 @@ void EditCommands::mnuEditSelectAll_Click()
     box->setSelLength(box->TextLength());
 }
 
+void EditCommands::unloadFindDialog()
+{
+    if (!m_find)
+        return;
+    m_find->close();
+    delete m_find.data();
+}
+
 void EditCommands::mnuEditFind_Click()
 {
     if (m_find) {

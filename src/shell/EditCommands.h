@@ -20,12 +20,12 @@ class EditCommands : public QObject
 public:
     explicit EditCommands(frmMain &window);
 
-    // Connects the entries whose commands are part of the program.
     void connectActions(MainActions &actions);
-
 
     // The find dialog while it is loaded, else null.
     frmFind *findDialog() const;
+    // Closes and unloads the find dialog, where loaded.
+    void unloadFindDialog();
 
 public slots:
     void mnuEditCut_Click();

@@ -34,7 +34,7 @@ public:
 
     explicit FormatCommands(frmMain &window);
 
-    // Connects the entries whose commands are part of the program.
+    // Connects the entries of this menu.
     void connectActions(MainActions &actions);
 
 

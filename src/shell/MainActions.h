@@ -13,9 +13,6 @@ class QAction;
 // the toolbar's keys "Save", "Print"), never by its place in a menu or a
 // bar. A name the registry lacks is a fault of the code that asks, reported
 // through UnknownName: it stops a debug build and the tests.
-//
-// An action whose command is not part of the program yet is marked
-// unavailable: it stays disabled whatever the menu state asks for.
 class MainActions
 {
 public:

@@ -17,7 +17,7 @@ class WebsiteCommands : public QObject
 public:
     explicit WebsiteCommands(frmMain &window);
 
-    // Connects the entries whose commands are part of the program.
+    // Connects the entries of this menu.
     void connectActions(MainActions &actions);
 
 

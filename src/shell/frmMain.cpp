@@ -26,7 +26,6 @@
 #include "VoiceSettingsPanel.h"
 #include "Twips.h"
 #include "WebsiteCommands.h"
-#include "RichTextBox.h"
 #include "WindowCommands.h"
 #include "clsUndo.h"
 #include "frmDocument.h"
@@ -426,10 +425,10 @@ void frmMain::unregisterHotKeys()
             m_hotKeys->UnregisterHotKey(id);
 }
 
-// frmFind, AboutBox and frmDockDemo, in this order, where loaded. The
-// find dialog is not part of the program yet.
+// frmFind, AboutBox and frmDockDemo, in this order, where loaded.
 void frmMain::unloadSecondaryWindows()
 {
+    m_edit->unloadFindDialog();
     m_help->unloadAboutBox();
     m_docking->unloadDockBar();
 }

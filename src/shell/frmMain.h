@@ -134,8 +134,8 @@ public:
     bool trayIconShown() const;
     TrayController *tray() const { return m_tray; }
 
-    // Whether Ctrl+F5, Ctrl+F6, Ctrl+F7 (ids 0, 1, 2) were registered at
-    // load; a key another program holds stays false.
+    // Whether each hot key (Ctrl+F5 to Ctrl+F9, ids 0 to 4) was registered
+    // at load; a key another program holds stays false.
     const std::array<bool, 5> &HotKeyRegistered() const { return m_hotKeyRegistered; }
     // The clipboard's text as the clipboard reader last left it (with the
     // space mark); empty once the window has unloaded.
