@@ -2,7 +2,6 @@
 
 #include "CommandsByName.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 HotKeyProcedure::HotKeyProcedure(WindowProcedureChain &window, ActiveDocument activeDocument,
@@ -40,9 +39,14 @@ qintptr HotKeyProcedure::HotKeyWindowProc(QWidget *, quint32 message, quintptr w
 
 void HotKeyProcedure::DispatchHotKey(quint8 id)
 {
-    QCoreApplication::processEvents();
+    // The command waits behind the events already pending (a tick that
+    // reads the clipboard comes first) instead of running them in a nested
+    // loop inside the key's own delivery, where any of them could start,
+    // stop or close what the command then touches.
     static const char *const commands[] = {"ReadClipbdBtn_Click", "StopBtn_Click", "PauseBtn_Click",
                                            "PreviousSentence", "NextSentence"};
     const char *command = commands[id < 5 ? id : 2];
-    CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, command);
+    QMetaObject::invokeMethod(this, [this, command] {
+        CommandsByName::invoke(m_activeDocument ? m_activeDocument() : nullptr, command);
+    }, Qt::QueuedConnection);
 }

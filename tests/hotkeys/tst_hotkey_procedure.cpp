@@ -63,7 +63,7 @@ private slots:
         procedure.install();
 
         QCOMPARE(chain.SendMessage(WindowMessages::WM_HOTKEY, quintptr(id), 0), qintptr(1));
-        QCOMPARE(log, QStringList{command});
+        QTRY_COMPARE(log, QStringList{command});
         QVERIFY(passedOn.isEmpty());
     }
 
@@ -91,7 +91,7 @@ private slots:
 
         // No active document window: the hot key is consumed and does nothing.
         QCOMPARE(chain.SendMessage(WindowMessages::WM_HOTKEY, 0, 0), qintptr(1));
-        QCOMPARE(activeAsked, 1);
+        QTRY_COMPARE(activeAsked, 1);
         QCOMPARE(passedOn.size(), 1);
 
         // Restoring the saved procedure takes the hot-key procedure out.
@@ -111,7 +111,8 @@ private slots:
 
         QMetaObject::invokeMethod(this, [&] { log << QStringLiteral("pending"); }, Qt::QueuedConnection);
         procedure.DispatchHotKey(1);
-        QCOMPARE(log, (QStringList{QStringLiteral("pending"), QStringLiteral("StopBtn_Click")}));
+        QVERIFY(log.isEmpty());   // never inside the key's own delivery
+        QTRY_COMPARE(log, (QStringList{QStringLiteral("pending"), QStringLiteral("StopBtn_Click")}));
     }
 
     void procedureGoneMessagesPassOn()

@@ -174,7 +174,7 @@ void TestE2eMainWindow::chainRunsHotKeysThenTrayThenOwnUntilUnload()
     WindowProcedureChain &chain = m_window->windowProcedures();
 
     QCOMPARE(chain.SendMessage(WindowMessages::WM_HOTKEY, 0, 0), qintptr(1));
-    QCOMPARE(voice->spoken, QStringList{QStringLiteral("Aus der Kette")});
+    QTRY_COMPARE(voice->spoken, QStringList{QStringLiteral("Aus der Kette")});
     chain.SendMessage(WindowMessages::WM_USER, 0, WindowMessages::WM_RBUTTONUP);
     QTRY_VERIFY(popmenu->isVisible());
     popmenu->close();
