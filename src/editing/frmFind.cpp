@@ -192,88 +192,52 @@ QString frmFind::replaceText() const
 
 void frmFind::cmdFind_Click()
 {
-    FindTarget *target = m_activeTarget ? m_activeTarget() : nullptr;
-    if (!target)
-        return;
-    findFromState(*target);
-}
-
-void frmFind::findFromState(FindTarget &target)
-{
-    const int bits = options();
-    if (m_cmdFind->text() != kRestart) {
-        const int start = target.selStart() + target.selLength();
-        if (target.find(findText(), start, bits) < 0) {
-            showMessage(QStringLiteral("Der Bereich wurde durchsucht."));
-            m_cmdFind->setText(kContinue);
-            setReplaceButtonsEnabled(false);
-        } else {
-            target.focusBox();
-        }
-        return;
-    }
-    if (target.find(findText(), 0, bits) < 0) {
-        showMessage(QStringLiteral("Text nicht gefunden"));
-        m_cmdFind->setText(kContinue);
-    } else {
-        target.focusBox();
-        setReplaceButtonsEnabled(true);
-        m_cmdFind->setText(kFindNext);
-    }
-}
-
-void frmFind::replaceSelection(FindTarget &target)
-{
-    // Exactly the find text, case included, whatever the match-case option.
-    if (target.selText() == findText())
-        target.insertText(replaceText());
+    if (FindTarget *target = m_activeTarget ? m_activeTarget() : nullptr)
+        present(m_session.find(*target, findText(), options()));
 }
 
 void frmFind::cmdReplace_Click()
 {
-    if (m_cmdReplace->text() == kExpand) {
+    if (!m_expanded) {
         setExpandedLayout();
         return;
     }
-    const int bits = options();
     if (findText().isEmpty())
         return;
-    FindTarget *target = m_activeTarget ? m_activeTarget() : nullptr;
-    if (!target)
-        return;
-    if (target->selText() == findText()) {
-        replaceSelection(*target);
-    } else {
-        findFromState(*target);
-        replaceSelection(*target);
-    }
-    const int start = target->selStart() + target->selLength();
-    if (target->find(findText(), start, bits) < 0) {
-        showMessage(QStringLiteral("Text nicht gefunden"));
-        m_cmdFind->setText(kRestart);
-        setReplaceButtonsEnabled(false);
-    } else {
-        target->focusBox();
-    }
+    if (FindTarget *target = m_activeTarget ? m_activeTarget() : nullptr)
+        present(m_session.replace(*target, findText(), replaceText(), options()));
 }
 
 void frmFind::cmdReplaceAll_Click()
 {
     if (findText().isEmpty())
         return;
-    FindTarget *target = m_activeTarget ? m_activeTarget() : nullptr;
-    if (!target)
-        return;
-    const int bits = options();
-    // Counted in full: a 16-bit count would stop a long document halfway
-    // with an overflow after the first 32,767 replacements.
-    const qint64 count = target->replaceAll(findText(), replaceText(), bits);
-    if (count > 0) {
-        showMessage(QStringLiteral("Der Bereich wurde durchsucht. ") + QStringLiteral("\r\n") + QString::number(count)
-                    + QStringLiteral(" replacements have been made."));
+    if (FindTarget *target = m_activeTarget ? m_activeTarget() : nullptr)
+        present(m_session.replaceAll(*target, findText(), replaceText(), options()));
+}
+
+void frmFind::present(const FindSession::Step &step)
+{
+    for (const QString &message : step.messages)
+        showMessage(message);
+    if (step.replaceEnabled)
+        setReplaceButtonsEnabled(*step.replaceEnabled);
+    const QString caption = captionOf(m_session.mode());
+    m_cmdFind->setText(caption);
+    m_cmdFind->setAccessibleName(withoutMnemonic(caption));
+}
+
+QString frmFind::captionOf(FindSession::Mode mode)
+{
+    switch (mode) {
+    case FindSession::Mode::FindNext:
+        return kFindNext;
+    case FindSession::Mode::Restart:
+        return kRestart;
+    case FindSession::Mode::Continue:
+        break;
     }
-    m_cmdFind->setText(kRestart);
-    setReplaceButtonsEnabled(false);
+    return kContinue;
 }
 
 void frmFind::cmdCancel_Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FindSession.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -12,9 +14,8 @@ class QLabel;
 class QPushButton;
 
 // The modeless find and replace dialog. Every button acts on the text box
-// of whichever document window is active when it is clicked; the caption of
-// cmdFind doubles as the search state ("&Suchen"/"&Find Next" continue from
-// the selection, "&Find" starts from the top).
+// of whichever document window is active when it is clicked, through the
+// dialog's FindSession; the caption of cmdFind shows the session's mode.
 class frmFind : public QDialog
 {
     Q_OBJECT
@@ -46,13 +47,14 @@ private:
     int options() const;
     QString findText() const;
     QString replaceText() const;
-    // Find from the selection or from the top; what cmdFind does.
-    void findFromState(FindTarget &target);
-    void replaceSelection(FindTarget &target);
+    // Shows what a click did: its messages, the buttons, the mode.
+    void present(const FindSession::Step &step);
+    static QString captionOf(FindSession::Mode mode);
     void showMessage(const QString &text);
 
     TargetProvider m_activeTarget;
     MessagePresenter m_present;
+    FindSession m_session;
     bool m_expanded = false;
 
     QLabel *m_lblFind = nullptr;
