@@ -29,10 +29,12 @@ QString settingsKey(const QString &path)
     return key;
 }
 
+// QSettings writes C0 controls as escapes, so a raw one is damage; DEL and
+// the C1 controls it writes as they are, and they belong to the value.
 bool hasControlCharacter(QStringView line)
 {
     for (const QChar c : line) {
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
             return true;
     }
     return false;

@@ -220,6 +220,40 @@ private slots:
         QCOMPARE(copy.readAll(), content);
     }
 
+    // A value is written back whole by every later write, whatever
+    // characters it holds: DEL and the C1 controls go into the file as
+    // they are, and the write after them must not take them for damage.
+    void everyReadableValueSurvivesLaterWrites_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("DEL") << QStringLiteral("a\x7f");
+        QTest::newRow("C1 controls") << QString(QChar(0x85)) + QChar(0x9f) + QStringLiteral("b");
+        QTest::newRow("tab, line breaks, escape") << QStringLiteral("a\tb\nc\rd\x1b");
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("INI syntax") << QStringLiteral(" [x] ;#=\\\" ");
+        QTest::newRow("beyond Latin-1") << QStringLiteral("Grüße € \U0001F600 \uFEFF");
+    }
+    void everyReadableValueSurvivesLaterWrites()
+    {
+        QFETCH(QString, value);
+        const QString kName = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Name");
+        WriteRegString(kName, value);
+        QCOMPARE(ReadRegValue(kName, {}), value);
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(ReadRegValue(kName, {}), value);
+        QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("4"));
+    }
+
+    void valueWithDelWrittenByHandSurvivesLaterWrites()
+    {
+        writeRaw("[x]\ny=a\x7f\n");
+        QCOMPARE(ReadRegValue(QStringLiteral("x\\y"), {}), QStringLiteral("a\x7f"));
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(ReadRegValue(QStringLiteral("x\\y"), {}), QStringLiteral("a\x7f"));
+        const QFileInfo store(storeFilePath());
+        QVERIFY(store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files).isEmpty());
+    }
+
     void twoProcessesWritingLoseNothing()
     {
         // Each child writes its own 1,000 values through the store.
