@@ -254,6 +254,36 @@ private slots:
         QVERIFY(store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files).isEmpty());
     }
 
+    // The store holds the web history: only its owner may read it, as
+    // browsers keep theirs, and so the copy of a damaged store.
+    void storeAndDamagedCopyAreTheOwnersAlone()
+    {
+        const auto mode = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        const mode_t before = ::umask(022);
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(mode(storeFilePath()), 0600);
+
+        // One an older version left readable to all becomes private at the next write.
+        QVERIFY(QFile::setPermissions(storeFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        WriteRegString(kSpeed, QStringLiteral("5"));
+        QCOMPARE(mode(storeFilePath()), 0600);
+
+        writeRaw(bytes("[HKEY_CURRENT_USER]\nSOFTWARE\\Vorlesa\\Speed=3\n\x01junk\n"));
+        QVERIFY(QFile::setPermissions(storeFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        WriteRegString(kSpeed, QStringLiteral("6"));
+        ::umask(before);
+        QCOMPARE(mode(storeFilePath()), 0600);
+        const QFileInfo store(storeFilePath());
+        const QStringList copies = store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(mode(store.dir().filePath(copies.first())), 0600);
+    }
+
     void twoProcessesWritingLoseNothing()
     {
         // Each child writes its own 1,000 values through the store.
