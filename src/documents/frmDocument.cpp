@@ -9,6 +9,7 @@
 #include "DocumentColumn.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
+#include "LineBreakMarks.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
 #include "PanelStatusBar.h"
@@ -484,9 +485,8 @@ bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
 {
     if (richText)
         return AtomicFileWriter::write(path, RtfWriter::write(*m_rtfText->document()), error);
-    QString text = m_rtfText->Text();
-    // Pictures have no place in plain text.
-    text.remove(QChar::ObjectReplacementCharacter);
+    // Each line's break as its file had it, where the file mixed them.
+    const QString text = LineBreakMarks::plainText(*m_rtfText->document(), m_fileFormat);
     return DocumentFileWriter::writePlainText(path, text, m_fileFormat, error);
 }
 
