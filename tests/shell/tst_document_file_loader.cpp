@@ -418,6 +418,12 @@ void TestDocumentFileLoader::savedBytesReadBackAsTheirText()
         QCOMPARE(int(format.encoding), int(Encoding::Utf8));
         QCOMPARE(DocumentFileLoader::readPlainText(path)->text, text);
     }
+    // A UTF-8 text that begins with U+FEFF needs a mark before it.
+    TextFileFormat utf8 = TextFileFormat::newDocument();
+    const QString path = write({});
+    QVERIFY(DocumentFileWriter::writePlainText(path, QStringLiteral("\uFEFFa\nb"), utf8));
+    QCOMPARE(int(utf8.encoding), int(Encoding::Utf8Bom));
+    QCOMPARE(DocumentFileLoader::readPlainText(path)->text, QStringLiteral("\uFEFFa\nb"));
     // ASCII alone reads as UTF-8 and is the same text: written as it is.
     QCOMPARE(cp1252.encode(QStringLiteral("abc")), std::optional<QByteArray>("abc"));
     // A UTF-16LE text that begins with U+0000 would pass for UTF-32LE.
