@@ -4,10 +4,11 @@
 // that takes it reads back as the same text.
 #include "DocumentFileLoader.h"
 #include "LineBreakMarks.h"
+#include "RichTextBox.h"
 #include "TextFileFormat.h"
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -17,6 +18,7 @@
 namespace {
 
 QTemporaryDir *scratch = nullptr;
+RichTextBox *box = nullptr;   // one for all inputs, as a window's
 
 QString writeFile(const QString &name, const QByteArray &bytes)
 {
@@ -32,9 +34,11 @@ QString writeFile(const QString &name, const QByteArray &bytes)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);   // fonts for the documents
+    static QApplication app(*argc, *argv);   // fonts for the documents, the text box
     static QTemporaryDir dir;
     scratch = &dir;
+    static RichTextBox textBox;
+    box = &textBox;
     return 0;
 }
 
@@ -57,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString documentText = LineBreakMarks::plainText(*read.document, documentFormat);
     if (documentText != content->text || documentFormat != format)
         abort();   // the document holds what the text does
+
+    // The way a document window opens a smaller file: into its text box.
+    TextFileFormat boxFormat;
+    if (!DocumentFileLoader::loadPlainText(path, box, &boxFormat))
+        abort();
+    const QString boxText = LineBreakMarks::plainText(*box->document(), boxFormat);
+    if (boxText != content->text || boxFormat != format)
+        abort();   // the box holds what the text does
 
     using Encoding = TextFileFormat::Encoding;
     for (const Encoding encoding : {Encoding::Utf8Bom, Encoding::Utf16LE, Encoding::Utf16BE, Encoding::Utf32LE,
