@@ -29,10 +29,12 @@ QString settingsKey(const QString &path)
     return key;
 }
 
+// QSettings writes C0 controls as escapes, so a raw one is damage; DEL and
+// the C1 controls it writes as they are, and they belong to the value.
 bool hasControlCharacter(QStringView line)
 {
     for (const QChar c : line) {
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
             return true;
     }
     return false;
@@ -115,6 +117,42 @@ void salvage(const QByteArray &sound, const QTemporaryDir &scratch, QSettings::S
         values->insert(key, store.value(key));
 }
 
+// The store holds the web history: like a browser's, it is its owner's
+// alone. A file made 0600 before QSettings first writes it stays so, since
+// QSettings saves through QSaveFile, which keeps the file's permissions.
+void keepPrivate(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+// The damaged bytes, byte for byte, in a new file only the owner may read.
+bool writePrivateCopy(const QString &file, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool whole = done == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !whole) {
+        QFile::remove(file);
+        return false;
+    }
+    return true;
+}
+
 QString damagedCopyPath(const QString &file)
 {
     const QString stem = file + QStringLiteral(".damaged-")
@@ -156,7 +194,7 @@ void mendDamagedStore(const QString &file)
     QByteArray mendedBytes;
     if (!values.isEmpty() && !readFile(mendedFile, &mendedBytes))
         return;
-    if (!QFile::copy(file, damagedCopyPath(file)))
+    if (!writePrivateCopy(damagedCopyPath(file), bytes))
         return; // without a copy the damaged file stays as it is
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly)) {
@@ -288,6 +326,7 @@ void writeValue(const QString &path, const QVariant &value, const std::function<
     }
     timespec previous = {0, 0};
     const bool existed = modificationTime(file, &previous);
+    keepPrivate(file);
     QSettings store(file, QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
         return; // still unreadable (no copy could be kept): leave it alone

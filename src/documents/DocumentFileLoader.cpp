@@ -1,11 +1,12 @@
 #include "DocumentFileLoader.h"
 
+#include "LineBreakMarks.h"
 #include "RichTextBox.h"
+#include "TextDecoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -16,59 +17,21 @@ namespace {
 
 constexpr qint64 ChunkSize = 1024 * 1024;
 
-struct Bom
-{
-    QByteArrayView bytes;
-    DocumentFileLoader::Encoding encoding;
-    QStringConverter::Encoding converter;
-    int unit; // bytes of one code unit
-};
-
-// UTF-32 first: its little-endian mark starts like UTF-16's.
-constexpr Bom Boms[] = {
-    {QByteArrayView("\xFF\xFE\x00\x00", 4), DocumentFileLoader::Encoding::Utf32LE, QStringConverter::Utf32LE, 4},
-    {QByteArrayView("\x00\x00\xFE\xFF", 4), DocumentFileLoader::Encoding::Utf32BE, QStringConverter::Utf32BE, 4},
-    {QByteArrayView("\xEF\xBB\xBF", 3), DocumentFileLoader::Encoding::Utf8Bom, QStringConverter::Utf8, 1},
-    {QByteArrayView("\xFF\xFE", 2), DocumentFileLoader::Encoding::Utf16LE, QStringConverter::Utf16LE, 2},
-    {QByteArrayView("\xFE\xFF", 2), DocumentFileLoader::Encoding::Utf16BE, QStringConverter::Utf16BE, 2},
-};
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("DocumentFileLoader", text);
 }
 
-// The mark the file starts with, or null.
-const Bom *bomOf(QFile &file)
-{
-    const QByteArray head = file.peek(4);
-    for (const Bom &bom : Boms)
-        if (head.startsWith(bom.bytes))
-            return &bom;
-    return nullptr;
-}
-
-// "\r\n" and a lone "\r" become "\n", as the text box counts line breaks.
-QString normaliseLineBreaks(QString text)
-{
-    if (!text.contains(QLatin1Char('\r')))
-        return text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 // One pass over the file from offset: each chunk decoded and handed to
-// sink. Without a decoder the bytes are Windows-1252. False when a read
-// fails, the decoder finds bytes that are not valid (then nothing can be
-// trusted of what the sink got), or progress cancels.
+// sink. False when a read fails, the decoder finds bytes that are not valid
+// (then nothing can be trusted of what the sink got), or progress cancels.
 class DecodePass
 {
 public:
     enum class Outcome { Done, Invalid, ReadFailed, Cancelled };
 
     template <typename Sink>
-    static Outcome run(QFile &file, qint64 offset, QStringDecoder *decoder, Sink sink,
+    static Outcome run(QFile &file, qint64 offset, TextDecoder &decoder, Sink sink,
                        const DocumentFileLoader::Progress &progress)
     {
         if (!file.seek(offset))
@@ -81,52 +44,44 @@ public:
                 return Outcome::ReadFailed;
             if (got == 0)
                 break;
-            const QByteArrayView bytes(chunk.constData(), got);
-            if (decoder) {
-                QString text = decoder->decode(bytes);
-                if (decoder->hasError())
-                    return Outcome::Invalid;
-                sink(std::move(text));
-            } else {
-                sink(TextFileFormat::fromWindows1252(bytes));
-            }
+            QString text = decoder.decode(QByteArrayView(chunk.constData(), got));
+            if (decoder.hasError())
+                return Outcome::Invalid;
+            sink(std::move(text));
             if (progress && !progress(file.pos(), total))
                 return Outcome::Cancelled;
         }
-        if (decoder) {
-            // The decoder keeps an incomplete sequence at the end pending;
-            // one more byte that cannot continue it turns it into an error.
-            const QString flushed = decoder->decode(QByteArrayView("\n", 1));
-            Q_UNUSED(flushed)
-            if (decoder->hasError())
-                return Outcome::Invalid;
-        }
-        return Outcome::Done;
+        return decoder.finish() ? Outcome::Done : Outcome::Invalid;
     }
 };
 
 // Decodes the file into sink: by its mark, else as UTF-8, and where the
-// bytes are not what that promises, as Windows-1252 from the start. reset
-// is called before a second pass.
+// bytes are not what that promises, in the next encoding that fits
+// (Windows-1252 at last, which every file does) from the start. reset is
+// called before each further pass.
 template <typename Sink, typename Reset>
 DecodePass::Outcome decodeFile(QFile &file, DocumentFileLoader::Encoding &encoding, Sink sink, Reset reset,
                                const DocumentFileLoader::Progress &progress)
 {
-    const Bom *bom = bomOf(file);
-    QStringDecoder decoder(bom ? bom->converter : QStringConverter::Utf8);
-    encoding = bom ? bom->encoding : DocumentFileLoader::Encoding::Utf8;
-    const qint64 start = bom ? bom->bytes.size() : 0;
-    // UTF-16 and UTF-32 come in whole units; a byte left over would go
-    // into a character of its own making.
-    const qint64 unit = bom ? bom->unit : 1;
-    const auto first = (file.size() - start) % unit != 0
-                           ? DecodePass::Outcome::Invalid
-                           : DecodePass::run(file, start, &decoder, sink, progress);
-    if (first != DecodePass::Outcome::Invalid)
-        return first;
-    reset();
-    encoding = DocumentFileLoader::Encoding::Windows1252;
-    return DecodePass::run(file, 0, nullptr, sink, progress);
+    const QList<DocumentFileLoader::Encoding> candidates = TextDecoder::candidates(file.peek(4));
+    bool first = true;
+    for (const DocumentFileLoader::Encoding candidate : candidates) {
+        const qint64 start = TextDecoder::markSize(candidate);
+        // UTF-16 and UTF-32 come in whole units; a byte left over would go
+        // into a character of its own making.
+        if ((file.size() - start) % TextDecoder::unitSize(candidate) != 0)
+            continue;
+        if (!first)
+            reset();
+        first = false;
+        TextDecoder decoder(candidate);
+        const auto outcome = DecodePass::run(file, start, decoder, sink, progress);
+        if (outcome != DecodePass::Outcome::Invalid) {
+            encoding = candidate;
+            return outcome;
+        }
+    }
+    return DecodePass::Outcome::Invalid; // not reached: Windows-1252 fits every file
 }
 
 QString readFailure(const QFile &file)
@@ -205,18 +160,25 @@ std::optional<DocumentFileLoader::PlainText> DocumentFileLoader::readPlainText(c
     }
 
     PlainText content;
-    QString text;
     if (const qint64 size = file.size(); size > 0)
-        text.reserve(qsizetype(std::min<qint64>(size, std::numeric_limits<int>::max() / 2)));
+        content.text.reserve(qsizetype(std::min<qint64>(size, std::numeric_limits<int>::max() / 2)));
+    TextFileFormat::LineBreakReader breaks;
     const auto outcome = decodeFile(
-        file, content.encoding, [&text](QString &&piece) { text += piece; }, [&text] { text.clear(); }, {});
+        file, content.encoding, [&](QString &&piece) { content.text += breaks.add(std::move(piece)); },
+        [&] {
+            content.text.clear();
+            breaks = {};
+        },
+        {});
     if (outcome != DecodePass::Outcome::Done) {
         if (error)
             *error = readFailure(file);
         return std::nullopt;
     }
-    content.lineEnding = TextFileFormat::lineEndingOf(text);
-    content.text = normaliseLineBreaks(std::move(text));
+    TextFileFormat format;
+    breaks.finish(format);
+    content.lineEnding = format.lineEnding;
+    content.lineBreaks = std::move(format.lineBreaks);
     return content;
 }
 
@@ -239,29 +201,15 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
     // One edit for the whole file, as setPlainText makes it: the document
     // reports one change instead of one per chunk.
     cursor.beginEditBlock();
-    TextFileFormat::LineBreakCount breaks;
-    // A "\r" at a chunk's end waits for the next chunk, so that a "\r\n"
-    // split between two chunks stays one line break.
-    QString carry;
-    auto sink = [&](QString &&piece) {
-        breaks.add(piece);
-        if (!carry.isEmpty()) {
-            piece.prepend(carry);
-            carry.clear();
-        }
-        if (piece.endsWith(QLatin1Char('\r'))) {
-            carry = QStringLiteral("\r");
-            piece.chop(1);
-        }
-        cursor.insertText(piece);
-    };
+    TextFileFormat::LineBreakReader breaks;
+    // Every break comes as "\n", each one a new block.
+    auto sink = [&](QString &&piece) { cursor.insertText(breaks.add(std::move(piece))); };
     auto reset = [&] {
         cursor.endEditBlock();
         document->clear();
         cursor = QTextCursor(document.get());
         cursor.beginEditBlock();
         breaks = {};
-        carry.clear();
     };
     const auto outcome = decodeFile(file, result.format.encoding, sink, reset, progress);
     if (outcome == DecodePass::Outcome::Cancelled)
@@ -270,10 +218,9 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
         result.error = readFailure(file);
         return result;
     }
-    if (!carry.isEmpty())
-        cursor.insertText(carry);
     cursor.endEditBlock();
-    result.format.lineEnding = breaks.ending();
+    breaks.finish(result.format);
+    LineBreakMarks::apply(*document, result.format);
     document->setModified(false);
     result.document = std::move(document);
     return result;
@@ -287,6 +234,7 @@ bool DocumentFileLoader::loadPlainText(const QString &path, RichTextBox *box, Te
     if (!content)
         return false;
     box->setText(content->text);
+    LineBreakMarks::apply(*box->document(), content->format());
     if (format)
         *format = content->format();
     return true;

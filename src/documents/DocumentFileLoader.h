@@ -17,12 +17,14 @@ class RichTextBox;
 // byte-order mark (UTF-8, UTF-16, UTF-32) decides first; without one the
 // file is taken as UTF-8 when it is valid UTF-8 throughout, otherwise as
 // Windows-1252 (Latin-1 with the printable characters of 0x80..0x9F). A
-// file whose bytes do not follow its mark is read as Windows-1252 too, so
-// no byte is ever replaced or dropped: every file, a binary one included,
-// reads as some text, and saving that text in the format reported gives
-// the same bytes back. The line breaks become "\n"; the file's own kind is
-// kept in the format (the one most of its breaks have), so that saving can
-// write them back.
+// file whose bytes do not follow its mark is read as Windows-1252 too
+// (one marked as UTF-32LE as UTF-16LE first), so no byte is ever replaced
+// or dropped: every file, a binary one included, reads as some text, and
+// saving that text in the format reported gives the same bytes back. The
+// line breaks ("\r\n", "\n", "\r", and Unicode's line and paragraph
+// separators) become "\n"; the format keeps the kind most of them are, and
+// where the file mixes kinds each break's own (on the document's lines as
+// well, see LineBreakMarks), so that saving writes them back.
 class DocumentFileLoader
 {
 public:
@@ -35,7 +37,8 @@ public:
         QString text;           // line breaks as "\n"
         Encoding encoding = Encoding::Utf8;
         LineEnding lineEnding = LineEnding::LF;
-        TextFileFormat format() const { return {encoding, lineEnding}; }
+        QByteArray lineBreaks;  // as TextFileFormat's
+        TextFileFormat format() const { return {encoding, lineEnding, lineBreaks}; }
     };
 
     // Told done and total bytes now and then; answering false cancels.

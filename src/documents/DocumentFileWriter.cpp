@@ -16,6 +16,11 @@ QByteArray DocumentFileWriter::encode(const QString &text, TextFileFormat &forma
     if (auto bytes = format.encode(text))
         return *bytes;
     format.encoding = TextFileFormat::Encoding::Utf8;
+    if (auto bytes = format.encode(text))
+        return *bytes;
+    // A text that begins with U+FEFF would lose it to a reader without a
+    // mark before it.
+    format.encoding = TextFileFormat::Encoding::Utf8Bom;
     return format.encode(text).value_or(text.toUtf8());
 }
 

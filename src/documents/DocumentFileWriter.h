@@ -14,7 +14,8 @@ class DocumentFileWriter
 public:
     // The file's bytes for text, whose line breaks may be "\n", "\r\n" or
     // "\r". Text that Windows-1252 cannot hold is encoded as UTF-8
-    // instead, and format says so: no character is lost.
+    // instead (with a mark, when the text begins with U+FEFF), and format
+    // says so: no character is lost.
     static QByteArray encode(const QString &text, TextFileFormat &format);
 
     // Writes text to path; false with the reason in error when the file

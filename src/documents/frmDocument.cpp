@@ -9,6 +9,7 @@
 #include "DocumentColumn.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
+#include "LineBreakMarks.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
 #include "PanelStatusBar.h"
@@ -484,20 +485,15 @@ bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
 {
     if (richText)
         return AtomicFileWriter::write(path, RtfWriter::write(*m_rtfText->document()), error);
-    return DocumentFileWriter::writePlainText(path, plainTextForFile(), m_fileFormat, error);
-}
-
-QString frmDocument::plainTextForFile() const
-{
-    QString text = m_rtfText->Text();
-    // Pictures have no place in plain text.
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
+    // Each line's break as its file had it, where the file mixed them.
+    const QString text = LineBreakMarks::plainText(*m_rtfText->document(), m_fileFormat);
+    return DocumentFileWriter::writePlainText(path, text, m_fileFormat, error);
 }
 
 bool frmDocument::fileEncodingHoldsText() const
 {
-    return m_fileFormat.encode(plainTextForFile()).has_value();
+    TextFileFormat format = m_fileFormat;
+    return format.encode(LineBreakMarks::plainText(*m_rtfText->document(), format)).has_value();
 }
 
 bool frmDocument::save(QString *error)

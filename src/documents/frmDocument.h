@@ -220,9 +220,6 @@ private:
     bool m_loading = false;
     bool m_welcomeText = false;
 
-    // The text as it goes into a plain text file.
-    QString plainTextForFile() const;
-
     DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;
     VoiceSettingsPanel *m_settings = nullptr;

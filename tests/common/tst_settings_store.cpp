@@ -220,6 +220,70 @@ private slots:
         QCOMPARE(copy.readAll(), content);
     }
 
+    // A value is written back whole by every later write, whatever
+    // characters it holds: DEL and the C1 controls go into the file as
+    // they are, and the write after them must not take them for damage.
+    void everyReadableValueSurvivesLaterWrites_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("DEL") << QStringLiteral("a\x7f");
+        QTest::newRow("C1 controls") << QString(QChar(0x85)) + QChar(0x9f) + QStringLiteral("b");
+        QTest::newRow("tab, line breaks, escape") << QStringLiteral("a\tb\nc\rd\x1b");
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("INI syntax") << QStringLiteral(" [x] ;#=\\\" ");
+        QTest::newRow("beyond Latin-1") << QStringLiteral("Grüße € \U0001F600 \uFEFF");
+    }
+    void everyReadableValueSurvivesLaterWrites()
+    {
+        QFETCH(QString, value);
+        const QString kName = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Vorlesa\\Name");
+        WriteRegString(kName, value);
+        QCOMPARE(ReadRegValue(kName, {}), value);
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(ReadRegValue(kName, {}), value);
+        QCOMPARE(ReadRegValue(kSpeed, {}), QStringLiteral("4"));
+    }
+
+    void valueWithDelWrittenByHandSurvivesLaterWrites()
+    {
+        writeRaw("[x]\ny=a\x7f\n");
+        QCOMPARE(ReadRegValue(QStringLiteral("x\\y"), {}), QStringLiteral("a\x7f"));
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(ReadRegValue(QStringLiteral("x\\y"), {}), QStringLiteral("a\x7f"));
+        const QFileInfo store(storeFilePath());
+        QVERIFY(store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files).isEmpty());
+    }
+
+    // The store holds the web history: only its owner may read it, as
+    // browsers keep theirs, and so the copy of a damaged store.
+    void storeAndDamagedCopyAreTheOwnersAlone()
+    {
+        const auto mode = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        const mode_t before = ::umask(022);
+        WriteRegString(kSpeed, QStringLiteral("4"));
+        QCOMPARE(mode(storeFilePath()), 0600);
+
+        // One an older version left readable to all becomes private at the next write.
+        QVERIFY(QFile::setPermissions(storeFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        WriteRegString(kSpeed, QStringLiteral("5"));
+        QCOMPARE(mode(storeFilePath()), 0600);
+
+        writeRaw(bytes("[HKEY_CURRENT_USER]\nSOFTWARE\\Vorlesa\\Speed=3\n\x01junk\n"));
+        QVERIFY(QFile::setPermissions(storeFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        WriteRegString(kSpeed, QStringLiteral("6"));
+        ::umask(before);
+        QCOMPARE(mode(storeFilePath()), 0600);
+        const QFileInfo store(storeFilePath());
+        const QStringList copies = store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(mode(store.dir().filePath(copies.first())), 0600);
+    }
+
     void twoProcessesWritingLoseNothing()
     {
         // Each child writes its own 1,000 values through the store.

@@ -3,6 +3,7 @@
 #include "DocumentWindowFixture.h"
 
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,9 +48,16 @@ private slots:
         QTest::newRow("UTF-32BE, LF") << QByteArray(be32.encode(QStringLiteral("a\nb"))) << int(Encoding::Utf32BE)
                                       << int(LineEnding::LF) << QByteArray();
         QTest::newRow("no line break") << QByteArray("eine Zeile") << int(Encoding::Utf8) << int(LineEnding::LF) << QByteArray();
-        // Saved, every break is the one most of them were.
+        // Mixed breaks are kept, each as it was; the format names the kind most are.
         QTest::newRow("mostly CRLF") << QByteArray("a\r\nb\r\nc\nd") << int(Encoding::Utf8) << int(LineEnding::CRLF)
-                                     << QByteArray("a\r\nb\r\nc\r\nd");
+                                     << QByteArray();
+        QTest::newRow("Windows-1252 from \"þÿ\", mixed") << QByteArray("\xFE\xFF" "a\r\nb\nc\n")
+                                                         << int(Encoding::Windows1252) << int(LineEnding::LF)
+                                                         << QByteArray();
+        QTest::newRow("separators, U+FFFC") << QStringLiteral("a\u2028b\uFFFC\u2029c\nd").toUtf8() << int(Encoding::Utf8)
+                                            << int(LineEnding::LF) << QByteArray();
+        QTest::newRow("UTF-8, two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\n") << int(Encoding::Utf8Bom)
+                                          << int(LineEnding::LF) << QByteArray();
     }
     void loadedFormat()
     {
@@ -82,6 +90,32 @@ private slots:
         QVERIFY(doc->saveAs(copy));
         QCOMPARE(readBytes(copy), saved.isEmpty() ? bytes : saved);
         QCOMPARE(doc->filePath(), copy);
+    }
+
+    // Lines of a file that mixes breaks keep theirs while the text is
+    // edited; new lines take the kind most breaks are.
+    void editedLinesKeepTheirBreaks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gemischt.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("eins\r\nzwei\ndrei\r\nvier");
+        file.close();
+        DocumentWindowFixture fixture;
+        frmDocument *doc = fixture.open();
+        QVERIFY(doc->load(path));
+        QTextCursor cursor(doc->rtfText()->document());
+        cursor.insertText(QStringLiteral("null\n"));
+        cursor.movePosition(QTextCursor::Down);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("!"));
+        QVERIFY(doc->save());
+        QCOMPARE(readBytes(path), QByteArray("null\r\neins\r\nzwei!\ndrei\r\nvier"));
+        // Reopened, the file is what was saved.
+        QVERIFY(doc->load(path));
+        QVERIFY(doc->saveAs(dir.filePath(QStringLiteral("kopie.txt"))));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("kopie.txt"))), readBytes(path));
     }
 
     void saveClearsTheMarkAndKeepsTheOldFileOnFailure()

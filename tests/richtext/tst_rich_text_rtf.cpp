@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("Windows-1252 and CR LF") << QByteArray("\xe4\r\nb") << "x" << QByteArray("x\xe4\r\nb");
         QTest::newRow("UTF-8 and LF") << QByteArray("\xc3\xa4\nb") << "x" << QByteArray("x\xc3\xa4\nb");
         QTest::newRow("mark kept") << QByteArray("\xef\xbb\xbf" "a") << "x" << QByteArray("\xef\xbb\xbfxa");
+        // A second mark is the text's first character.
+        QTest::newRow("UTF-16, two marks") << QByteArray("\xff\xfe\xff\xfe" "a\0", 6) << ""
+                                           << QByteArray("\xff\xfe\xff\xfe" "a\0", 6);
         QTest::newRow("Windows-1252 too small for the text")
             << QByteArray("\xe4") << QString::fromUtf8("П") << QByteArray("\xd0\x9f\xc3\xa4");
     }

@@ -238,8 +238,10 @@ private slots:
         QTest::newRow("many tab stops") << QByteArray("{\\rtf1 ") + QByteArray("\\tx1").repeated(100000)
                                                + QByteArray("a\\par").repeated(100) + "}"
                                         << "a";
-        QTest::newRow("control characters") << QByteArray("{\\rtf1 a\\'0a\\'0d\\u13?\\u8233?\\u64976?\\u0?b}")
-                                            << "ab";
+        // Line breaks and the document's own marks come only from \\par and
+        // the like; a control character written as \\u is the text's.
+        QTest::newRow("control characters") << QByteArray("{\\rtf1 a\\'0a\\'0d\\'00\\u13?\\u8233?\\u64976?\\u0?b}")
+                                            << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
         QTest::newRow("font table never closed") << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial") << "";
         QTest::newRow("table word at the top") << QByteArray("{\\rtf1 a\\fonttbl b\\*\\x c}") << "abc";
     }

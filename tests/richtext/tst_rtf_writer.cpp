@@ -113,6 +113,40 @@ private slots:
         QCOMPARE(got.size(), expected.size());
     }
 
+    // What RTF gives a meaning of its own to is escaped: a ";" ends a name
+    // in the font table, and control characters stand for nothing unless
+    // written as \u (LibreOffice leaves them out, the rest of the text
+    // stays).
+    void fontNamesAndControlCharactersComeBack_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("semicolon") << QStringLiteral("Fam;Semi") << QStringLiteral("x");
+        QTest::newRow("braces, backslash, umlaut, two semicolons")
+            << QStringLiteral("{Gr\\üße};;") << QStringLiteral("x");
+        QTest::newRow("NUL") << QStringLiteral("Sans") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("other controls") << QStringLiteral("Sans")
+                                        << QStringLiteral("\x01\x08\ta\x0b\x0c\x1b\x1f") + QChar(0x7f);
+    }
+    void fontNamesAndControlCharactersComeBack()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, text);
+        QTextDocument original;
+        QTextCharFormat format;
+        format.setFontFamilies(QStringList{family});
+        QTextCursor(&original).insertText(text, format);
+        const QByteArray rtf = RtfWriter::write(original);
+
+        QTextDocument back;
+        QTextCursor cursor(&back);
+        QVERIFY(RtfReader::read(rtf, cursor));
+        QCOMPARE(back.toRawText(), original.toRawText());
+        QTextCursor first(&back);
+        first.setPosition(1);
+        QCOMPARE(first.charFormat().fontFamilies().toStringList(), QStringList{family});
+    }
+
     void unsetFontTakesTheDocumentsDefault()
     {
         QTextDocument doc;

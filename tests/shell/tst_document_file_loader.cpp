@@ -1,6 +1,7 @@
 #include "DocumentFileLoader.h"
 #include "PlainTextLoadJob.h"
 #include "DocumentFileWriter.h"
+#include "LineBreakMarks.h"
 #include "RichTextBox.h"
 
 #include <QTextBlock>
@@ -20,6 +21,28 @@ namespace {
 QString rawText(const QTextDocument &document)
 {
     return document.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+// Saving in the format the loader reports gives the file's bytes back,
+// both from the text and from the document the loader builds; empty when
+// it does, else what went wrong.
+QString brokenPromise(const QString &path, const QByteArray &bytes)
+{
+    const auto content = DocumentFileLoader::readPlainText(path);
+    if (!content)
+        return QStringLiteral("not read");
+    if (content->format().encode(content->text) != std::optional<QByteArray>(bytes))
+        return QStringLiteral("the text saves other bytes");
+    const auto read = DocumentFileLoader::readDocument(path);
+    if (!read.document)
+        return QStringLiteral("no document");
+    TextFileFormat format = read.format;
+    const QString text = LineBreakMarks::plainText(*read.document, format);
+    if (text != content->text || format != content->format())
+        return QStringLiteral("the document differs from the text");
+    if (format.encode(text) != std::optional<QByteArray>(bytes))
+        return QStringLiteral("the document saves other bytes");
+    return {};
 }
 
 } // namespace
@@ -44,6 +67,8 @@ private slots:
     void invalidUtf8LateInALargeFileFallsBack();
     void unreadableFileLeavesTheBoxAlone();
     void windows1252HighCharacters();
+    void corpusFilesSaveAsTheyWere();
+    void savedBytesReadBackAsTheirText();
 
 private:
     QString write(const QByteArray &bytes);
@@ -125,6 +150,40 @@ void TestDocumentFileLoader::encodings_data()
                                                << QStringLiteral("ï»¿aÿ") << int(Encoding::Windows1252) << lf;
     QTest::newRow("UTF-16 mark, odd length") << QByteArray("\xFF\xFE" "a\0b", 5) << QStringLiteral("ÿþa\0b")
                                              << int(Encoding::Windows1252) << lf;
+    // A mark after the mark is the text's first character.
+    QTest::newRow("UTF-8, two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QStringLiteral("\uFEFFa")
+                                      << int(Encoding::Utf8Bom) << lf;
+    QTest::newRow("UTF-16LE, two marks") << QByteArray("\xFF\xFE\xFF\xFE" "a\0", 6) << QStringLiteral("\uFEFFa")
+                                         << int(Encoding::Utf16LE) << lf;
+    QTest::newRow("UTF-16BE, two marks") << QByteArray("\xFE\xFF\xFE\xFF\0a", 6) << QStringLiteral("\uFEFFa")
+                                         << int(Encoding::Utf16BE) << lf;
+    QTest::newRow("UTF-32BE, two marks") << QByteArray("\0\0\xFE\xFF\0\0\xFE\xFF\0\0\0a", 12)
+                                         << QStringLiteral("\uFEFFa") << int(Encoding::Utf32BE) << lf;
+    // UTF-32 holds no surrogates and nothing above U+10FFFF; the UTF-16LE
+    // these bytes would also be has a lone surrogate.
+    QTest::newRow("UTF-32 mark, surrogate") << QByteArray("\xFF\xFE\0\0\0\xD8\0\0", 8)
+                                            << QString::fromLatin1("\xFF\xFE\0\0\0\xD8\0\0", 8)
+                                            << int(Encoding::Windows1252) << lf;
+    QTest::newRow("UTF-32 mark, beyond U+10FFFF") << QByteArray("\xFF\xFE\0\0A\0\0\xDC", 8)
+                                                  << QString::fromLatin1("\xFF\xFE\0\0A\0\0\xDC", 8)
+                                                  << int(Encoding::Windows1252) << lf;
+    QTest::newRow("UTF-32LE mark, UTF-16LE text") << QByteArray("\xFF\xFE\0\0a\0b\0", 8)
+                                                  << QString(QChar(0)) + QStringLiteral("ab") << int(Encoding::Utf16LE)
+                                                  << lf;
+    QTest::newRow("UTF-16 mark, lone surrogate") << QByteArray("\xFE\xFF\xDC\0\0a", 6)
+                                                 << QString::fromLatin1("\xFE\xFF\xDC\0\0a", 6)
+                                                 << int(Encoding::Windows1252) << lf;
+    // Mixed breaks each come back as they were; the separators Unicode has
+    // are line breaks too.
+    QTest::newRow("mixed breaks") << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n")
+                                  << int(Encoding::Utf8) << crlf;
+    QTest::newRow("Windows-1252 from \"þÿ\", mixed breaks") << QByteArray("\xFE\xFF" "a\r\nb\nc\n")
+                                                            << QStringLiteral("þÿa\nb\nc\n")
+                                                            << int(Encoding::Windows1252) << lf;
+    QTest::newRow("Unicode separators") << QStringLiteral("a\u2028b\u2029c\uFDD0d\ne").toUtf8()
+                                        << QStringLiteral("a\nb\nc\nd\ne") << int(Encoding::Utf8) << lf;
+    QTest::newRow("paragraph separators only") << QStringLiteral("a\u2029b").toUtf8() << QStringLiteral("a\nb")
+                                               << int(Encoding::Utf8) << lf;
     QByteArray binary;
     for (int b = 0; b < 256; ++b)
         binary.append(char(b));
@@ -145,13 +204,10 @@ void TestDocumentFileLoader::encodings()
     QCOMPARE(content->text, text);
     QCOMPARE(int(content->encoding), encoding);
     QCOMPARE(int(content->lineEnding), lineEnding);
-    // Saved in the format it came with, the text gives the file back
-    // (the binary file has a lone "\r" and "\n", which read as two breaks).
-    if (QByteArray(QTest::currentDataTag()) != "binary") {
-        const auto saved = content->format().encode(content->text);
-        QVERIFY(saved.has_value());
-        QCOMPARE(*saved, bytes);
-    }
+    // Saved in the format it came with, the text gives the file back.
+    const auto saved = content->format().encode(content->text);
+    QVERIFY(saved.has_value());
+    QCOMPARE(*saved, bytes);
 }
 
 void TestDocumentFileLoader::documentReadsLikeText()
@@ -167,6 +223,9 @@ void TestDocumentFileLoader::documentReadsLikeText()
     QCOMPARE(int(read.format.encoding), encoding);
     QCOMPARE(int(read.format.lineEnding), lineEnding);
     QVERIFY(!read.document->isUndoRedoEnabled());
+    // So does the document, saved as it came.
+    const QString broken = brokenPromise(write(bytes), bytes);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
 }
 
 void TestDocumentFileLoader::crLfAcrossChunksIsOneBreak()
@@ -326,6 +385,50 @@ void TestDocumentFileLoader::saverFallsBackToUtf8RatherThanLoseCharacters()
     content = DocumentFileLoader::readPlainText(path);
     QCOMPARE(content->text, QStringLiteral("Pfeil →\n"));
     QCOMPARE(content->format(), format);
+}
+
+// The fuzz target's seeds (fuzz/corpus/text_loader): each saves as it was read.
+void TestDocumentFileLoader::corpusFilesSaveAsTheyWere()
+{
+    const QDir dir(QStringLiteral(VORLESA_TEXT_CORPUS));
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString broken = brokenPromise(file.fileName(), file.readAll());
+        QVERIFY2(broken.isEmpty(), qPrintable(name + QStringLiteral(": ") + broken));
+    }
+}
+
+// Text saved in a file's format reads back as that text: where its bytes
+// would pass for another encoding (a Windows-1252 text beginning with
+// "þÿ" that is valid UTF-16, one that is valid UTF-8), the format refuses
+// them and the file becomes UTF-8.
+void TestDocumentFileLoader::savedBytesReadBackAsTheirText()
+{
+    const TextFileFormat cp1252{Encoding::Windows1252, LineEnding::CRLF};
+    const QStringList ambiguous{QStringLiteral("þÿab"), QStringLiteral("ÿþab"), QStringLiteral("ï»¿x"),
+                                QStringLiteral("Ã¤")};
+    for (const QString &text : ambiguous) {
+        QVERIFY2(!cp1252.encode(text).has_value(), qPrintable(text));
+        TextFileFormat format = cp1252;
+        const QString path = write({});
+        QVERIFY(DocumentFileWriter::writePlainText(path, text, format));
+        QCOMPARE(int(format.encoding), int(Encoding::Utf8));
+        QCOMPARE(DocumentFileLoader::readPlainText(path)->text, text);
+    }
+    // A UTF-8 text that begins with U+FEFF needs a mark before it.
+    TextFileFormat utf8 = TextFileFormat::newDocument();
+    const QString path = write({});
+    QVERIFY(DocumentFileWriter::writePlainText(path, QStringLiteral("\uFEFFa\nb"), utf8));
+    QCOMPARE(int(utf8.encoding), int(Encoding::Utf8Bom));
+    QCOMPARE(DocumentFileLoader::readPlainText(path)->text, QStringLiteral("\uFEFFa\nb"));
+    // ASCII alone reads as UTF-8 and is the same text: written as it is.
+    QCOMPARE(cp1252.encode(QStringLiteral("abc")), std::optional<QByteArray>("abc"));
+    // A UTF-16LE text that begins with U+0000 would pass for UTF-32LE.
+    const TextFileFormat utf16{Encoding::Utf16LE, LineEnding::LF};
+    QVERIFY(!utf16.encode(QString(QChar(0)) + QChar(u'a') + QChar(0)).has_value());
 }
 
 QTEST_MAIN(TestDocumentFileLoader)

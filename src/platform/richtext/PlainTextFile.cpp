@@ -27,7 +27,9 @@ QString PlainTextFile::decode(const QByteArray &bytes, Form *form)
     } else if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
         const bool little = bytes.startsWith("\xff\xfe");
         found.encoding = little ? Encoding::Utf16LE : Encoding::Utf16BE;
-        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        // The mark is skipped here; a second one is the text's own.
+        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::ConvertInitialBom);
         text = decoder.decode(bytes.sliced(2));
         found.crlf = text.contains(QLatin1String("\r\n"));
     } else {

@@ -234,6 +234,7 @@ private:
 
     void appendBytes(std::string_view bytes);
     void appendChar(char16_t c);
+    void appendControl(char16_t c);
     bool prepareText();
     void flushBytes();
     void flushText();
@@ -639,7 +640,11 @@ void Parser::textWord(Word word, const Token &token)
         int value = p;
         if (value < 0)
             value += 65536;
-        if (value >= 0 && value <= 0xffff)
+        // A control character as \u is one of the text (the writer's way
+        // with them), except line breaks, which only \par and \line make.
+        if (value >= 0 && value < 0x20 && value != '\n' && value != '\r')
+            appendControl(char16_t(value));
+        else if (value >= 0 && value <= 0xffff)
             appendChar(char16_t(value));
         break;
     }
@@ -904,6 +909,14 @@ void Parser::appendChar(char16_t c)
     // and frame marks, objects) or show as nothing.
     if ((c < 0x20 && c != u'\t') || c == 0x2029 || c == 0xfdd0 || c == 0xfdd1 || c == 0xfffc)
         return;
+    if (!prepareText())
+        return;
+    flushBytes();
+    m_text += QChar(c);
+}
+
+void Parser::appendControl(char16_t c)
+{
     if (!prepareText())
         return;
     flushBytes();

@@ -255,8 +255,16 @@ void Writer::text(QByteArray &out, const QString &text) const
         default:
             break;
         }
-        if (c < 0x20)
+        // A control character in the text is a character of it: as \u the
+        // reader takes it back (LibreOffice leaves it out).
+        if (c < 0x20) {
+            if (c == u'\n' || c == u'\r')
+                continue;   // no line break in a paragraph's text: never here
+            out += "\\u";
+            number(out, int(c));
+            out += '?';
             continue;
+        }
         const int byte = RtfCodePage::toWindows1252(c);
         static const char hex[] = "0123456789abcdef";
         if (byte >= 0) {
@@ -310,9 +318,14 @@ QByteArray Writer::header() const
         out += "{\\f";
         number(out, i);
         out += "\\fnil\\fcharset0 ";
-        QString name = m_fonts.at(i);
-        name.remove(u';');
-        text(out, name);
+        // A ";" ends the name in the table: written as its byte, it is part
+        // of the name (LibreOffice still ends the name there).
+        const QStringList parts = m_fonts.at(i).split(u';');
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            if (part > 0)
+                out += "\\'3b";
+            text(out, parts.at(part));
+        }
         out += ";}";
     }
     out += "}\n";
