@@ -1,6 +1,5 @@
 #include "FileCommands.h"
 
-#include "Clipboard.h"
 #include "CommandsByName.h"
 #include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
@@ -260,9 +259,6 @@ void FileCommands::finishWordJob(WordProcessorJob *job, QPointer<frmDocument> do
     job->deleteLater();
     m_loading.removeAll(document);
     QGuiApplication::restoreOverrideCursor();
-    // The word processor's way through the clipboard leaves it empty.
-    if (Clipboard *clipboard = m_window.clipboard())
-        (void)clipboard->clear();
     if (!document)
         return;
     document->setLoading(false);

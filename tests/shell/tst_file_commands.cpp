@@ -232,8 +232,9 @@ void TestFileCommands::wordProcessorDocumentsOpenInANewWindow()
     QVERIFY(!changed(doc));
     QCOMPARE(edited->rtfText()->Text(), QStringLiteral("meine Änderungen"));
     QVERIFY(changed(edited));
-    // As the word processor's way through the clipboard did, it is empty.
-    QVERIFY(!m_fixture.clipboard.hasText());
+    // The conversion never goes through the clipboard: what the user had
+    // copied is still there (the clipboard reader's blank may follow it).
+    QCOMPARE(m_fixture.clipboard.text().trimmed(), QStringLiteral("vorher kopiert"));
 }
 
 void TestFileCommands::withoutLibreOfficeTheUserLearnsWhatToInstall()
