@@ -160,6 +160,14 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         job = new PlainTextLoadJob(this);
         job->start(path);
     }
+    // A file that cannot be a word-processor document is said so before a
+    // window comes for it.
+    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::WordDocument) {
+        if (const QString reason = WordProcessor::notADocumentReason(path); !reason.isEmpty()) {
+            showMessage(QMessageBox::Warning, reason);
+            return false;
+        }
+    }
     frmDocument *doc = mnuFileNew_Click();
     if (!doc) {
         delete job; // cancels and waits

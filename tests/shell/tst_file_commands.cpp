@@ -44,6 +44,8 @@ private slots:
     void wordProcessorDocumentsOpenInANewWindow_data();
     void wordProcessorDocumentsOpenInANewWindow();
     void withoutLibreOfficeTheUserLearnsWhatToInstall();
+    void wordProcessorDocumentWithoutTextLeavesEverythingAsItWas_data();
+    void wordProcessorDocumentWithoutTextLeavesEverythingAsItWas();
     void unreadableFileIsReportedAndLeavesNoWindow_data();
     void unreadableFileIsReportedAndLeavesNoWindow();
     void withAllSlotsTakenNothingIsLoaded();
@@ -252,6 +254,55 @@ void TestFileCommands::withoutLibreOfficeTheUserLearnsWhatToInstall()
     QCOMPARE(m_fixture.messages, QStringList{WordProcessor::notInstalledMessage()});
     QTRY_COMPARE(windowCount(), 1);
     QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+}
+
+void TestFileCommands::wordProcessorDocumentWithoutTextLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("random bytes") << "kaputt.docx" << "beschädigt";
+    QTest::newRow("no text in it") << "leer.odt" << "keinen Text";
+}
+
+void TestFileCommands::wordProcessorDocumentWithoutTextLeavesEverythingAsItWas()
+{
+    if (WordProcessor::program().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QString path;
+    if (name.endsWith(QLatin1String(".docx"))) {
+        QByteArray noise(4000, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        path = write(name, noise);
+    } else {
+        path = m_dir.filePath(name);
+        const auto made = WordProcessor::convert(write(QStringLiteral("blanks.txt"), " \n\n"),
+                                                 QStringLiteral("odt:writer8"), path);
+        QVERIFY2(made.ok, qPrintable(made.error));
+    }
+    frmDocument *before = active();
+    const QString caption = before->windowTitle();
+    const QString text = before->rtfText()->Text();
+
+    QSignalSpy loaded(&commands(), &FileCommands::documentLoaded);
+    answerDialog({path});
+    commands().mnuFileOpen_Click();
+    // What is no document at all is said before a window comes for it.
+    if (name.endsWith(QLatin1String(".docx")))
+        QCOMPARE(windowCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.messages.isEmpty() || !loaded.isEmpty(), 120000);
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(path) && m_fixture.messages.first().contains(reason),
+             qPrintable(m_fixture.messages.first()));
+    QTRY_COMPARE(windowCount(), 1);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QCOMPARE(active(), before);
+    QCOMPARE(before->windowTitle(), caption);
+    QCOMPARE(before->rtfText()->Text(), text);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestFileCommands::unreadableFileIsReportedAndLeavesNoWindow_data()
