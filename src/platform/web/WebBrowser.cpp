@@ -61,9 +61,20 @@ WebView *WebBrowser::ensureView()
         return nullptr;
     }
     WebView::Events events;
-    events.loadStarted = [this] { m_wholePageSelected = false; };
+    events.loadStarted = [this] {
+        m_wholePageSelected = false;
+        m_loading = true;
+        m_stopped = false;
+    };
     events.selectionChanged = [this] { m_wholePageSelected = false; };
-    events.loadFinished = [this](bool) { emit NavigateComplete2(LocationURL()); };
+    events.loadFinished = [this](bool) {
+        m_loading = false;
+        // A load that Stop ended did not complete: the status bar keeps
+        // saying that it was stopped.
+        if (std::exchange(m_stopped, false))
+            return;
+        emit NavigateComplete2(LocationURL());
+    };
     m_view = backend->createView(this, events);
     QWidget *widget = m_view->widget();
     widget->setObjectName(QStringLiteral("WebBrowser1View"));
@@ -122,8 +133,10 @@ void WebBrowser::GoForward()
 
 void WebBrowser::Stop()
 {
-    if (m_view)
-        m_view->stop();
+    if (!m_view)
+        return;
+    m_stopped = m_loading;
+    m_view->stop();
 }
 
 void WebBrowser::Refresh()

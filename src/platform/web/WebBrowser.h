@@ -75,7 +75,8 @@ public:
     static QUrl urlFromAddress(const QString &address);
 
 signals:
-    // A navigation of the page has completed; url is LocationURL().
+    // A navigation of the page has completed; url is LocationURL(). Not
+    // for a load that Stop ended.
     void NavigateComplete2(const QString &url);
     void saveFinished(const QString &path, bool ok);
 
@@ -97,4 +98,8 @@ private:
     // Set by select-all until the engine reports the new selection, so a
     // copy right after it still takes the whole page.
     bool m_wholePageSelected = false;
+    // Between the engine's start and end of a load; and whether Stop was
+    // pressed meanwhile.
+    bool m_loading = false;
+    bool m_stopped = false;
 };
