@@ -123,7 +123,7 @@ void FileCommands::mnuFileOpen_Click()
     if (file.isEmpty())
         return;
 
-    if (file.right(4).toLower() == QLatin1String(".pdf")) {
+    if (showsInWebView(file)) {
         if (remembered) {
             remembered->setView_status(2);
             remembered->control_pos2();
@@ -147,6 +147,16 @@ void FileCommands::mnuFileOpen_Click()
     }
     if (PanelStatusBar *bar = m_window.sbStatusBar())
         bar->setStatusText(QStringLiteral("Opening ") + file + QStringLiteral("   Please Wait...."));
+}
+
+bool FileCommands::showsInWebView(const QString &path)
+{
+    // A web page in the text view would be its markup, which Speak would
+    // read aloud tag by tag.
+    for (const char *ending : {".pdf", ".htm", ".html"})
+        if (path.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 bool FileCommands::LoadDocumentFile(const QString &path)

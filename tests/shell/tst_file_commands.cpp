@@ -8,6 +8,7 @@
 #include "WebBrowser.h"
 #include "WordProcessor.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -40,6 +41,8 @@ private slots:
     void openByKind_data();
     void openByKind();
     void openWhileTheWebViewShowsGoesToTheBrowser();
+    void webPagesOpenInTheWebView_data();
+    void webPagesOpenInTheWebView();
     void cancellingTheOpenDialogChangesNothing();
     void wordProcessorDocumentsOpenInANewWindow_data();
     void wordProcessorDocumentsOpenInANewWindow();
@@ -129,7 +132,6 @@ void TestFileCommands::openByKind_data()
     QTest::newRow(".RTF") << "A.RTF" << rtf << "Fett gedruckt";
     QTest::newRow(".rtf") << "b.rtf" << rtf << "Fett gedruckt";
     QTest::newRow("xrtf") << "cxrtf" << rtf << "Fett gedruckt";
-    QTest::newRow(".htm") << "d.htm" << QByteArray("<p>Hallo</p>") << "<p>Hallo</p>";
     QTest::newRow(".csv") << "e.csv" << QByteArray("a;b\r\n1;2") << "a;b\r\n1;2";
     QTest::newRow("no extension") << "liesmich" << QByteArray("Gr\xFC\xDF" "e") << "Grüße";
 }
@@ -183,6 +185,43 @@ void TestFileCommands::openWhileTheWebViewShowsGoesToTheBrowser()
     QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("vorher"));
     if (doc->WebBrowser1()->isEngineCreated())
         QTRY_COMPARE_WITH_TIMEOUT(QUrl(doc->WebBrowser1()->LocationURL()), QUrl::fromLocalFile(txt), 20000);
+}
+
+// A web page shows as a page, as a PDF does, so that Speak reads its text
+// and not its markup.
+void TestFileCommands::webPagesOpenInTheWebView_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".html") << "seite.html";
+    QTest::newRow(".HTM") << "SEITE.HTM";
+}
+
+void TestFileCommands::webPagesOpenInTheWebView()
+{
+    QFETCH(QString, name);
+    const QString page = write(name, QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                "<style>p { color: navy; }</style></head>"
+                                                "<body><p>Grüße aus der Seite.</p></body></html>"));
+    frmDocument *doc = active();
+    const QString caption = doc->windowTitle();
+    const QString text = doc->rtfText()->Text();
+    answerDialog({page});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(doc->view_status(), qint16(2));
+    QCOMPARE(doc->windowTitle(), caption);
+    QCOMPARE(doc->rtfText()->Text(), text);
+    QVERIFY(m_fixture.messages.isEmpty());
+
+    WebBrowser *browser = doc->WebBrowser1();
+    QVERIFY(browser->isEngineCreated());
+    QTRY_COMPARE_WITH_TIMEOUT(doc->Combo1()->currentText(), QUrl::fromLocalFile(page).toString(), 60000);
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    QVERIFY(voice);
+    voice->clearCalls();
+    doc->SpeakBtn_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(voice->spoken.size(), 1, 10000);
+    QCOMPARE(voice->spoken.first().trimmed(), QStringLiteral("Grüße aus der Seite."));
 }
 
 void TestFileCommands::cancellingTheOpenDialogChangesNothing()
