@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <memory>
@@ -65,6 +67,7 @@ WebView *WebBrowser::ensureView()
         m_wholePageSelected = false;
         m_loading = true;
         m_stopped = false;
+        m_ownPage = std::exchange(m_ownPageNext, false);
     };
     events.selectionChanged = [this] { m_wholePageSelected = false; };
     events.loadFinished = [this](bool) {
@@ -115,7 +118,35 @@ bool WebBrowser::Navigate(const QString &address)
     WebView *view = ensureView();
     if (!view)
         return false;
+    m_ownPageNext = false;
     view->load(url);
+    return true;
+}
+
+bool WebBrowser::showHtml(const QString &html, const QUrl &address)
+{
+    WebView *view = ensureView();
+    if (!view)
+        return false;
+    const QByteArray bytes = html.toUtf8();
+    if (bytes.size() <= WebView::MaxHtmlBytes) {
+        m_ownPageNext = true;
+        view->setHtml(html, address);
+        return true;
+    }
+    if (!m_pageFolder)
+        m_pageFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vorlesa-page-XXXXXX"));
+    if (!m_pageFolder->isValid())
+        return false;
+    QString name = address.fileName();
+    if (name.isEmpty())
+        name = tr("Seite");
+    QFile file(m_pageFolder->filePath(name + QStringLiteral(".html")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    m_ownPageNext = true;
+    view->load(QUrl::fromLocalFile(file.fileName()));
     return true;
 }
 
@@ -141,8 +172,10 @@ void WebBrowser::Stop()
 
 void WebBrowser::Refresh()
 {
-    if (m_view)
-        m_view->reload();
+    if (!m_view)
+        return;
+    m_ownPageNext = m_ownPage;
+    m_view->reload();
 }
 
 void WebBrowser::GoSearch()
