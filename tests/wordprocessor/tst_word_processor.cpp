@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // LibreOffice is run for real where it is installed; its own formats are
 // made from a text in the test.
 class TestWordProcessor : public QObject
@@ -102,7 +104,8 @@ void TestWordProcessor::convertsWordFormatsToText()
 void TestWordProcessor::whatYieldsNoTextIsRefused_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes"); // "office:" and a filter: made from a text of blanks
+    // "office:" and a filter: made from a text of blanks; "fifo": a named pipe
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     QByteArray noise(4000, Qt::Uninitialized);
     QRandomGenerator random(20270104);
@@ -113,6 +116,8 @@ void TestWordProcessor::whatYieldsNoTextIsRefused_data()
     QTest::newRow("a few random bytes, .odt") << "kaputt.odt" << noise.left(12) << "beschädigt";
     QTest::newRow("an empty file") << "leer.docx" << QByteArray() << "keinen Text";
     QTest::newRow("a document of blanks") << "leer.odt" << QByteArray("office:odt:writer8") << "keinen Text";
+    // Reading it would wait for a writer for ever.
+    QTest::newRow("a pipe") << "pipe.docx" << QByteArray("fifo") << "keine gewöhnliche Datei";
 }
 
 void TestWordProcessor::whatYieldsNoTextIsRefused()
@@ -122,7 +127,9 @@ void TestWordProcessor::whatYieldsNoTextIsRefused()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     const QString path = m_dir.filePath(name);
-    if (bytes.startsWith("office:")) {
+    if (bytes == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (bytes.startsWith("office:")) {
         const QString blanks = m_dir.filePath(QStringLiteral("blanks.txt"));
         QFile file(blanks);
         QVERIFY(file.open(QIODevice::WriteOnly));

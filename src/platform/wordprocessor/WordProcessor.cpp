@@ -103,6 +103,14 @@ bool WordProcessor::looksLikeDocument(const QString &suffix, QByteArrayView head
 
 QString WordProcessor::notADocumentReason(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return {}; // said by the conversion
+    // Reading a pipe or a device may wait for ever.
+    if (!info.isFile())
+        return tr("\"%1\" ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät) und kann nicht als Dokument "
+                  "geöffnet werden.")
+            .arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {}; // said by the conversion, which knows why
