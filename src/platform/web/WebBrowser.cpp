@@ -70,11 +70,11 @@ WebView *WebBrowser::ensureView()
         m_ownPage = std::exchange(m_ownPageNext, false);
     };
     events.selectionChanged = [this] { m_wholePageSelected = false; };
-    events.loadFinished = [this](bool) {
+    events.loadFinished = [this](bool ok) {
         m_loading = false;
         // A load that Stop ended did not complete: the status bar keeps
-        // saying that it was stopped.
-        if (std::exchange(m_stopped, false))
+        // saying that it was stopped. (One that finished as Stop came did.)
+        if (std::exchange(m_stopped, false) && !ok)
             return;
         emit NavigateComplete2(LocationURL());
     };
