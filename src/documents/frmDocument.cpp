@@ -12,6 +12,7 @@
 #include "LineBreakMarks.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
+#include "FileKind.h"
 #include "PanelStatusBar.h"
 #include "ReadingButtons.h"
 #include "ReadingController.h"
@@ -174,7 +175,7 @@ void frmDocument::connectWebView()
     m_reading->setWebTextSource([this](const ReadingController::TextSink &speakText) {
         const QString address = m_combo1->currentText();
         return WebSpeechSource::collect(m_webBrowser, address,
-                                        announcingCopy(speakText, !WebSpeechSource::readsClipboardUnchanged(address)));
+                                        announcingCopy(speakText, !FileKind::readsClipboardUnchanged(address)));
     });
     // A save copies the page whatever the address names.
     m_wave->setWebTextSource([this](const ReadingController::TextSink &text) {
@@ -470,17 +471,6 @@ QString frmDocument::filePath() const
     return hasFile() ? windowTitle() : QString();
 }
 
-bool frmDocument::savesAsRichText(const QString &path)
-{
-    const QString ending = path.right(3).toUpper();
-    return ending == QLatin1String("RTF") || ending == QLatin1String("DOC");
-}
-
-bool frmDocument::savesAsRichTextOnSaveAs(const QString &path)
-{
-    return path.right(3).toUpper() == QLatin1String("RTF");
-}
-
 bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
 {
     if (richText)
@@ -503,7 +493,7 @@ bool frmDocument::save(QString *error)
             *error = tr("Das Dokument hat noch keine Datei.");
         return false;
     }
-    if (!writeFile(filePath(), savesAsRichText(filePath()), error))
+    if (!writeFile(filePath(), FileKind::savesAsRichText(filePath()), error))
         return false;
     markUnchanged();
     return true;
@@ -511,7 +501,7 @@ bool frmDocument::save(QString *error)
 
 bool frmDocument::saveAs(const QString &path, QString *error)
 {
-    if (!writeFile(path, savesAsRichTextOnSaveAs(path), error))
+    if (!writeFile(path, FileKind::savesAsRichTextOnSaveAs(path), error))
         return false;
     markUnchanged();
     setWindowTitle(path);
