@@ -11,6 +11,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace {
 
 struct WaveInfo
@@ -208,7 +210,7 @@ void TestSpeechVoice::markupSwitchesVoiceAndReportsBookmarks()
     QCOMPARE(spokenWords(text, rec), (QStringList{"Eins", "zwei", "drei", "vier"}));
     const int change = rec.events.indexOf(QRegularExpression("^VoiceChange de\\+.*"));
     QVERIFY2(change > 0, qPrintable(rec.events.join(',')));
-    QVERIFY(rec.events.indexOf("VoiceChange de") > change);
+    QVERIFY2(rec.events.indexOf("VoiceChange de", change + 1) > change, qPrintable(rec.events.join(',')));
     QVERIFY(rec.events.contains("Bookmark 7"));
     // The voice's own setting is untouched by markup.
     QCOMPARE(voice.Voice().Id(), QStringLiteral("de"));
@@ -358,8 +360,12 @@ void TestSpeechVoice::audioEventsFollowPlayback()
     QCOMPARE(rec.kinds().last(), QStringLiteral("End"));
     QCOMPARE(spokenWords(text, rec), (QStringList{"Eins", "zwei", "drei", "vier", "fünf"}));
     // Words come as they are heard, spread over the speech, not in a burst.
-    const int first = rec.events.indexOf(QRegularExpression("^Word"));
-    const qint64 spread = rec.times.last() - rec.times.at(first);
+    // (QStringList::indexOf with an expression wants it to match a whole
+    // entry: the first word's event is looked for by its prefix.)
+    const auto first = std::find_if(rec.events.cbegin(), rec.events.cend(),
+                                    [](const QString &e) { return e.startsWith(QLatin1String("Word ")); });
+    QVERIFY2(first != rec.events.cend(), qPrintable(rec.events.join(',')));
+    const qint64 spread = rec.times.last() - rec.times.at(first - rec.events.cbegin());
     QVERIFY2(spread > 1000, qPrintable(QString::number(spread)));
 }
 
@@ -457,7 +463,8 @@ void TestSpeechVoice::skipJumpsToALaterSentence()
     QCOMPARE(voice.Skip(QStringLiteral("Sentence"), 2), 2);
     QVERIFY(rec.waitForEnds(1));
     const QStringList words = spokenWords(text, rec);
-    QVERIFY2(words.size() <= 8 && words.endsWith(QStringLiteral("gesprochen")), qPrintable(words.join('|')));
+    // The third sentence whole (six words) after at most two of the first.
+    QVERIFY2(words.size() >= 6 && words.size() <= 8 && words.endsWith(QStringLiteral("gesprochen")), qPrintable(words.join('|')));
     QCOMPARE(rec.words.at(words.size() - 6).first, text.indexOf(QStringLiteral("Der dritte")));
     QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
     QCOMPARE(voice.Skip(QStringLiteral("Word"), 1), -1);
