@@ -16,11 +16,10 @@ build: configure
 run: build
 	@scripts/run-vorlesa $(BUILD)/app/vorlesa
 
-# The skip tests that match the sound on the sink against the rendered
-# sentences still miss now and then on a heavily loaded machine: a failing
-# test runs once more, and a second failure fails the target.
+# A failing test fails the target: no second run. The tests that play
+# through a sound server take the lock "sound" and run one at a time.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # Every benchmark runs, also after one has missed its target; the target
 # fails when any did.
