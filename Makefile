@@ -1,5 +1,8 @@
 # The two set-up commands of the README, and the benchmarks.
 BUILD ?= build
+# `make test BUILD=build-debug BUILD_TYPE=Debug` runs the suite on a debug
+# build, where the program's own assertions are on as well.
+BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: run test bench deps configure build clean
@@ -8,7 +11,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
