@@ -705,8 +705,10 @@ void TestSpeechVoice::skipBothWays()
         QCOMPARE(rec.words.size(), before);
         QCOMPARE(rec.events.count(QStringLiteral("End 1")), 1);
         // The sound stops with the skip: nothing is heard once the end is
-        // reported, where the rest of the text would still be playing.
-        const qint64 ended = endHeard;
+        // reported, where the rest of the text would still be playing. The
+        // recorder hands on what the sink played a few milliseconds late:
+        // its first 50 ms after the end may still hold the sound before it.
+        const qint64 ended = endHeard + MonitorRecorder::Rate / 20;
         QTRY_VERIFY_WITH_TIMEOUT(monitor.samples() > ended + MonitorRecorder::Rate / 2, 10000);
         QVERIFY2(monitor.peak(ended, ended + MonitorRecorder::Rate / 2) < 50, "sound after the end");
         return;

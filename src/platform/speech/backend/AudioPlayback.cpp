@@ -54,6 +54,9 @@ void retire(std::unique_ptr<QAudioSink> sink)
 {
     if (!sink)
         return;
+    // Stopping alone lets the sound server drain what it holds; the reset
+    // drops it, so the sound ends now, as it does when the sink goes.
+    sink->reset();
     sink->stop();
     if (QCoreApplication::instance() && !QCoreApplication::closingDown()
         && sink->thread() == QThread::currentThread())
