@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "WaveFixture.h"
 
 #include "MonitorRecorder.h"
@@ -243,6 +244,44 @@ private slots:
         QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
     }
 
+    // A disk that fills up during the save, in every container offered:
+    // the save says so in German, no success is reported, and nothing of
+    // the file is left (a file it was to replace stays as it was).
+    void fullDiskFailsTheSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"rede.wav", "rede.flac", "rede.ogg", "rede.opus", "rede.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void fullDiskFailsTheSave()
+    {
+        QFETCH(QString, name);
+        SmallDisk disk(16 * 1024);
+        if (!disk.isMounted())
+            QSKIP("needs a private mount namespace (root, or unprivileged user namespaces)");
+        const QString path = disk.filePath(name);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alte Rede") == 9);
+        old.close();
+        QComboBox *formats = m_f.panel()->FormatCB();
+        formats->setCurrentIndex(formats->findText(QStringLiteral("48kHz 16Bit Stereo")));
+        m_f.text()->setText(Speech);
+        m_f.text()->setSelStart(0);
+        m_f.answers << path;
+        m_f.messages.clear();
+        m_f.host.statusBar.setStatusText(QStringLiteral("Bereit"));
+        m_f.doc->SpeaktofileBtn_Click();
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(m_f.messages[0].title, QStringLiteral("In Datei speichern"));
+        QCOMPARE(m_f.messages[0].text, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.\n"
+                                                      "Auf dem Datenträger ist nicht genug Platz frei.").arg(path));
+        QCOMPARE(m_f.host.statusBar.statusText(), QStringLiteral("Bereit"));
+        QCOMPARE(disk.files(), QStringList{name});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("alte Rede"));
+    }
+
     // After a save the window reads aloud on its audio output again, and
     // the saved file plays through the voice; a file that is no WAV does
     // not. "IsFilename" is unchecked afterwards either way.
@@ -327,6 +366,9 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--raw-espeak") == 0)
         return rawEspeak(argv[2], argv[3]);
+    // Before any thread: the small disks are mounted in a namespace of the
+    // test's own.
+    SmallDisk::enterPrivateMounts();
     QApplication app(argc, argv);
     TestWaveFiles test;
     return QTest::qExec(&test, argc, argv);

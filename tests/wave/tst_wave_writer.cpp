@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "WaveFileWriter.h"
 
 #include <QDir>
@@ -136,6 +137,60 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rede.wav")});
     }
 
+    // A disk that fills up while the speech is written, in every container
+    // offered: wherever the space runs out (in the middle, in the last
+    // bytes held back for the disk, in the header written at the end), the
+    // file fails, says why in German, and leaves nothing behind; what fits is written
+    // whole. The disk holds 256 KiB.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("pcmBytes");
+        QTest::addColumn<bool>("fits");
+        constexpr qint64 disk = 256 * 1024, header = 44;
+        QTest::newRow("wav, fits with a page to spare") << "rede.wav" << disk - header - 4096 << true;
+        QTest::newRow("wav, fills the disk exactly") << "rede.wav" << disk - header << true;
+        QTest::newRow("wav, the last frame does not fit") << "rede.wav" << disk - header + 4 << false;
+        QTest::newRow("wav, runs out in the middle") << "rede.wav" << disk * 3 << false;
+        // Noise, 20 s of it: more than the disk in any of the encoders.
+        for (const char *name : {"rede.flac", "rede.ogg", "rede.opus", "rede.mp3"})
+            QTest::newRow(name) << name << qint64(48000 * 4 * 20) << false;
+        QTest::newRow("flac, fits") << "rede.flac" << qint64(48000 * 4) << true;
+    }
+    void fullDisk()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, pcmBytes);
+        QFETCH(bool, fits);
+        SmallDisk disk(256 * 1024);
+        if (!disk.isMounted())
+            QSKIP("needs a private mount namespace (root, or unprivileged user namespaces)");
+        const QString path = disk.filePath(name);
+        WaveFileWriter writer;
+        QVERIFY2(writer.open(path, Stereo48k), qPrintable(writer.errorString()));
+        bool written = true;
+        for (qint64 at = 0; at < pcmBytes && written; at += 48000) {
+            const qint64 n = qMin<qint64>(48000, pcmBytes - at);
+            written = writer.write(pattern(n / 2, at / 2));
+        }
+        const bool closed = written && writer.close();
+        if (!written)
+            writer.discard();
+        if (fits) {
+            QVERIFY2(closed, qPrintable(writer.errorString()));
+            QCOMPARE(disk.files(), QStringList{name});
+            const QByteArray back = readBack(path);
+            if (name.endsWith(QLatin1String(".wav")))
+                QCOMPARE(QFileInfo(path).size(), pcmBytes + 44);
+            QCOMPARE(back.size(), pcmBytes);
+            QVERIFY(back == pattern(pcmBytes / 2, 0));
+        } else {
+            QVERIFY(!closed);
+            QCOMPARE(writer.errorString(), QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei."));
+            QCOMPARE(disk.files(), QStringList());
+        }
+    }
+
     void discardWhileWriting()
     {
         // Dropped with the queue full: at once, and nothing of it stays.
@@ -157,5 +212,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWaveWriter)
+int main(int argc, char **argv)
+{
+    // Before any thread: the small disks are mounted in a namespace of the
+    // test's own.
+    SmallDisk::enterPrivateMounts();
+    QCoreApplication app(argc, argv);
+    TestWaveWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_wave_writer.moc"

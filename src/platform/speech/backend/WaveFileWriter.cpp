@@ -5,7 +5,10 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,22 +17,37 @@ constexpr qint64 MaxQueuedBytes = 16 << 20;
 // How much is written before it is sent on to the disk.
 constexpr qint64 WriteBackBytes = 8 << 20;
 
-// libsndfile writes through the save file, which libsndfile seeks in to
-// finish its headers.
+} // namespace
+
+// The save file libsndfile writes through, and how its first failed write
+// failed: libsndfile seeks in it to finish its headers and does not always
+// pass a failed write on, so every write is checked here.
+struct WaveFileWriter::Sink
+{
+    QSaveFile file;
+    bool failed = false;
+    int error = 0;   // errno of the failed write, if it told one
+    explicit Sink(const QString &path) : file(path) {}
+};
+
+namespace {
+
+using Sink = WaveFileWriter::Sink;
+
 sf_count_t fileLength(void *user)
 {
-    return static_cast<QSaveFile *>(user)->size();
+    return static_cast<Sink *>(user)->file.size();
 }
 
 sf_count_t seekFile(sf_count_t offset, int whence, void *user)
 {
-    auto *file = static_cast<QSaveFile *>(user);
+    QSaveFile &file = static_cast<Sink *>(user)->file;
     qint64 to = offset;
     if (whence == SEEK_CUR)
-        to += file->pos();
+        to += file.pos();
     else if (whence == SEEK_END)
-        to += file->size();
-    if (to < 0 || !file->seek(to))
+        to += file.size();
+    if (to < 0 || !file.seek(to))
         return -1;
     return to;
 }
@@ -41,13 +59,40 @@ sf_count_t readFile(void *, sf_count_t, void *)
 
 sf_count_t writeFile(const void *data, sf_count_t count, void *user)
 {
-    const qint64 written = static_cast<QSaveFile *>(user)->write(static_cast<const char *>(data), count);
+    auto *sink = static_cast<Sink *>(user);
+    // The file is unbuffered: a full disk shows in this very write.
+    errno = 0;
+    const qint64 written = sink->failed ? -1 : sink->file.write(static_cast<const char *>(data), count);
+    if (written != count && !sink->failed) {
+        sink->failed = true;
+        sink->error = errno;
+    }
     return written < 0 ? 0 : written;
 }
 
 sf_count_t tellFile(void *user)
 {
-    return static_cast<QSaveFile *>(user)->pos();
+    return static_cast<Sink *>(user)->file.pos();
+}
+
+// Why a write failed, in the user's words.
+QString writeFailure(int error, const QString &detail)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
+    case EDQUOT:
+        return QStringLiteral("Der zugeteilte Speicherplatz auf dem Datenträger ist erschöpft.");
+    case EFBIG:
+        return QStringLiteral("Die Datei ist für das Dateisystem zu groß.");
+    case EIO:
+        return QStringLiteral("Beim Schreiben auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten.");
+    default:
+        break;
+    }
+    if (detail.isEmpty() || error == 0)
+        return QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten.");
+    return QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten: %1").arg(detail);
 }
 
 int sndfileFormat(WaveFileWriter::Container container, const SpeechPcmFormat &selected)
@@ -119,9 +164,11 @@ bool WaveFileWriter::open(const QString &path, const SpeechPcmFormat &format)
     }
     m_container = containerFor(path);
     m_input = inputFormat(m_container, format);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
-        m_error = file->errorString();
+    auto sink = std::make_unique<Sink>(path);
+    // Unbuffered: each of libsndfile's writes reaches the file system at
+    // once, and its result is that write's own.
+    if (!sink->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        m_error = sink->file.errorString();
         return false;
     }
     SF_VIRTUAL_IO io{fileLength, seekFile, readFile, writeFile, tellFile};
@@ -129,13 +176,15 @@ bool WaveFileWriter::open(const QString &path, const SpeechPcmFormat &format)
     info.samplerate = m_input.sampleRate;
     info.channels = m_input.channels;
     info.format = sndfileFormat(m_container, format);
-    SNDFILE *sound = sf_open_virtual(&io, SFM_WRITE, &info, file.get());
-    if (!sound) {
-        m_error = QString::fromUtf8(sf_strerror(nullptr));
-        file->cancelWriting();
+    SNDFILE *sound = sf_open_virtual(&io, SFM_WRITE, &info, sink.get());
+    if (!sound || sink->failed) {
+        m_error = sink->failed ? writeFailure(sink->error, sink->file.errorString()) : QString::fromUtf8(sf_strerror(nullptr));
+        if (sound)
+            sf_close(sound);
+        sink->file.cancelWriting();
         return false;
     }
-    m_file = std::move(file);
+    m_file = std::move(sink);
     m_sound = sound;
     startThread();
     return true;
@@ -222,12 +271,13 @@ bool WaveFileWriter::writeNow(const QByteArray &pcm)
         const sf_count_t samples = pcm.size() / 2;
         ok = sf_write_short(sound, reinterpret_cast<const short *>(pcm.constData()), samples) == samples;
     }
-    if (!ok || m_file->error() != QFileDevice::NoError) {
+    if (!ok || m_file->failed) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_error = m_file->error() != QFileDevice::NoError ? m_file->errorString() : QString::fromUtf8(sf_strerror(sound));
+        m_error = m_file->failed ? writeFailure(m_file->error, m_file->file.errorString())
+                                 : QString::fromUtf8(sf_strerror(sound));
         return false;
     }
-    if (m_file->pos() - m_writtenBack >= WriteBackBytes)
+    if (m_file->file.pos() - m_writtenBack >= WriteBackBytes)
         writeBack();
     return true;
 }
@@ -241,10 +291,8 @@ void WaveFileWriter::writeBack()
     // the disk here: a busy disk catches up while the speech goes on.
     // These are hints; a file system that takes none of them is written
     // all the same.
-    if (!m_file->flush())
-        return;
-    const int fd = m_file->handle();
-    const qint64 end = m_file->pos();
+    const int fd = m_file->file.handle();
+    const qint64 end = m_file->file.pos();
     if (fd < 0)
         return;
     sync_file_range(fd, m_writtenBack, end - m_writtenBack, SYNC_FILE_RANGE_WRITE);
@@ -272,13 +320,25 @@ bool WaveFileWriter::close()
         return true;
     stopThread(true);
     const bool closed = closeSound();
-    std::unique_ptr<QSaveFile> file = std::move(m_file);
-    if (!closed || m_failed || !m_error.isEmpty()) {
-        file->cancelWriting();
+    std::unique_ptr<Sink> sink = std::move(m_file);
+    QSaveFile &file = sink->file;
+    // The end of the data and the final header were written by sf_close:
+    // a failure there, or the disk refusing what it was handed, fails the
+    // file as well (QSaveFile::commit alone does not always notice).
+    if (sink->failed)
+        m_error = writeFailure(sink->error, file.errorString());
+    if (!closed || m_failed || sink->failed || !m_error.isEmpty()) {
+        file.cancelWriting();
         return false;
     }
-    if (!file->commit()) {
-        m_error = file->errorString();
+    errno = 0;
+    if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        m_error = writeFailure(errno, QString::fromLocal8Bit(strerror(errno)));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        m_error = writeFailure(0, file.errorString());
         return false;
     }
     return true;
@@ -290,6 +350,6 @@ void WaveFileWriter::discard()
         return;
     stopThread(false);
     closeSound();
-    m_file->cancelWriting();
+    m_file->file.cancelWriting();
     m_file.reset();
 }

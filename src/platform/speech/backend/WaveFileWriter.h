@@ -10,8 +10,6 @@
 #include <mutex>
 #include <thread>
 
-class QSaveFile;
-
 // Writes a sound file through libsndfile into a temporary file beside the
 // target, which replaces it once closed complete (QSaveFile).
 // The container follows the name's extension (".flac", ".ogg" Vorbis,
@@ -21,8 +19,8 @@ class QSaveFile;
 //
 // The encoding and the writing happen on a thread of the writer's own, so
 // the voice's thread only hands the bytes over (and waits only when the
-// disk falls far behind). A write that failed there makes the next
-// write() and close() fail. The written data goes to the disk as it comes,
+// disk falls far behind). A write that failed there (a full disk, say)
+// makes the next write() and close() fail, with the reason in German. The written data goes to the disk as it comes,
 // so closing a long file does not wait for all of it at once.
 class WaveFileWriter : public SpeechWaveWriter
 {
@@ -46,6 +44,8 @@ public:
     void discard() override;
     QString errorString() const override;
 
+    struct Sink;
+
 private:
     bool closeSound();
     void startThread();
@@ -55,7 +55,7 @@ private:
     bool writeNow(const QByteArray &pcm);
     void writeBack();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<Sink> m_file;
     void *m_sound = nullptr;
     Container m_container = Container::Wav;
     SpeechPcmFormat m_input;
