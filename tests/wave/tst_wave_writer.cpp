@@ -1,7 +1,9 @@
 #include "SmallDisk.h"
+#include "WaveFileReader.h"
 #include "WaveFileWriter.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sndfile.h>
@@ -135,6 +137,101 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(contents(path), QByteArray("old speech"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rede.wav")});
+    }
+
+    // A WAV file that stays within what a RIFF header can count keeps the
+    // plain 44-byte header, byte for byte; one whose data outgrows it is
+    // an RF64 file with the real sizes, which libsndfile and the program's
+    // own player read whole. The writer is told of a small RIFF limit here
+    // (the real one is 4 GiB).
+    void outgrowingRiffBecomesRf64_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<qint64>("pcmBytes");
+        QTest::addColumn<qint64>("limit");
+        constexpr qint64 limit = 100'000;
+        QTest::newRow("16-bit stereo, just fits") << 16 << 2 << limit - 36 << qint64(limit);
+        QTest::newRow("16-bit stereo, one frame over") << 16 << 2 << limit - 32 << qint64(limit);
+        QTest::newRow("16-bit stereo, far over") << 16 << 2 << limit * 30 << qint64(limit);
+        QTest::newRow("8-bit mono, one frame over") << 8 << 1 << limit - 35 << qint64(limit);
+        QTest::newRow("8-bit mono, odd, fits") << 8 << 1 << limit - 37 << qint64(limit);
+        QTest::newRow("16-bit mono, at the real limit") << 16 << 1 << qint64(48'000) << WaveFileWriter::MaxRiffSize;
+    }
+    void outgrowingRiffBecomesRf64()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, channels);
+        QFETCH(qint64, pcmBytes);
+        QFETCH(qint64, limit);
+        const SpeechPcmFormat format{22050, bits, channels};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rede.wav"));
+        const QByteArray pcm = pattern((pcmBytes + 1) / 2, 7).left(pcmBytes);
+        {
+            WaveFileWriter writer(limit);
+            QVERIFY(writer.open(path, format));
+            for (qint64 at = 0; at < pcmBytes; at += 30'000)
+                QVERIFY(writer.write(pcm.mid(at, 30'000)));
+            QVERIFY2(writer.close(), qPrintable(writer.errorString()));
+        }
+        const QByteArray bytes = contents(path);
+        const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+        const auto u64 = [&](int at) { return qFromLittleEndian<quint64>(bytes.constData() + at); };
+        const qint64 pad = pcmBytes % 2;   // an odd chunk has a pad byte
+        const bool plain = 36 + pcmBytes + pad <= limit;
+        const int fmt = plain ? 12 : 48;
+        if (plain) {
+            QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+            QCOMPARE(u32(4), quint32(36 + pcmBytes + pad));
+            QCOMPARE(bytes.mid(8, 4), QByteArray("WAVE"));
+            QCOMPARE(bytes.size(), 44 + pcmBytes + pad);
+            // Byte for byte what the writer always wrote.
+            WaveFileWriter plainWriter;
+            const QString other = dir.filePath(QStringLiteral("vergleich.wav"));
+            QVERIFY(plainWriter.open(other, format) && plainWriter.write(pcm) && plainWriter.close());
+            QVERIFY(contents(other) == bytes);
+        } else {
+            QCOMPARE(bytes.left(4), QByteArray("RF64"));
+            QCOMPARE(u32(4), 0xFFFFFFFFu);
+            QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEds64"));
+            QCOMPARE(u32(16), 28u);
+            QCOMPARE(u64(20), quint64(bytes.size() - 8));
+            QCOMPARE(u64(28), quint64(pcmBytes));
+            QCOMPARE(u64(36), quint64(pcmBytes / (bits / 8 * channels)));
+            QCOMPARE(u32(44), 0u);
+            QCOMPARE(bytes.size(), 80 + pcmBytes + pad);
+        }
+        QCOMPARE(bytes.mid(fmt, 8), QByteArray("fmt \x10\0\0\0", 8));
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + fmt + 8), quint16(1));   // PCM
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + fmt + 10), quint16(channels));
+        QCOMPARE(u32(fmt + 12), 22050u);
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + fmt + 22), quint16(bits));
+        QCOMPARE(bytes.mid(fmt + 24, 4), QByteArray("data"));
+        QCOMPARE(u32(fmt + 28), plain ? quint32(pcmBytes) : 0xFFFFFFFFu);
+        QVERIFY(bytes.mid(fmt + 32, pcmBytes) == pcm);
+
+        // Read back through libsndfile and through the player's reader.
+        SF_INFO info{};
+        SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        QVERIFY(file);
+        sf_close(file);
+        QCOMPARE(info.format & SF_FORMAT_TYPEMASK, plain ? SF_FORMAT_WAV : SF_FORMAT_RF64);
+        QCOMPARE(info.frames, pcmBytes / (bits / 8 * channels));
+        WaveFileReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QCOMPARE(reader.channels(), channels);
+        qint64 frames = 0;
+        QVector<qint16> first;
+        while (!reader.atEnd()) {
+            const QVector<qint16> block = reader.read(4096);
+            if (first.isEmpty())
+                first = block;
+            frames += block.size() / channels;
+        }
+        QCOMPARE(frames, info.frames);
+        if (bits == 16)
+            QVERIFY(std::memcmp(first.constData(), pcm.constData(), size_t(first.size()) * 2) == 0);
     }
 
     // A disk that fills up while the speech is written, in every container

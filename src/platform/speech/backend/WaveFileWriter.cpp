@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -114,7 +116,7 @@ int sndfileFormat(WaveFileWriter::Container container, const SpeechPcmFormat &se
 
 } // namespace
 
-WaveFileWriter::WaveFileWriter() = default;
+WaveFileWriter::WaveFileWriter(qint64 riffLimit) : m_riffLimit(qBound<qint64>(64, riffLimit, MaxRiffSize)) {}
 
 WaveFileWriter::~WaveFileWriter()
 {
@@ -198,6 +200,7 @@ void WaveFileWriter::startThread()
     m_failed = false;
     m_writtenBack = 0;
     m_previousWriteBack = -1;
+    m_dataBytes = 0;
     m_thread = std::thread([this] { run(); });
 }
 
@@ -267,6 +270,7 @@ bool WaveFileWriter::writeNow(const QByteArray &pcm)
     bool ok;
     if (m_container == Container::Wav) {
         ok = sf_write_raw(sound, pcm.constData(), pcm.size()) == pcm.size();
+        m_dataBytes += pcm.size();
     } else {
         const sf_count_t samples = pcm.size() / 2;
         ok = sf_write_short(sound, reinterpret_cast<const short *>(pcm.constData()), samples) == samples;
@@ -331,6 +335,10 @@ bool WaveFileWriter::close()
         file.cancelWriting();
         return false;
     }
+    if (m_container == Container::Wav && file.size() - 8 > m_riffLimit && !finishAsRf64(*sink)) {
+        file.cancelWriting();
+        return false;
+    }
     errno = 0;
     if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
         m_error = writeFailure(errno, QString::fromLocal8Bit(strerror(errno)));
@@ -342,6 +350,75 @@ bool WaveFileWriter::close()
         return false;
     }
     return true;
+}
+
+bool WaveFileWriter::finishAsRf64(Sink &sink)
+{
+    // libsndfile has written a plain header with sizes cut to 32 bits:
+    // 'RIFF' size 'WAVE' 'fmt ' 16 <format> 'data' size, the data at 44.
+    // RF64 puts a 'ds64' chunk of 36 bytes with the real sizes before the
+    // format: the data moves back by that much, from its end on.
+    constexpr qint64 PlainHeader = 44;
+    constexpr qint64 Ds64Chunk = 36;
+    const auto fail = [this](int error) {
+        m_error = writeFailure(error, QString::fromLocal8Bit(strerror(error)));
+        return false;
+    };
+    // The save file is open for writing only: the same file, opened again.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(sink.file.handle());
+    const int fd = ::open(self.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    const auto done = [fd](bool ok) {
+        ::close(fd);
+        return ok;
+    };
+    char header[PlainHeader];
+    if (::pread(fd, header, PlainHeader, 0) != PlainHeader)
+        return done(fail(errno ? errno : EIO));
+    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVEfmt ", 8) != 0
+        || std::memcmp(header + 36, "data", 4) != 0) {
+        m_error = writeFailure(0, QStringLiteral("unexpected WAV header"));
+        return done(false);
+    }
+    const qint64 length = sink.file.size();
+    std::vector<char> block(WriteBackBytes);
+    for (qint64 end = length; end > PlainHeader;) {
+        const qint64 from = qMax(PlainHeader, end - qint64(block.size()));
+        const qint64 n = end - from;
+        errno = 0;
+        if (::pread(fd, block.data(), size_t(n), from) != n)
+            return done(fail(errno ? errno : EIO));
+        errno = 0;
+        if (::pwrite(fd, block.data(), size_t(n), from + Ds64Chunk) != n)
+            return done(fail(errno ? errno : ENOSPC));
+        end = from;
+    }
+    const auto put32 = [](char *at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = char(v >> (8 * i));
+    };
+    const auto put64 = [](char *at, quint64 v) {
+        for (int i = 0; i < 8; ++i)
+            at[i] = char(v >> (8 * i));
+    };
+    const qint64 frames = m_dataBytes / qMax(1, m_input.bytesPerFrame());
+    char rf64[PlainHeader + Ds64Chunk];
+    std::memcpy(rf64, "RF64", 4);
+    put32(rf64 + 4, 0xFFFFFFFFu);
+    std::memcpy(rf64 + 8, "WAVEds64", 8);
+    put32(rf64 + 16, 28);
+    put64(rf64 + 20, quint64(length + Ds64Chunk - 8));   // the RIFF size
+    put64(rf64 + 28, quint64(m_dataBytes));
+    put64(rf64 + 36, quint64(frames));
+    put32(rf64 + 44, 0);   // no table of other sizes
+    std::memcpy(rf64 + 48, header + 12, 24);   // 'fmt ' as it was
+    std::memcpy(rf64 + 72, "data", 4);
+    put32(rf64 + 76, 0xFFFFFFFFu);
+    errno = 0;
+    if (::pwrite(fd, rf64, sizeof rf64, 0) != qint64(sizeof rf64))
+        return done(fail(errno ? errno : EIO));
+    return done(true);
 }
 
 void WaveFileWriter::discard()

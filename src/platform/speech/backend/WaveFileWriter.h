@@ -15,7 +15,11 @@
 // The container follows the name's extension (".flac", ".ogg" Vorbis,
 // ".opus", ".mp3"), at the selected format's rate and channels (Opus at
 // 48 kHz, its own rate); any other name is a WAV file of exactly the
-// selected format: 8-bit unsigned or 16-bit PCM, mono or stereo.
+// selected format: 8-bit unsigned or 16-bit PCM, mono or stereo, in the
+// plain 44-byte RIFF header. A WAV file whose data outgrows what a RIFF
+// header can count (4 GiB) becomes an RF64 file when it is closed: its
+// data moves 36 bytes on to make room for the 64-bit sizes, which costs a
+// pass over the file once, at the end of some six hours of speech.
 //
 // The encoding and the writing happen on a thread of the writer's own, so
 // the voice's thread only hands the bytes over (and waits only when the
@@ -27,7 +31,12 @@ class WaveFileWriter : public SpeechWaveWriter
 public:
     enum class Container { Wav, Flac, Vorbis, Opus, Mp3 };
 
-    WaveFileWriter();
+    // The largest RIFF size (everything after the first 8 bytes) a plain
+    // WAV file can state.
+    static constexpr qint64 MaxRiffSize = 0xFFFFFFFFll;
+
+    // riffLimit: where a WAV file becomes RF64; a test sets a small one.
+    explicit WaveFileWriter(qint64 riffLimit = MaxRiffSize);
     ~WaveFileWriter() override;
     WaveFileWriter(const WaveFileWriter &) = delete;
     WaveFileWriter &operator=(const WaveFileWriter &) = delete;
@@ -53,12 +62,16 @@ private:
     void stopThread(bool drain);
     void run();
     bool writeNow(const QByteArray &pcm);
+    // Rewrites the closed WAV file as RF64; false with m_error when that failed.
+    bool finishAsRf64(Sink &sink);
     void writeBack();
 
     std::unique_ptr<Sink> m_file;
     void *m_sound = nullptr;
     Container m_container = Container::Wav;
     SpeechPcmFormat m_input;
+    qint64 m_riffLimit;
+    qint64 m_dataBytes = 0;   // the PCM bytes of a WAV file written so far
     mutable std::mutex m_mutex;
     QString m_error;   // guarded by m_mutex while the thread runs
     std::thread m_thread;
