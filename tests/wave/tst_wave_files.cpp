@@ -283,8 +283,8 @@ private slots:
     }
 
     // After a save the window reads aloud on its audio output again, and
-    // the saved file plays through the voice; a file that is no WAV does
-    // not. "IsFilename" is unchecked afterwards either way.
+    // the saved file plays through the voice; a file that is no sound file
+    // does not, and says so. "IsFilename" is unchecked afterwards either way.
     void outputAfterSaveAndPlayingFiles()
     {
         MonitorRecorder monitor;
@@ -320,12 +320,47 @@ private slots:
         text.close();
         m_f.answers << notWave;
         m_f.host.readingStates.clear();
+        m_f.messages.clear();
         const int peak = heardDuring([&] { m_f.doc->Play_Click(); }, false);
         QVERIFY2(peak >= 0 && peak < 200, qPrintable(QString::number(peak)));
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(m_f.messages[0].text, QStringLiteral("Die Datei \"%1\" kann nicht wiedergegeben werden.\n"
+                                                      "Sie ist keine Tondatei in einem bekannten Format.").arg(notWave));
         QVERIFY(!m_f.isFilenameChecked());
         QCOMPARE(m_f.host.readingStates, (QList<QPair<bool, bool>>{{false, false}}));
         // The next reading speaks text again.
         QVERIFY(heardDuring([&] { m_f.doc->SpeakBtn_Click(); }) > 1000);
+    }
+
+    // Every format the program writes plays back through the voice, as
+    // loud as the speech it holds, and with no message.
+    void playsEveryFormatItWrites_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"spielen.wav", "spielen.flac", "spielen.ogg", "spielen.opus", "spielen.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void playsEveryFormatItWrites()
+    {
+        QFETCH(QString, name);
+        MonitorRecorder monitor;
+        if (!monitor.start())
+            QSKIP("needs the harness's sound server");
+        const QString saved = save(QStringLiteral("22kHz 16Bit Mono"), name, Speech.left(40));
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].title, QStringLiteral("File Saved"));
+        m_f.messages.clear();
+        const qint64 from = monitor.samples();
+        m_f.answers << saved;
+        m_f.doc->Play_Click();
+        QVERIFY(m_f.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_f.reading()->isSpeaking(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f.reading()->isSpeaking(), 30000);
+        QTest::qWait(300);
+        const int peak = monitor.peak(from, monitor.samples());
+        QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
+        QVERIFY(!m_f.isFilenameChecked());
     }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <vector>
@@ -232,6 +233,65 @@ private slots:
         QCOMPARE(frames, info.frames);
         if (bits == 16)
             QVERIFY(std::memcmp(first.constData(), pcm.constData(), size_t(first.size()) * 2) == 0);
+    }
+
+    // Every container the writer offers is read back by the player's
+    // reader, at full scale: a sine at half scale comes back as loud, and
+    // as long as it was written.
+    void readerPlaysEveryContainer_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"rede.wav", "rede.flac", "rede.ogg", "rede.opus", "rede.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void readerPlaysEveryContainer()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const SpeechPcmFormat mono{48000, 16, 1};
+        const int frames = 48000;   // one second of 440 Hz
+        QByteArray pcm(frames * 2, Qt::Uninitialized);
+        auto *s = reinterpret_cast<qint16 *>(pcm.data());
+        for (int i = 0; i < frames; ++i)
+            s[i] = qint16(std::lround(16384 * std::sin(2 * M_PI * 440 * i / 48000.0)));
+        {
+            WaveFileWriter writer;
+            QVERIFY(writer.open(path, mono));
+            QVERIFY(writer.write(pcm));
+            QVERIFY2(writer.close(), qPrintable(writer.errorString()));
+        }
+        WaveFileReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sampleRate(), 48000);
+        QCOMPARE(reader.channels(), 1);
+        QVector<qint16> back;
+        while (!reader.atEnd())
+            back += reader.read(4096);
+        QVERIFY2(qAbs(back.size() - frames) < frames / 10, qPrintable(QString::number(back.size())));
+        // The loudness of the middle half (a lossy encoder overshoots at the start).
+        double sum = 0;
+        for (qsizetype i = back.size() / 4; i < back.size() * 3 / 4; ++i)
+            sum += double(back[i]) * back[i];
+        const double rms = std::sqrt(sum / double(back.size() / 2));
+        QVERIFY2(qAbs(rms / (16384 / std::sqrt(2.0)) - 1) < 0.1, qPrintable(QString::number(rms)));
+    }
+
+    // What the reader cannot play it says so, in German.
+    void readerRefusesWhatItCannotPlay()
+    {
+        QTemporaryDir dir;
+        WaveFileReader reader;
+        QVERIFY(!reader.open(dir.filePath(QStringLiteral("fehlt.wav"))));
+        QCOMPARE(reader.errorString(), QStringLiteral("Die Datei ist nicht vorhanden."));
+        const QString text = dir.filePath(QStringLiteral("brief.wav"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("Lieber Hans, dies ist keine Tondatei.") > 0);
+        f.close();
+        QVERIFY(!reader.open(text));
+        QCOMPARE(reader.errorString(), QStringLiteral("Sie ist keine Tondatei in einem bekannten Format."));
+        QVERIFY(!reader.open(dir.path()));
+        QCOMPARE(reader.errorString(), QStringLiteral("Die Datei kann nicht gelesen werden."));
     }
 
     // A disk that fills up while the speech is written, in every container
