@@ -244,6 +244,29 @@ private slots:
         QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
     }
 
+    // The same text at the same settings gives the same file, byte for
+    // byte, whatever was spoken before it: another text read aloud, another
+    // file written.
+    void sameTextGivesTheSameFile()
+    {
+        const auto bytes = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray first = bytes(save(QStringLiteral("48kHz 16Bit Stereo"), QStringLiteral("eins.wav"), Speech));
+        QVERIFY(first.size() > 100'000);
+        QCOMPARE(m_f.messages.size(), 1);
+        m_f.text()->setText(QStringLiteral("Etwas ganz anderes, laut gelesen. Und noch ein Satz."));
+        m_f.text()->setSelStart(0);
+        m_f.doc->SpeakBtn_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_f.reading()->isSpeaking(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f.reading()->isSpeaking(), 30000);
+        save(QStringLiteral("48kHz 16Bit Stereo"), QStringLiteral("anders.wav"), Speech.mid(20));
+        const QByteArray second = bytes(save(QStringLiteral("48kHz 16Bit Stereo"), QStringLiteral("zwei.wav"), Speech));
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(second == first);
+    }
+
     // A disk that fills up during the save, in every container offered:
     // the save says so in German, no success is reported, and nothing of
     // the file is left (a file it was to replace stays as it was).
