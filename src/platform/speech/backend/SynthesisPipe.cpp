@@ -1,6 +1,7 @@
 #include "SynthesisPipe.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,19 +9,31 @@
 namespace {
 // Far more than any piece: a length beyond it is a broken stream.
 constexpr quint32 MaxBlob = 256u << 20;
+constexpr qint64 ReadBlock = 64 << 10;
 }
 
 bool SynthesisPipe::readBytes(void *data, qint64 size)
 {
     auto *at = static_cast<char *>(data);
     while (size > 0) {
-        const ssize_t got = ::read(m_socket, at, size_t(size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        at += got;
-        size -= got;
+        if (m_taken == m_buffer.size()) {
+            m_buffer.resize(ReadBlock);
+            m_taken = 0;
+            ssize_t got;
+            do
+                got = ::read(m_socket, m_buffer.data(), size_t(ReadBlock));
+            while (got < 0 && errno == EINTR);
+            if (got <= 0) {
+                m_buffer.clear();
+                return false;
+            }
+            m_buffer.resize(got);
+        }
+        const qint64 n = qMin<qint64>(size, m_buffer.size() - m_taken);
+        std::memcpy(at, m_buffer.constData() + m_taken, size_t(n));
+        m_taken += n;
+        at += n;
+        size -= n;
     }
     return true;
 }

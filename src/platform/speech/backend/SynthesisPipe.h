@@ -39,4 +39,8 @@ private:
     void putBlob(QByteArray &out, const QByteArray &bytes);
 
     int m_socket;
+    // What was read from the socket and not yet taken: a chunk's many
+    // small fields cost one read between them.
+    QByteArray m_buffer;
+    qsizetype m_taken = 0;
 };

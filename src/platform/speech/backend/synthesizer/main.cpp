@@ -14,20 +14,36 @@ namespace {
 
 constexpr int SocketFd = 3;
 
+// Hands the audio on in runs of some length: a message for every short
+// run of the library's would wake the engine for each of them.
 class PipeOutput : public SynthesisOutput
 {
 public:
+    static constexpr qsizetype RunSamples = 1 << 15;
+
     explicit PipeOutput(SynthesisPipe &pipe) : m_pipe(pipe) {}
     bool deliver(QVector<qint16> samples, QVector<EngineEvent> events) override
     {
-        if (!m_broken && !m_pipe.writeChunk(samples, events))
-            m_broken = true;
+        m_samples += samples;
+        m_events += events;
+        if (m_samples.size() >= RunSamples)
+            flush();
         return !m_broken;
     }
-    bool broken() const { return m_broken; }
+    // What is held goes out; false once the engine has gone.
+    bool flush()
+    {
+        if (!m_broken && (!m_samples.isEmpty() || !m_events.isEmpty()) && !m_pipe.writeChunk(m_samples, m_events))
+            m_broken = true;
+        m_samples.clear();
+        m_events.clear();
+        return !m_broken;
+    }
 
 private:
     SynthesisPipe &m_pipe;
+    QVector<qint16> m_samples;
+    QVector<EngineEvent> m_events;
     bool m_broken = false;
 };
 
@@ -45,7 +61,7 @@ int main()
     while (pipe.readRequest(&request)) {
         PipeOutput output(pipe);
         const bool ok = synthesizer.synthesize(request, output);
-        if (output.broken() || !pipe.writeEnd(ok))
+        if (!output.flush() || !pipe.writeEnd(ok))
             return 1;
     }
     return 0;
