@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSlider>
 #include <QtEndian>
@@ -15,8 +17,11 @@
 #include <espeak-ng/speak_lib.h>
 #include <sndfile.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -267,6 +272,32 @@ private slots:
         QVERIFY(second == first);
     }
 
+    // The file's own synthesizer gone half-way (killed): the file is
+    // written whole all the same, by the program's own synthesizer.
+    void fileIsWholeWhenItsSynthesizerGoes()
+    {
+        // Minutes of speech: long enough to be under way at the first progress.
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += Speech + QLatin1Char('\n');
+        const Sound reference = readSound(save(QStringLiteral("22kHz 16Bit Mono"), QStringLiteral("ganz.wav"), text));
+        QVERIFY(reference.ok);
+        int killed = 0;
+        QMetaObject::Connection kill = connect(m_f.commands(), &WaveFileCommands::saveProgress, this, [&] {
+            if (killed == 0)
+                killed = killSynthesizers();
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("synthesizer of a file has stopped")));
+        const Sound sound = readSound(save(QStringLiteral("22kHz 16Bit Mono"), QStringLiteral("rest.wav"), text));
+        disconnect(kill);
+        QCOMPARE(killed, 1);
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].title, QStringLiteral("File Saved"));
+        QVERIFY(sound.ok);
+        QVERIFY2(qAbs(sound.seconds() / reference.seconds() - 1) < 0.02,
+                 qPrintable(QStringLiteral("%1 s against %2 s").arg(sound.seconds()).arg(reference.seconds())));
+    }
+
     // A disk that fills up during the save, in every container offered:
     // the save says so in German, no success is reported, and nothing of
     // the file is left (a file it was to replace stays as it was).
@@ -387,6 +418,26 @@ private slots:
     }
 
 private:
+    // Kills this process's synthesizer helpers; how many there were.
+    static int killSynthesizers()
+    {
+        int killed = 0;
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString &pid : pids) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const QByteArray name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (name.startsWith("vorlesa-synth") && fields.size() > 1 && fields[1].toLongLong() == getpid()
+                && ::kill(pid.toInt(), SIGKILL) == 0)
+                ++killed;
+        }
+        return killed;
+    }
+
     QString save(const QString &format, const QString &name, const QString &text)
     {
         const QString path = m_f.file(name);

@@ -28,12 +28,15 @@ public:
             chunk.samples = std::move(samples);
             chunk.events = std::move(events);
             m_request.channel->push(std::move(chunk));
+            m_delivered = true;
         }
         return m_request.channel->isCurrent(m_request.generation);
     }
+    bool hasDelivered() const { return m_delivered; }
 
 private:
     const SynthesisRequest &m_request;
+    bool m_delivered = false;
 };
 
 } // namespace
@@ -210,6 +213,16 @@ void SpeechEngine::synthesize(const SynthesisRequest &request)
     if (synthesizer) {
         ChannelOutput output(request);
         ok = synthesizer->synthesize(request, output);
+        if (!ok && synthesizer != m_synthesizer.get() && request.channel->isCurrent(request.generation)) {
+            // The file's own synthesizer has gone: the rest of its speech
+            // comes from the engine's, whole if not the same byte for byte.
+            qWarning("The synthesizer of a file has stopped: the rest of the file is spoken by the program's own");
+            m_isolated[request.session].reset();
+            if (!output.hasDelivered()) {
+                ChannelOutput again(request);
+                ok = m_synthesizer->synthesize(request, again);
+            }
+        }
     }
     SynthesisChunk end;
     end.generation = request.generation;
