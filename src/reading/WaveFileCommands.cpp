@@ -404,6 +404,8 @@ void WaveFileCommands::SpeakWaveFile()
     if (m_saving)
         return;
     SpeakFlagBoxes *boxes = m_settings->flagBoxes();
+    // Set when a file was chosen but does not play: why, as far as known.
+    std::optional<QString> notPlayed;
     const auto sequence = [&]() -> bool {
         m_comDlg.CancelError = true;
         m_comDlg.DialogTitle = QStringLiteral("Speak a Wave File");
@@ -415,15 +417,22 @@ void WaveFileCommands::SpeakWaveFile()
             return false;
         boxes->setChecked(SpeakFlagBoxes::IsFilename, true);
         SpeechVoice *voice = m_reading->voice();
-        if (!voice || voice->Speak(m_comDlg.FileName, m_reading->speakFlags()) < 0)
+        if (!voice || voice->Speak(m_comDlg.FileName, m_reading->speakFlags()) < 0) {
+            notPlayed = voice ? voice->errorString() : QString();
             return false;
+        }
         boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
         return true;
     };
-    if (!sequence()) {
-        boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
-        m_reading->UpdateReadingButtons(false, m_reading->isPaused());
-    }
+    if (sequence())
+        return;
+    boxes->setChecked(SpeakFlagBoxes::IsFilename, false);
+    m_reading->UpdateReadingButtons(false, m_reading->isPaused());
+    // A file chosen but not played is said so, not met with silence.
+    if (notPlayed)
+        showMessage(QMessageBox::Warning, tr("Stimmdatei wiedergeben"),
+                    tr("Die Datei \"%1\" kann nicht wiedergegeben werden.").arg(m_comDlg.FileName)
+                        + (notPlayed->isEmpty() ? QString() : QLatin1Char('\n') + *notPlayed));
 }
 
 void WaveFileCommands::hearsamles_Click()

@@ -426,7 +426,8 @@ private slots:
     }
 
     // Playing a wave file speaks its name with "IsFilename" checked for that
-    // one call; success or failure, the box is unchecked afterwards.
+    // one call; success or failure, the box is unchecked afterwards. A file
+    // that does not play is said so.
     void playWaveFile_data()
     {
         QTest::addColumn<bool>("speakFails");
@@ -451,10 +452,17 @@ private slots:
         QCOMPARE(f.voice.calls, QStringList{QStringLiteral("Speak(%1,15)").arg(path)});
         QVERIFY(!f.isFilenameChecked());
         QCOMPARE(f.reading()->speakFlags(), ReadingController::LoadFlags);
-        if (speakFails)
+        if (speakFails) {
             QCOMPARE(f.host.readingStates, (QList<QPair<bool, bool>>{{false, true}}));
-        else
+            // Said so, after the buttons are set.
+            QCOMPARE(f.messages.size(), 1);
+            QCOMPARE(f.messages[0].icon, QMessageBox::Warning);
+            QCOMPARE(f.messages[0].title, QStringLiteral("Stimmdatei wiedergeben"));
+            QCOMPARE(f.messages[0].text, QStringLiteral("Die Datei \"%1\" kann nicht wiedergegeben werden.").arg(path));
+        } else {
             QVERIFY(f.host.readingStates.isEmpty());   // the stream's events set them
+            QVERIFY(f.messages.isEmpty());
+        }
         // The next use shows the name chosen last.
         doc->Play_Click();
         QCOMPARE(f.dialogs.last().fileName, path);

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "WaveFixture.h"
 
 #include "MonitorRecorder.h"
@@ -6,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSlider>
 #include <QtEndian>
@@ -14,8 +17,11 @@
 #include <espeak-ng/speak_lib.h>
 #include <sndfile.h>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -243,9 +249,96 @@ private slots:
         QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
     }
 
+    // The same text at the same settings gives the same file, byte for
+    // byte, whatever was spoken before it: another text read aloud, another
+    // file written.
+    void sameTextGivesTheSameFile()
+    {
+        const auto bytes = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray first = bytes(save(QStringLiteral("48kHz 16Bit Stereo"), QStringLiteral("eins.wav"), Speech));
+        QVERIFY(first.size() > 100'000);
+        QCOMPARE(m_f.messages.size(), 1);
+        m_f.text()->setText(QStringLiteral("Etwas ganz anderes, laut gelesen. Und noch ein Satz."));
+        m_f.text()->setSelStart(0);
+        m_f.doc->SpeakBtn_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_f.reading()->isSpeaking(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f.reading()->isSpeaking(), 30000);
+        save(QStringLiteral("48kHz 16Bit Stereo"), QStringLiteral("anders.wav"), Speech.mid(20));
+        const QByteArray second = bytes(save(QStringLiteral("48kHz 16Bit Stereo"), QStringLiteral("zwei.wav"), Speech));
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(second == first);
+    }
+
+    // The file's own synthesizer gone half-way (killed): the file is
+    // written whole all the same, by the program's own synthesizer.
+    void fileIsWholeWhenItsSynthesizerGoes()
+    {
+        // Minutes of speech: long enough to be under way at the first progress.
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += Speech + QLatin1Char('\n');
+        const Sound reference = readSound(save(QStringLiteral("22kHz 16Bit Mono"), QStringLiteral("ganz.wav"), text));
+        QVERIFY(reference.ok);
+        int killed = 0;
+        QMetaObject::Connection kill = connect(m_f.commands(), &WaveFileCommands::saveProgress, this, [&] {
+            if (killed == 0)
+                killed = killSynthesizers();
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("synthesizer of a file has stopped")));
+        const Sound sound = readSound(save(QStringLiteral("22kHz 16Bit Mono"), QStringLiteral("rest.wav"), text));
+        disconnect(kill);
+        QCOMPARE(killed, 1);
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].title, QStringLiteral("File Saved"));
+        QVERIFY(sound.ok);
+        QVERIFY2(qAbs(sound.seconds() / reference.seconds() - 1) < 0.02,
+                 qPrintable(QStringLiteral("%1 s against %2 s").arg(sound.seconds()).arg(reference.seconds())));
+    }
+
+    // A disk that fills up during the save, in every container offered:
+    // the save says so in German, no success is reported, and nothing of
+    // the file is left (a file it was to replace stays as it was).
+    void fullDiskFailsTheSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"rede.wav", "rede.flac", "rede.ogg", "rede.opus", "rede.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void fullDiskFailsTheSave()
+    {
+        QFETCH(QString, name);
+        SmallDisk disk(16 * 1024);
+        if (!disk.isMounted())
+            QSKIP("needs a private mount namespace (root, or unprivileged user namespaces)");
+        const QString path = disk.filePath(name);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alte Rede") == 9);
+        old.close();
+        QComboBox *formats = m_f.panel()->FormatCB();
+        formats->setCurrentIndex(formats->findText(QStringLiteral("48kHz 16Bit Stereo")));
+        m_f.text()->setText(Speech);
+        m_f.text()->setSelStart(0);
+        m_f.answers << path;
+        m_f.messages.clear();
+        m_f.host.statusBar.setStatusText(QStringLiteral("Bereit"));
+        m_f.doc->SpeaktofileBtn_Click();
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(m_f.messages[0].title, QStringLiteral("In Datei speichern"));
+        QCOMPARE(m_f.messages[0].text, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.\n"
+                                                      "Auf dem Datenträger ist nicht genug Platz frei.").arg(path));
+        QCOMPARE(m_f.host.statusBar.statusText(), QStringLiteral("Bereit"));
+        QCOMPARE(disk.files(), QStringList{name});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("alte Rede"));
+    }
+
     // After a save the window reads aloud on its audio output again, and
-    // the saved file plays through the voice; a file that is no WAV does
-    // not. "IsFilename" is unchecked afterwards either way.
+    // the saved file plays through the voice; a file that is no sound file
+    // does not, and says so. "IsFilename" is unchecked afterwards either way.
     void outputAfterSaveAndPlayingFiles()
     {
         MonitorRecorder monitor;
@@ -281,15 +374,70 @@ private slots:
         text.close();
         m_f.answers << notWave;
         m_f.host.readingStates.clear();
+        m_f.messages.clear();
         const int peak = heardDuring([&] { m_f.doc->Play_Click(); }, false);
         QVERIFY2(peak >= 0 && peak < 200, qPrintable(QString::number(peak)));
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(m_f.messages[0].text, QStringLiteral("Die Datei \"%1\" kann nicht wiedergegeben werden.\n"
+                                                      "Sie ist keine Tondatei in einem bekannten Format.").arg(notWave));
         QVERIFY(!m_f.isFilenameChecked());
         QCOMPARE(m_f.host.readingStates, (QList<QPair<bool, bool>>{{false, false}}));
         // The next reading speaks text again.
         QVERIFY(heardDuring([&] { m_f.doc->SpeakBtn_Click(); }) > 1000);
     }
 
+    // Every format the program writes plays back through the voice, as
+    // loud as the speech it holds, and with no message.
+    void playsEveryFormatItWrites_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"spielen.wav", "spielen.flac", "spielen.ogg", "spielen.opus", "spielen.mp3"})
+            QTest::newRow(name) << name;
+    }
+    void playsEveryFormatItWrites()
+    {
+        QFETCH(QString, name);
+        MonitorRecorder monitor;
+        if (!monitor.start())
+            QSKIP("needs the harness's sound server");
+        const QString saved = save(QStringLiteral("22kHz 16Bit Mono"), name, Speech.left(40));
+        QCOMPARE(m_f.messages.size(), 1);
+        QCOMPARE(m_f.messages[0].title, QStringLiteral("File Saved"));
+        m_f.messages.clear();
+        const qint64 from = monitor.samples();
+        m_f.answers << saved;
+        m_f.doc->Play_Click();
+        QVERIFY(m_f.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_f.reading()->isSpeaking(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f.reading()->isSpeaking(), 30000);
+        QTest::qWait(300);
+        const int peak = monitor.peak(from, monitor.samples());
+        QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
+        QVERIFY(!m_f.isFilenameChecked());
+    }
+
 private:
+    // Kills this process's synthesizer helpers; how many there were.
+    static int killSynthesizers()
+    {
+        int killed = 0;
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString &pid : pids) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const QByteArray name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (name.startsWith("vorlesa-synth") && fields.size() > 1 && fields[1].toLongLong() == getpid()
+                && ::kill(pid.toInt(), SIGKILL) == 0)
+                ++killed;
+        }
+        return killed;
+    }
+
     QString save(const QString &format, const QString &name, const QString &text)
     {
         const QString path = m_f.file(name);
@@ -327,6 +475,9 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--raw-espeak") == 0)
         return rawEspeak(argv[2], argv[3]);
+    // Before any thread: the small disks are mounted in a namespace of the
+    // test's own.
+    SmallDisk::enterPrivateMounts();
     QApplication app(argc, argv);
     TestWaveFiles test;
     return QTest::qExec(&test, argc, argv);

@@ -10,7 +10,8 @@
 class SpeechWaveWriter;
 
 // A sound file the voice speaks into, in the format Format.Type names at
-// Open: a WAV file of 8-bit unsigned or 16-bit PCM, mono or stereo; a name
+// Open: a WAV file of 8-bit unsigned or 16-bit PCM, mono or stereo (RF64
+// once its data outgrows the 4 GiB a RIFF header can count); a name
 // ending in ".flac", ".ogg", ".opus" or ".mp3" gets that container at the
 // format's rate and channels. The file takes its name only once closed
 // complete, so a file it replaces stays whole until then.

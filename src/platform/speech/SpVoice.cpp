@@ -215,16 +215,25 @@ int SpVoice::Speak(const QString &text, qint32 flags)
     ensureReady();
     if (flags & SVSFPurgeBeforeSpeak)
         purge();
+    m_error.clear();
     SpeechStream *target = AudioOutputStream();
     SpeechOutput *out = outputOf(target);
-    if (!m_backend || !out || !out->prepare())
+    if (!m_backend) {
+        m_error = QStringLiteral("Die Sprachausgabe ist nicht verfügbar.");
         return -1;
+    }
+    if (!out || !out->prepare()) {
+        m_error = QStringLiteral("Die Tonausgabe kann nicht geöffnet werden.");
+        return -1;
+    }
 
     auto job = std::make_unique<SpeechJob>();
     if (flags & SVSFIsFilename) {
         job->wave = m_backend->createWaveReader();
-        if (!job->wave->open(text))
+        if (!job->wave->open(text)) {
+            m_error = job->wave->errorString();
             return -1;
+        }
     } else {
         job->source = std::make_unique<SpeechTextSource>(text, flags, m_voice.Id(), m_rate, VoiceMatcher(m_engine->voices()));
         job->restartAt = [text, flags, voice = m_voice.Id(), rate = m_rate,

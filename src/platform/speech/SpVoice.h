@@ -49,6 +49,7 @@ public:
     bool setVolume(int volume) override;
 
     int Speak(const QString &text, qint32 flags) override;
+    QString errorString() const override { return m_error; }
     bool Pause() override;
     bool Resume() override;
     int Skip(const QString &type, int count) override;
@@ -97,6 +98,7 @@ private:
     bool m_allowFormatChanges = true;
     int m_rate = 0;
     int m_volume = 100;
+    QString m_error;   // why the last Speak failed
     bool m_paused = false;
     qint32 m_nextStream = 1;
     QTimer m_timer;

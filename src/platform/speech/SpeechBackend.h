@@ -23,6 +23,10 @@ public:
     virtual ~SpeechBackend() = default;
 
     virtual std::unique_ptr<SpeechSynthesizer> createSynthesizer() = 0;
+    // A synthesizer in a process of its own, started afresh, for speech
+    // that must be the same for the same text (a file): the library keeps
+    // state from one text to the next. Null when there is none.
+    virtual std::unique_ptr<SpeechSynthesizer> createIsolatedSynthesizer() = 0;
     // speed time-stretches (1: as synthesized), gain scales the loudness.
     virtual std::unique_ptr<SpeechConverter> createConverter(int inputRate, int inputChannels,
                                                              const SpeechPcmFormat &output, double speed,

@@ -28,12 +28,15 @@ public:
             chunk.samples = std::move(samples);
             chunk.events = std::move(events);
             m_request.channel->push(std::move(chunk));
+            m_delivered = true;
         }
         return m_request.channel->isCurrent(m_request.generation);
     }
+    bool hasDelivered() const { return m_delivered; }
 
 private:
     const SynthesisRequest &m_request;
+    bool m_delivered = false;
 };
 
 } // namespace
@@ -149,7 +152,9 @@ void SpeechEngine::run()
             request = std::move(m_requests.front());
             m_requests.pop_front();
         }
-        if (request.channel && request.channel->isCurrent(request.generation))
+        if (request.endsSession)
+            m_isolated.erase(request.session);
+        else if (request.channel && request.channel->isCurrent(request.generation))
             synthesize(request);
     }
 }
@@ -185,9 +190,39 @@ void SpeechEngine::initialize()
 void SpeechEngine::synthesize(const SynthesisRequest &request)
 {
     bool ok = false;
-    if (m_synthesizer) {
+    SpeechSynthesizer *synthesizer = m_synthesizer.get();
+    if (request.session != 0 && m_synthesizer) {
+        auto it = m_isolated.find(request.session);
+        if (it == m_isolated.end()) {
+            // A session left open (its speech purged) gives way: a few
+            // files written at once are the most there are.
+            constexpr size_t MaxSessions = 4;
+            while (m_isolated.size() >= MaxSessions)
+                m_isolated.erase(m_isolated.begin());
+            auto fresh = m_backend->createIsolatedSynthesizer();
+            if (fresh && (!fresh->initialize() || fresh->sampleRate() != m_sampleRate))
+                fresh.reset();
+            if (!fresh)
+                qWarning("The speech of a file is not written by a synthesizer of its own: the same text may "
+                         "come out a little different each time");
+            it = m_isolated.emplace(request.session, std::move(fresh)).first;
+        }
+        if (it->second)
+            synthesizer = it->second.get();
+    }
+    if (synthesizer) {
         ChannelOutput output(request);
-        ok = m_synthesizer->synthesize(request, output);
+        ok = synthesizer->synthesize(request, output);
+        if (!ok && synthesizer != m_synthesizer.get() && request.channel->isCurrent(request.generation)) {
+            // The file's own synthesizer has gone: the rest of its speech
+            // comes from the engine's, whole if not the same byte for byte.
+            qWarning("The synthesizer of a file has stopped: the rest of the file is spoken by the program's own");
+            m_isolated[request.session].reset();
+            if (!output.hasDelivered()) {
+                ChannelOutput again(request);
+                ok = m_synthesizer->synthesize(request, again);
+            }
+        }
     }
     SynthesisChunk end;
     end.generation = request.generation;

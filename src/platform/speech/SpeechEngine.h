@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -80,6 +81,10 @@ private:
     SpeechBackend *m_backend = nullptr;
     // The worker thread alone uses it.
     std::unique_ptr<SpeechSynthesizer> m_synthesizer;
+    // The synthesizers started afresh for sessions (files) still open; one
+    // that could not start is kept as null, and its session speaks through
+    // m_synthesizer.
+    std::map<quint64, std::unique_ptr<SpeechSynthesizer>> m_isolated;
     int m_sampleRate = 0;
     QList<SpeechVoiceInfo> m_voices;
     std::vector<std::function<void()>> m_whenInitialized;

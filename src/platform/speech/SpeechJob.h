@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ struct SpeechJob
     qint32 firstPosition = 0;  // where its text begins to be spoken
 
     bool started = false;
+    quint64 session = 0;       // a file's: its own synthesizer (SynthesisRequest)
+    QVector<qint16> held;      // a file's samples short of a whole block for the converter
     std::unique_ptr<SpeechConverter> converter;
     int bytesPerFrame = 2;
     qint64 baseFrame = 0;      // output frame where the stream began

@@ -12,9 +12,9 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include <utility>
-
+#include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 // How far synthesis runs ahead of what is heard on a real-time output.
@@ -24,6 +24,8 @@ constexpr int kInFlightFile = 16;
 // A file's audio is taken from the synthesizer in runs of this many samples.
 constexpr int kFileWakeSamples = SynthesisChannel::MaxJoinedSamples / 2;
 constexpr int kWaveBlockFrames = 4096;
+// The synthesizer's audio for a file goes to the converter in blocks of this many samples.
+constexpr int kFileBlockFrames = 4096;
 // A paragraph's pause beyond a sentence's, as espeak-ng makes it at 175 words a minute.
 constexpr double kParagraphExtraSeconds = 0.225;
 
@@ -110,6 +112,17 @@ void SpeechScheduler::prime(SpeechOutput *out, qint64 timeoutNs, qint64 fillNs)
     feed();
 }
 
+void SpeechScheduler::endSession(SpeechJob *job)
+{
+    if (job->session == 0)
+        return;
+    SynthesisRequest end;
+    end.session = job->session;
+    end.endsSession = true;
+    job->session = 0;
+    m_services.submit(std::move(end));
+}
+
 void SpeechScheduler::purge()
 {
     // The jobs leave the queue before their outputs are purged: an output
@@ -122,9 +135,11 @@ void SpeechScheduler::purge()
     if (m_heardTail)
         dropped.push_back(std::move(m_heardTail));
     QList<QPointer<SpeechStream>> outputs;
-    for (const auto &job : dropped)
+    for (const auto &job : dropped) {
+        endSession(job.get());
         if (job->target && !outputs.contains(job->target))
             outputs.append(job->target);
+    }
     dropped.clear();
     const bool wasBusy = std::exchange(m_outputBusy, true);
     for (const QPointer<SpeechStream> &stream : outputs)
@@ -278,6 +293,12 @@ bool SpeechScheduler::startJob(SpeechJob *job)
     if (!out || !out->prepare())
         return false;
     m_channel->setWakeSamples(out->isRealTime() ? 0 : kFileWakeSamples);
+    // A file's text is spoken by a synthesizer of its own, started afresh:
+    // the same text gives the same file, whatever was spoken before.
+    if (!out->isRealTime() && job->source) {
+        static std::atomic<quint64> sessions{0};
+        job->session = ++sessions;
+    }
     // The synthesizer starts on the first piece while the converter is set up.
     if (job->source && !job->source->atEnd())
         submitPiece(job);
@@ -317,6 +338,9 @@ void SpeechScheduler::prepareConverter(const SpeechPcmFormat &format)
 
 void SpeechScheduler::finishJob(SpeechJob *job)
 {
+    if (!job->held.isEmpty())
+        writeAudio(job, job->converter->convert(job->held.constData(), int(job->held.size())));
+    job->held.clear();
     writeAudio(job, job->converter->flush());
     SpeechScheduledEvent end;
     end.kind = SpeechScheduledEvent::EndStream;
@@ -324,6 +348,7 @@ void SpeechScheduler::finishJob(SpeechJob *job)
     end.frame = out ? out->writtenFrames() : 0;
     job->converter->clear();
     m_spareConverter = std::move(job->converter);
+    endSession(job);
     m_clock.clampStream(job->stream, end.frame);
     end.stream = job->stream;
     end.streamPosition = (end.frame - job->baseFrame) * job->bytesPerFrame;
@@ -345,6 +370,7 @@ void SpeechScheduler::submitPiece(SpeechJob *job)
     request.ssml = piece.ssml;
     request.speakPunctuation = job->speakPunctuation;
     request.endPause = piece.endPause;
+    request.session = job->session;
     job->pieces.insert(request.pieceId, std::move(piece));
     ++job->inFlight;
     m_services.submit(std::move(request));
@@ -361,6 +387,22 @@ void SpeechScheduler::feedWave(SpeechJob *job)
             writeAudio(job, job->converter->convert(block.constData(), frames));
         job->inputFrames += frames;
     }
+}
+
+void SpeechScheduler::convertSpeech(SpeechJob *job, const qint16 *samples, int frames)
+{
+    if (job->session == 0) {
+        writeAudio(job, job->converter->convert(samples, frames));
+        return;
+    }
+    // The resampler's output depends a little on where its input is cut,
+    // and the synthesizer's runs are cut by timing: a file's speech goes
+    // to it in blocks of one size, so the same text gives the same file.
+    job->held.append(QVector<qint16>(samples, samples + frames));
+    qsizetype at = 0;
+    for (; job->held.size() - at >= kFileBlockFrames; at += kFileBlockFrames)
+        writeAudio(job, job->converter->convert(job->held.constData() + at, kFileBlockFrames));
+    job->held.remove(0, at);
 }
 
 void SpeechScheduler::writeAudio(SpeechJob *job, const QByteArray &pcm)
@@ -433,7 +475,7 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
         schedule(job, ev, job->pieceBase + e.sample);
     }
     if (!chunk.samples.isEmpty()) {
-        writeAudio(job, job->converter->convert(chunk.samples.constData(), int(chunk.samples.size())));
+        convertSpeech(job, chunk.samples.constData(), int(chunk.samples.size()));
         job->inputFrames += chunk.samples.size();
     }
     if (chunk.pieceEnd && piece.paragraphEnd && job->converter) {
@@ -442,7 +484,7 @@ void SpeechScheduler::processChunk(SynthesisChunk &chunk)
         const int frames = int(std::lround(m_services.sampleRate() * kParagraphExtraSeconds * 175.0
                                            / qMax(80, job->wordsPerMinute)));
         const QVector<qint16> silence(frames, 0);
-        writeAudio(job, job->converter->convert(silence.constData(), frames));
+        convertSpeech(job, silence.constData(), frames);
         job->inputFrames += frames;
     }
     if (chunk.pieceEnd) {

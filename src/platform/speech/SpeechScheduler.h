@@ -75,6 +75,10 @@ private:
     // A begun job back to its start, to begin again later.
     bool resetJob(SpeechJob *job);
     void submitPiece(SpeechJob *job);
+    // The synthesizer's samples through the job's converter to its output.
+    void convertSpeech(SpeechJob *job, const qint16 *samples, int frames);
+    // The job's own synthesizer (a file's) is no longer needed.
+    void endSession(SpeechJob *job);
     void feedWave(SpeechJob *job);
     void processChunk(SynthesisChunk &chunk);
     void writeAudio(SpeechJob *job, const QByteArray &pcm);

@@ -55,6 +55,9 @@ public:
     virtual int Skip(const QString &type, int count) = 0;
     // Blocks until all queued speech is rendered; msTimeout -1 waits forever.
     virtual bool WaitUntilDone(int msTimeout) = 0;
+    // Why the last Speak failed, in the user's words, where the voice knows
+    // (a file it cannot play, say); empty otherwise.
+    virtual QString errorString() const { return QString(); }
 
 signals:
     // The engine has come up: voices and outputs can be listed at once now.

@@ -3,13 +3,14 @@
 #include <QString>
 #include <QVector>
 
-// A WAV file read as 16-bit interleaved samples, block by block.
+// A sound file read as 16-bit interleaved samples, block by block.
 class SpeechWaveReader
 {
 public:
     virtual ~SpeechWaveReader() = default;
 
-    // False when the file is missing or is no WAV file.
+    // False when the file is missing or no sound file that can be played;
+    // errorString() then says why, in the user's words.
     virtual bool open(const QString &path) = 0;
     virtual int sampleRate() const = 0;
     virtual int channels() const = 0;

@@ -20,4 +20,8 @@ struct SynthesisRequest
     bool ssml = false;
     bool speakPunctuation = false;
     bool endPause = false;     // the pause after a sentence end at the text's end
+    // Nonzero: spoken by a synthesizer started afresh for this session (one
+    // file), so that the same text gives the same audio.
+    quint64 session = 0;
+    bool endsSession = false;  // no text: the session's synthesizer goes
 };

@@ -1,6 +1,7 @@
 #include "WaveFileReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sndfile.h>
 
@@ -15,16 +16,31 @@ bool WaveFileReader::open(const QString &path)
     SF_INFO info{};
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!file) {
-        m_error = QString::fromUtf8(sf_strerror(nullptr));
+        const QFileInfo about(path);
+        if (!about.exists())
+            m_error = QStringLiteral("Die Datei ist nicht vorhanden.");
+        else if (!about.isFile() || !about.isReadable())
+            m_error = QStringLiteral("Die Datei kann nicht gelesen werden.");
+        else
+            m_error = QStringLiteral("Sie ist keine Tondatei in einem bekannten Format.");
         return false;
     }
-    const int major = info.format & SF_FORMAT_TYPEMASK;
-    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) || info.channels < 1
-        || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000) {
+    if (info.channels < 1 || info.channels > 8) {
         sf_close(file);
-        m_error = QStringLiteral("not a wave file");
+        m_error = QStringLiteral("Sie hat %1 Kanäle; wiedergegeben werden 1 bis 8.").arg(info.channels);
         return false;
     }
+    if (info.samplerate < 1000 || info.samplerate > 384000) {
+        sf_close(file);
+        m_error = QStringLiteral("Ihre Abtastrate von %1 Hz wird nicht unterstützt.").arg(info.samplerate);
+        return false;
+    }
+    // A file of float samples (a float WAV, say) comes at full scale, not
+    // as the faint values its plain conversion gives; the decoders of the
+    // compressed formats scale their samples themselves.
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)
+        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     m_file = file;
     m_rate = info.samplerate;
     m_channels = info.channels;

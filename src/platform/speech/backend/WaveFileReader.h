@@ -2,8 +2,10 @@
 
 #include "SpeechWaveReader.h"
 
-// Reads a WAV file (any PCM or float layout libsndfile knows) as 16-bit
-// interleaved samples, block by block.
+// Reads a sound file as 16-bit interleaved samples, block by block: WAV
+// and RF64 in any PCM or float layout, and every other format libsndfile
+// reads (FLAC, Ogg Vorbis, Opus, MP3, ...), so every file the program
+// writes plays back.
 class WaveFileReader : public SpeechWaveReader
 {
 public:

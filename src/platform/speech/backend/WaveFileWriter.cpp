@@ -5,7 +5,12 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,22 +19,37 @@ constexpr qint64 MaxQueuedBytes = 16 << 20;
 // How much is written before it is sent on to the disk.
 constexpr qint64 WriteBackBytes = 8 << 20;
 
-// libsndfile writes through the save file, which libsndfile seeks in to
-// finish its headers.
+} // namespace
+
+// The save file libsndfile writes through, and how its first failed write
+// failed: libsndfile seeks in it to finish its headers and does not always
+// pass a failed write on, so every write is checked here.
+struct WaveFileWriter::Sink
+{
+    QSaveFile file;
+    bool failed = false;
+    int error = 0;   // errno of the failed write, if it told one
+    explicit Sink(const QString &path) : file(path) {}
+};
+
+namespace {
+
+using Sink = WaveFileWriter::Sink;
+
 sf_count_t fileLength(void *user)
 {
-    return static_cast<QSaveFile *>(user)->size();
+    return static_cast<Sink *>(user)->file.size();
 }
 
 sf_count_t seekFile(sf_count_t offset, int whence, void *user)
 {
-    auto *file = static_cast<QSaveFile *>(user);
+    QSaveFile &file = static_cast<Sink *>(user)->file;
     qint64 to = offset;
     if (whence == SEEK_CUR)
-        to += file->pos();
+        to += file.pos();
     else if (whence == SEEK_END)
-        to += file->size();
-    if (to < 0 || !file->seek(to))
+        to += file.size();
+    if (to < 0 || !file.seek(to))
         return -1;
     return to;
 }
@@ -41,13 +61,40 @@ sf_count_t readFile(void *, sf_count_t, void *)
 
 sf_count_t writeFile(const void *data, sf_count_t count, void *user)
 {
-    const qint64 written = static_cast<QSaveFile *>(user)->write(static_cast<const char *>(data), count);
+    auto *sink = static_cast<Sink *>(user);
+    // The file is unbuffered: a full disk shows in this very write.
+    errno = 0;
+    const qint64 written = sink->failed ? -1 : sink->file.write(static_cast<const char *>(data), count);
+    if (written != count && !sink->failed) {
+        sink->failed = true;
+        sink->error = errno;
+    }
     return written < 0 ? 0 : written;
 }
 
 sf_count_t tellFile(void *user)
 {
-    return static_cast<QSaveFile *>(user)->pos();
+    return static_cast<Sink *>(user)->file.pos();
+}
+
+// Why a write failed, in the user's words.
+QString writeFailure(int error, const QString &detail)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
+    case EDQUOT:
+        return QStringLiteral("Der zugeteilte Speicherplatz auf dem Datenträger ist erschöpft.");
+    case EFBIG:
+        return QStringLiteral("Die Datei ist für das Dateisystem zu groß.");
+    case EIO:
+        return QStringLiteral("Beim Schreiben auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten.");
+    default:
+        break;
+    }
+    if (detail.isEmpty() || error == 0)
+        return QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten.");
+    return QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten: %1").arg(detail);
 }
 
 int sndfileFormat(WaveFileWriter::Container container, const SpeechPcmFormat &selected)
@@ -69,7 +116,7 @@ int sndfileFormat(WaveFileWriter::Container container, const SpeechPcmFormat &se
 
 } // namespace
 
-WaveFileWriter::WaveFileWriter() = default;
+WaveFileWriter::WaveFileWriter(qint64 riffLimit) : m_riffLimit(qBound<qint64>(64, riffLimit, MaxRiffSize)) {}
 
 WaveFileWriter::~WaveFileWriter()
 {
@@ -119,9 +166,11 @@ bool WaveFileWriter::open(const QString &path, const SpeechPcmFormat &format)
     }
     m_container = containerFor(path);
     m_input = inputFormat(m_container, format);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
-        m_error = file->errorString();
+    auto sink = std::make_unique<Sink>(path);
+    // Unbuffered: each of libsndfile's writes reaches the file system at
+    // once, and its result is that write's own.
+    if (!sink->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        m_error = sink->file.errorString();
         return false;
     }
     SF_VIRTUAL_IO io{fileLength, seekFile, readFile, writeFile, tellFile};
@@ -129,13 +178,15 @@ bool WaveFileWriter::open(const QString &path, const SpeechPcmFormat &format)
     info.samplerate = m_input.sampleRate;
     info.channels = m_input.channels;
     info.format = sndfileFormat(m_container, format);
-    SNDFILE *sound = sf_open_virtual(&io, SFM_WRITE, &info, file.get());
-    if (!sound) {
-        m_error = QString::fromUtf8(sf_strerror(nullptr));
-        file->cancelWriting();
+    SNDFILE *sound = sf_open_virtual(&io, SFM_WRITE, &info, sink.get());
+    if (!sound || sink->failed) {
+        m_error = sink->failed ? writeFailure(sink->error, sink->file.errorString()) : QString::fromUtf8(sf_strerror(nullptr));
+        if (sound)
+            sf_close(sound);
+        sink->file.cancelWriting();
         return false;
     }
-    m_file = std::move(file);
+    m_file = std::move(sink);
     m_sound = sound;
     startThread();
     return true;
@@ -149,6 +200,7 @@ void WaveFileWriter::startThread()
     m_failed = false;
     m_writtenBack = 0;
     m_previousWriteBack = -1;
+    m_dataBytes = 0;
     m_thread = std::thread([this] { run(); });
 }
 
@@ -218,16 +270,18 @@ bool WaveFileWriter::writeNow(const QByteArray &pcm)
     bool ok;
     if (m_container == Container::Wav) {
         ok = sf_write_raw(sound, pcm.constData(), pcm.size()) == pcm.size();
+        m_dataBytes += pcm.size();
     } else {
         const sf_count_t samples = pcm.size() / 2;
         ok = sf_write_short(sound, reinterpret_cast<const short *>(pcm.constData()), samples) == samples;
     }
-    if (!ok || m_file->error() != QFileDevice::NoError) {
+    if (!ok || m_file->failed) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_error = m_file->error() != QFileDevice::NoError ? m_file->errorString() : QString::fromUtf8(sf_strerror(sound));
+        m_error = m_file->failed ? writeFailure(m_file->error, m_file->file.errorString())
+                                 : QString::fromUtf8(sf_strerror(sound));
         return false;
     }
-    if (m_file->pos() - m_writtenBack >= WriteBackBytes)
+    if (m_file->file.pos() - m_writtenBack >= WriteBackBytes)
         writeBack();
     return true;
 }
@@ -241,10 +295,8 @@ void WaveFileWriter::writeBack()
     // the disk here: a busy disk catches up while the speech goes on.
     // These are hints; a file system that takes none of them is written
     // all the same.
-    if (!m_file->flush())
-        return;
-    const int fd = m_file->handle();
-    const qint64 end = m_file->pos();
+    const int fd = m_file->file.handle();
+    const qint64 end = m_file->file.pos();
     if (fd < 0)
         return;
     sync_file_range(fd, m_writtenBack, end - m_writtenBack, SYNC_FILE_RANGE_WRITE);
@@ -272,16 +324,101 @@ bool WaveFileWriter::close()
         return true;
     stopThread(true);
     const bool closed = closeSound();
-    std::unique_ptr<QSaveFile> file = std::move(m_file);
-    if (!closed || m_failed || !m_error.isEmpty()) {
-        file->cancelWriting();
+    std::unique_ptr<Sink> sink = std::move(m_file);
+    QSaveFile &file = sink->file;
+    // The end of the data and the final header were written by sf_close:
+    // a failure there, or the disk refusing what it was handed, fails the
+    // file as well (QSaveFile::commit alone does not always notice).
+    if (sink->failed)
+        m_error = writeFailure(sink->error, file.errorString());
+    if (!closed || m_failed || sink->failed || !m_error.isEmpty()) {
+        file.cancelWriting();
         return false;
     }
-    if (!file->commit()) {
-        m_error = file->errorString();
+    if (m_container == Container::Wav && file.size() - 8 > m_riffLimit && !finishAsRf64(*sink)) {
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
+    if (::fdatasync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        m_error = writeFailure(errno, QString::fromLocal8Bit(strerror(errno)));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        m_error = writeFailure(0, file.errorString());
         return false;
     }
     return true;
+}
+
+bool WaveFileWriter::finishAsRf64(Sink &sink)
+{
+    // libsndfile has written a plain header with sizes cut to 32 bits:
+    // 'RIFF' size 'WAVE' 'fmt ' 16 <format> 'data' size, the data at 44.
+    // RF64 puts a 'ds64' chunk of 36 bytes with the real sizes before the
+    // format: the data moves back by that much, from its end on.
+    constexpr qint64 PlainHeader = 44;
+    constexpr qint64 Ds64Chunk = 36;
+    const auto fail = [this](int error) {
+        m_error = writeFailure(error, QString::fromLocal8Bit(strerror(error)));
+        return false;
+    };
+    // The save file is open for writing only: the same file, opened again.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(sink.file.handle());
+    const int fd = ::open(self.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    const auto done = [fd](bool ok) {
+        ::close(fd);
+        return ok;
+    };
+    char header[PlainHeader];
+    if (::pread(fd, header, PlainHeader, 0) != PlainHeader)
+        return done(fail(errno ? errno : EIO));
+    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVEfmt ", 8) != 0
+        || std::memcmp(header + 36, "data", 4) != 0) {
+        m_error = writeFailure(0, QStringLiteral("unexpected WAV header"));
+        return done(false);
+    }
+    const qint64 length = sink.file.size();
+    std::vector<char> block(WriteBackBytes);
+    for (qint64 end = length; end > PlainHeader;) {
+        const qint64 from = qMax(PlainHeader, end - qint64(block.size()));
+        const qint64 n = end - from;
+        errno = 0;
+        if (::pread(fd, block.data(), size_t(n), from) != n)
+            return done(fail(errno ? errno : EIO));
+        errno = 0;
+        if (::pwrite(fd, block.data(), size_t(n), from + Ds64Chunk) != n)
+            return done(fail(errno ? errno : ENOSPC));
+        end = from;
+    }
+    const auto put32 = [](char *at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = char(v >> (8 * i));
+    };
+    const auto put64 = [](char *at, quint64 v) {
+        for (int i = 0; i < 8; ++i)
+            at[i] = char(v >> (8 * i));
+    };
+    const qint64 frames = m_dataBytes / qMax(1, m_input.bytesPerFrame());
+    char rf64[PlainHeader + Ds64Chunk];
+    std::memcpy(rf64, "RF64", 4);
+    put32(rf64 + 4, 0xFFFFFFFFu);
+    std::memcpy(rf64 + 8, "WAVEds64", 8);
+    put32(rf64 + 16, 28);
+    put64(rf64 + 20, quint64(length + Ds64Chunk - 8));   // the RIFF size
+    put64(rf64 + 28, quint64(m_dataBytes));
+    put64(rf64 + 36, quint64(frames));
+    put32(rf64 + 44, 0);   // no table of other sizes
+    std::memcpy(rf64 + 48, header + 12, 24);   // 'fmt ' as it was
+    std::memcpy(rf64 + 72, "data", 4);
+    put32(rf64 + 76, 0xFFFFFFFFu);
+    errno = 0;
+    if (::pwrite(fd, rf64, sizeof rf64, 0) != qint64(sizeof rf64))
+        return done(fail(errno ? errno : EIO));
+    return done(true);
 }
 
 void WaveFileWriter::discard()
@@ -290,6 +427,6 @@ void WaveFileWriter::discard()
         return;
     stopThread(false);
     closeSound();
-    m_file->cancelWriting();
+    m_file->file.cancelWriting();
     m_file.reset();
 }

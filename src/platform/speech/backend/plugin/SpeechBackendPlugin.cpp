@@ -3,12 +3,21 @@
 #include "AudioPlayback.h"
 #include "EspeakSynthesizer.h"
 #include "SpeechSampleConverter.h"
+#include "SynthesizerProcess.h"
 #include "WaveFileReader.h"
 #include "WaveFileWriter.h"
 
 std::unique_ptr<SpeechSynthesizer> SpeechBackendPlugin::createSynthesizer()
 {
     return std::make_unique<EspeakSynthesizer>();
+}
+
+std::unique_ptr<SpeechSynthesizer> SpeechBackendPlugin::createIsolatedSynthesizer()
+{
+    const QString program = SynthesizerProcess::helperProgram();
+    if (program.isEmpty())
+        return nullptr;
+    return std::make_unique<SynthesizerProcess>(program);
 }
 
 std::unique_ptr<SpeechConverter> SpeechBackendPlugin::createConverter(int inputRate, int inputChannels,

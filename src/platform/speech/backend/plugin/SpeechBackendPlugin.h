@@ -15,6 +15,7 @@ public:
     using QObject::QObject;
 
     std::unique_ptr<SpeechSynthesizer> createSynthesizer() override;
+    std::unique_ptr<SpeechSynthesizer> createIsolatedSynthesizer() override;
     std::unique_ptr<SpeechConverter> createConverter(int inputRate, int inputChannels, const SpeechPcmFormat &output,
                                                      double speed, double gain) override;
     std::unique_ptr<SpeechWaveReader> createWaveReader() override;
