@@ -27,7 +27,8 @@ bool WebSpeechSource::collect(WebBrowser *browser, const QString &address, const
     if (!browser)
         return false;
     browser->setFocus();
-    if (readsClipboardUnchanged(address)) {
+    // A page the program made of such a file has its text, as any page.
+    if (readsClipboardUnchanged(address) && !browser->showsOwnPage()) {
         ready(clipboardText());
         return true;
     }

@@ -9,7 +9,8 @@ class WebBrowser;
 // selection, or the whole page when nothing is selected, passed through
 // the clipboard so the clipboard holds it afterwards. Documents the engine
 // shows as files (PDF, RTF, Word) have no text of their own to copy; for
-// them the clipboard is read as it is.
+// them the clipboard is read as it is, unless the page shown is the
+// program's own rendering of the file (WebBrowser::showHtml).
 class WebSpeechSource
 {
 public:

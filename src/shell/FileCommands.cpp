@@ -1,6 +1,5 @@
 #include "FileCommands.h"
 
-#include "Clipboard.h"
 #include "CommandsByName.h"
 #include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
@@ -128,7 +127,7 @@ void FileCommands::mnuFileOpen_Click()
     if (file.isEmpty())
         return;
 
-    if (file.right(4).toLower() == QLatin1String(".pdf")) {
+    if (showsInWebView(file)) {
         if (remembered) {
             remembered->setView_status(2);
             remembered->control_pos2();
@@ -154,6 +153,16 @@ void FileCommands::mnuFileOpen_Click()
         bar->setStatusText(QStringLiteral("Opening ") + file + QStringLiteral("   Please Wait...."));
 }
 
+bool FileCommands::showsInWebView(const QString &path)
+{
+    // A web page in the text view would be its markup, which Speak would
+    // read aloud tag by tag.
+    for (const char *ending : {".pdf", ".htm", ".html"})
+        if (path.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool FileCommands::LoadDocumentFile(const QString &path)
 {
     // A large text file starts reading before its window is made: the
@@ -164,6 +173,14 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         && info.size() >= LargeFileBytes) {
         job = new PlainTextLoadJob(this);
         job->start(path);
+    }
+    // A file that cannot be a word-processor document is said so before a
+    // window comes for it.
+    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::WordDocument) {
+        if (const QString reason = WordProcessor::notADocumentReason(path); !reason.isEmpty()) {
+            showMessage(QMessageBox::Warning, reason);
+            return false;
+        }
     }
     frmDocument *doc = mnuFileNew_Click();
     if (!doc) {
@@ -264,9 +281,6 @@ void FileCommands::finishWordJob(WordProcessorJob *job, QPointer<frmDocument> do
     job->deleteLater();
     m_loading.removeAll(document);
     QGuiApplication::restoreOverrideCursor();
-    // The word processor's way through the clipboard leaves it empty.
-    if (Clipboard *clipboard = m_window.clipboard())
-        (void)clipboard->clear();
     if (!document)
         return;
     document->setLoading(false);

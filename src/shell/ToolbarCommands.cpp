@@ -1,6 +1,7 @@
 #include "ToolbarCommands.h"
 
 #include "CommandsByName.h"
+#include "DocumentPage.h"
 #include "MainActions.h"
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QUrl>
+#include <optional>
 
 ToolbarCommands::ToolbarCommands(frmMain &window)
     : QObject(&window)
@@ -42,9 +44,27 @@ void ToolbarCommands::Web_Click()
         return;
     }
     const QString caption = doc->windowTitle();
+    // Rich text the engine would only offer for download: the page is the
+    // file as the text box reads it.
+    std::optional<QString> page;
+    if (DocumentPage::needsRendering(caption)) {
+        QString error;
+        page = DocumentPage::html(caption, &error);
+        if (!page) {
+            showMessage(error);
+            return;
+        }
+    }
     doc->setView_status(2);
-    if (WebBrowser *browser = doc->WebBrowser1())
-        browser->Navigate(QUrl::fromLocalFile(caption).toString());
+    if (WebBrowser *browser = doc->WebBrowser1()) {
+        const QUrl address = QUrl::fromLocalFile(caption);
+        if (!page)
+            browser->Navigate(address.toString());
+        else if (!browser->showHtml(*page, address) && browser->isEngineCreated())
+            showMessage(tr("Das Dokument \"%1\" kann nicht in der Webansicht gezeigt werden: Für seine Seite "
+                           "ist im temporären Ordner kein Platz.")
+                            .arg(caption));
+    }
     if (PanelStatusBar *status = m_window.sbStatusBar())
         status->setStatusText(QStringLiteral("Website starten ") + caption);
     CommandsByName::invoke(doc, "control_pos2");

@@ -9,6 +9,7 @@
 #include "WebBrowser.h"
 #include "WordProcessor.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -42,10 +43,14 @@ private slots:
     void openByKind_data();
     void openByKind();
     void openWhileTheWebViewShowsGoesToTheBrowser();
+    void webPagesOpenInTheWebView_data();
+    void webPagesOpenInTheWebView();
     void cancellingTheOpenDialogChangesNothing();
     void wordProcessorDocumentsOpenInANewWindow_data();
     void wordProcessorDocumentsOpenInANewWindow();
     void withoutLibreOfficeTheUserLearnsWhatToInstall();
+    void wordProcessorDocumentWithoutTextLeavesEverythingAsItWas_data();
+    void wordProcessorDocumentWithoutTextLeavesEverythingAsItWas();
     void unreadableFileIsReportedAndLeavesNoWindow_data();
     void unreadableFileIsReportedAndLeavesNoWindow();
     void withAllSlotsTakenNothingIsLoaded();
@@ -142,7 +147,6 @@ void TestFileCommands::openByKind_data()
     QTest::newRow(".RTF") << "A.RTF" << rtf << "Fett gedruckt";
     QTest::newRow(".rtf") << "b.rtf" << rtf << "Fett gedruckt";
     QTest::newRow("xrtf") << "cxrtf" << rtf << "Fett gedruckt";
-    QTest::newRow(".htm") << "d.htm" << QByteArray("<p>Hallo</p>") << "<p>Hallo</p>";
     QTest::newRow(".csv") << "e.csv" << QByteArray("a;b\r\n1;2") << "a;b\r\n1;2";
     QTest::newRow("no extension") << "liesmich" << QByteArray("Gr\xFC\xDF" "e") << "Grüße";
 }
@@ -198,6 +202,43 @@ void TestFileCommands::openWhileTheWebViewShowsGoesToTheBrowser()
         QTRY_COMPARE_WITH_TIMEOUT(QUrl(doc->WebBrowser1()->LocationURL()), QUrl::fromLocalFile(txt), 20000);
 }
 
+// A web page shows as a page, as a PDF does, so that Speak reads its text
+// and not its markup.
+void TestFileCommands::webPagesOpenInTheWebView_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".html") << "seite.html";
+    QTest::newRow(".HTM") << "SEITE.HTM";
+}
+
+void TestFileCommands::webPagesOpenInTheWebView()
+{
+    QFETCH(QString, name);
+    const QString page = write(name, QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                "<style>p { color: navy; }</style></head>"
+                                                "<body><p>Grüße aus der Seite.</p></body></html>"));
+    frmDocument *doc = active();
+    const QString caption = doc->windowTitle();
+    const QString text = doc->rtfText()->Text();
+    answerDialog({page});
+    commands().mnuFileOpen_Click();
+    QCOMPARE(windowCount(), 1);
+    QCOMPARE(doc->view_status(), qint16(2));
+    QCOMPARE(doc->windowTitle(), caption);
+    QCOMPARE(doc->rtfText()->Text(), text);
+    QVERIFY(m_fixture.messages.isEmpty());
+
+    WebBrowser *browser = doc->WebBrowser1();
+    QVERIFY(browser->isEngineCreated());
+    QTRY_COMPARE_WITH_TIMEOUT(doc->Combo1()->currentText(), QUrl::fromLocalFile(page).toString(), 60000);
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    QVERIFY(voice);
+    voice->clearCalls();
+    doc->SpeakBtn_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(voice->spoken.size(), 1, 10000);
+    QCOMPARE(voice->spoken.first().trimmed(), QStringLiteral("Grüße aus der Seite."));
+}
+
 void TestFileCommands::cancellingTheOpenDialogChangesNothing()
 {
     const QString status = m_window->sbStatusBar()->statusText();
@@ -247,8 +288,9 @@ void TestFileCommands::wordProcessorDocumentsOpenInANewWindow()
     QVERIFY(!changed(doc));
     QCOMPARE(edited->rtfText()->Text(), QStringLiteral("meine Änderungen"));
     QVERIFY(changed(edited));
-    // As the word processor's way through the clipboard did, it is empty.
-    QVERIFY(!m_fixture.clipboard.hasText());
+    // The conversion never goes through the clipboard: what the user had
+    // copied is still there (the clipboard reader's blank may follow it).
+    QCOMPARE(m_fixture.clipboard.text().trimmed(), QStringLiteral("vorher kopiert"));
 }
 
 void TestFileCommands::withoutLibreOfficeTheUserLearnsWhatToInstall()
@@ -266,6 +308,55 @@ void TestFileCommands::withoutLibreOfficeTheUserLearnsWhatToInstall()
     QCOMPARE(m_fixture.messages, QStringList{WordProcessor::notInstalledMessage()});
     QTRY_COMPARE(windowCount(), 1);
     QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+}
+
+void TestFileCommands::wordProcessorDocumentWithoutTextLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("random bytes") << "kaputt.docx" << "beschädigt";
+    QTest::newRow("no text in it") << "leer.odt" << "keinen Text";
+}
+
+void TestFileCommands::wordProcessorDocumentWithoutTextLeavesEverythingAsItWas()
+{
+    if (WordProcessor::program().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QString path;
+    if (name.endsWith(QLatin1String(".docx"))) {
+        QByteArray noise(4000, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        path = write(name, noise);
+    } else {
+        path = m_dir.filePath(name);
+        const auto made = WordProcessor::convert(write(QStringLiteral("blanks.txt"), " \n\n"),
+                                                 QStringLiteral("odt:writer8"), path);
+        QVERIFY2(made.ok, qPrintable(made.error));
+    }
+    frmDocument *before = active();
+    const QString caption = before->windowTitle();
+    const QString text = before->rtfText()->Text();
+
+    QSignalSpy loaded(&commands(), &FileCommands::documentLoaded);
+    answerDialog({path});
+    commands().mnuFileOpen_Click();
+    // What is no document at all is said before a window comes for it.
+    if (name.endsWith(QLatin1String(".docx")))
+        QCOMPARE(windowCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.messages.isEmpty() || !loaded.isEmpty(), 120000);
+    QCOMPARE(m_fixture.messages.size(), 1);
+    QVERIFY2(m_fixture.messages.first().contains(path) && m_fixture.messages.first().contains(reason),
+             qPrintable(m_fixture.messages.first()));
+    QTRY_COMPARE(windowCount(), 1);
+    QCOMPARE(m_window->documents().DocumentCount, qint16(1));
+    QCOMPARE(active(), before);
+    QCOMPARE(before->windowTitle(), caption);
+    QCOMPARE(before->rtfText()->Text(), text);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestFileCommands::unreadableFileIsReportedAndLeavesNoWindow_data()

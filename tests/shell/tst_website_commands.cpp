@@ -14,10 +14,16 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +39,36 @@ bool waitForPage(QSignalSpy &completed, int count = 1)
         QTest::qWait(20);
     return completed.size() >= count;
 }
+
+// A server on the loopback that takes connections and never answers.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_socket, 4) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    int socket() const { return m_socket; }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
 
 QString selectedTab(frmDocument *doc)
 {
@@ -228,6 +264,34 @@ private slots:
         }
     }
 
+    // Stop on a page still loading: the engine ends the load, and the
+    // status bar keeps saying it was stopped, not that it was completed.
+    void stopWhileLoadingSaysStopped()
+    {
+        SilentServer server; // the page loads until stopped
+        QVERIFY(server.port());
+        QSocketNotifier waiting(server.socket(), QSocketNotifier::Read);
+        QSignalSpy connected(&waiting, &QSocketNotifier::activated);
+        QSignalSpy completed(m_doc->WebBrowser1(), &WebBrowser::NavigateComplete2);
+        start(QStringLiteral("http://127.0.0.1:%1/langsam.html").arg(server.port()));
+        QVERIFY(m_doc->WebBrowser1()->engineView());
+        QSignalSpy ended(m_doc->WebBrowser1()->engineView(), SIGNAL(loadFinished(bool)));
+        QVERIFY(waitForPage(connected));
+        QVERIFY(ended.isEmpty());
+
+        m_window->actions().action(QStringLiteral("Stop"))->trigger();
+        QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Stopped"));
+        QVERIFY(waitForPage(ended));
+        QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Stopped"));
+        QVERIFY(completed.isEmpty());
+
+        // The next page completes as ever.
+        start(m_pages.at(1));
+        QVERIFY(waitForPage(completed));
+        QCOMPARE(m_doc->Combo1()->currentText(), m_pages.at(1));
+        QCOMPARE(m_window->sbStatusBar()->statusText(), QStringLiteral("Beendet"));
+    }
+
     // The separator's place, and no document window, do nothing.
     void withoutCommandOrWindowNothingHappens()
     {
@@ -262,10 +326,10 @@ private:
 int main(int argc, char *argv[])
 {
     // The sites' pages must not reach out of the test: no host name is
-    // resolved, and every request beyond local files goes to a proxy that
-    // is not there.
+    // resolved, and every request beyond local files and the test's own
+    // server on the loopback goes to a proxy that is not there.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            "--proxy-server=http://127.0.0.1:9 --host-resolver-rules=\"MAP * ~NOTFOUND\"");
+            "--proxy-server=http://127.0.0.1:9 --host-resolver-rules=\"MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
     WebEngineEnvironment::prepare();
     QApplication app(argc, argv);
     TestWebsiteCommands test;

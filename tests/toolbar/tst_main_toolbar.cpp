@@ -4,9 +4,14 @@
 #include "RichTextBox.h"
 #include "ToolbarCommands.h"
 #include "WebBrowser.h"
+#include "WebEngineEnvironment.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
 #include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -22,6 +27,7 @@ private slots:
     void buttonsInOrderWithTipsAndPictures();
     void enabledStatesWithAndWithoutDocument();
     void webButtonOnUnsavedDocument();
+    void webButtonShowsTheSavedFile_data();
     void webButtonShowsTheSavedFile();
     void unknownKeyDoesNothing();
 
@@ -111,26 +117,63 @@ void MainToolbarTest::webButtonOnUnsavedDocument()
     QVERIFY(m_main->tbToolBar()->isVisible());
 }
 
+// The engine shows a text file itself; rich text it would only offer for
+// download, leaving the page blank, so the saved file is shown as the text
+// box reads it. Either way the page is the file as saved, not the edits
+// since, and Speak reads the page's text.
+void MainToolbarTest::webButtonShowsTheSavedFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("plain text") << "seite.txt" << false;
+    QTest::newRow("rich text") << "seite.rtf" << true;
+    QTest::newRow("rich text under a .doc name") << "brief.doc" << true;
+}
+
 void MainToolbarTest::webButtonShowsTheSavedFile()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, bold);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("seite.txt"));
+    const QString path = dir.filePath(name);
     frmDocument *doc = m_main->mnuFileNew_Click();
     QVERIFY(doc);
-    doc->rtfText()->setText(QStringLiteral("Gespeichert."));
-    QVERIFY(doc->saveAs(path));
+    RichTextBox *box = doc->rtfText();
+    box->setText(QStringLiteral("Gespeichert, fett."));
+    if (bold) {
+        QTextCursor cursor(box->document());
+        cursor.setPosition(13);
+        cursor.setPosition(17, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontWeight(QFont::Bold);
+        cursor.mergeCharFormat(format);
+    }
+    QString error;
+    QVERIFY2(name.endsWith(QLatin1String(".doc")) ? doc->saveAs(path, &error) && doc->save(&error)
+                                                  : doc->saveAs(path, &error),
+             qPrintable(error));
     QCOMPARE(doc->windowTitle(), path);
+    box->setText(QStringLiteral("Nicht gespeichert."));
 
+    WebBrowser *browser = doc->WebBrowser1();
     button("Web")->trigger();
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(doc->view_status(), qint16(2));
     QCOMPARE(m_main->sbStatusBar()->panelText(1), QStringLiteral("Website starten ") + path);
     QTRY_VERIFY(!m_main->tbToolBar()->isVisible());
-    QTRY_COMPARE(doc->WebBrowser1()->LocationURL(), QUrl::fromLocalFile(path).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(doc->Combo1()->currentText(), QUrl::fromLocalFile(path).toString(), 60000);
+    QCOMPARE(browser->LocationURL(), QUrl::fromLocalFile(path).toString());
     QCOMPARE(doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->tabText(
                  doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->currentIndex()),
              QStringLiteral("Text"));
 
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    QVERIFY(voice);
+    voice->clearCalls();
+    QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
+    doc->SpeakBtn_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(voice->spoken.size(), 1, 10000);
+    QCOMPARE(voice->spoken.first().trimmed(), QStringLiteral("Gespeichert, fett."));
     // Back in the text view the toolbar comes back.
     doc->setView_status(1);
     doc->control_pos();
@@ -148,5 +191,14 @@ void MainToolbarTest::unknownKeyDoesNothing()
     QCOMPARE(m_main->documents().DocumentCount, windows + 1);
 }
 
-QTEST_MAIN(MainToolbarTest)
+int main(int argc, char *argv[])
+{
+    // Nothing beyond local files: every other request goes to a proxy
+    // that is not there.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--proxy-server=http://127.0.0.1:9");
+    WebEngineEnvironment::prepare();
+    QApplication app(argc, argv);
+    MainToolbarTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_main_toolbar.moc"

@@ -187,6 +187,53 @@ private slots:
         QCOMPARE(m_browser->LocationURL(), QUrl::fromLocalFile(path).toString());
     }
 
+    // The program's own page of a file: under the file's address when the
+    // engine takes it at once, from a file of the browser's own when it is
+    // too large; either way its text is the page's, and a navigation ends it.
+    void showHtmlShowsTheProgramsOwnPage_data()
+    {
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<bool>("underItsAddress");
+        QTest::newRow("small") << 2 << true;
+        QTest::newRow("larger than the engine takes at once") << 40000 << false;
+    }
+    void showHtmlShowsTheProgramsOwnPage()
+    {
+        QFETCH(int, paragraphs);
+        QFETCH(bool, underItsAddress);
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < paragraphs; ++i)
+            html += QStringLiteral("<p>Absatz über Bäume %1.</p>").arg(i);
+        html += QStringLiteral("</body></html>");
+        QCOMPARE(html.toUtf8().size() > 1024 * 1024, !underItsAddress);
+        QTemporaryDir dir;
+        const QUrl address = QUrl::fromLocalFile(dir.filePath(QStringLiteral("brief.rtf")));
+        m_window->show();
+        QSignalSpy completed(m_browser, &WebBrowser::NavigateComplete2);
+        QVERIFY(m_browser->showHtml(html, address));
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), LoadTimeout);
+        QVERIFY(m_browser->showsOwnPage());
+        if (underItsAddress) {
+            QCOMPARE(m_browser->LocationURL(), address.toString());
+        } else {
+            const QUrl shown(m_browser->LocationURL());
+            QVERIFY2(shown.isLocalFile() && shown.fileName() == QLatin1String("brief.rtf.html"),
+                     qPrintable(shown.toString()));
+        }
+        bool copied = false;
+        QVERIFY(m_browser->ExecWB(WebBrowser::OLECMDID_SELECTALL));
+        QVERIFY(m_browser->ExecWB(WebBrowser::OLECMDID_COPY, WebBrowser::OLECMDEXECOPT_DODEFAULT,
+                                  [&copied] { copied = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(copied, 10000);
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY(text.startsWith(QStringLiteral("Absatz über Bäume 0.")));
+        QVERIFY(text.trimmed().endsWith(QStringLiteral("Absatz über Bäume %1.").arg(paragraphs - 1)));
+
+        m_browser->Navigate(writeFile(dir, QStringLiteral("seite.html"), page));
+        QTRY_VERIFY_WITH_TIMEOUT(completed.size() == 2, LoadTimeout);
+        QVERIFY(!m_browser->showsOwnPage());
+    }
+
     void savePageWritesTheFile()
     {
         QTemporaryDir dir;

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // LibreOffice is run for real where it is installed; its own formats are
 // made from a text in the test.
 class TestWordProcessor : public QObject
@@ -14,6 +16,8 @@ private slots:
     void missingFileSaysSo();
     void convertsWordFormatsToText_data();
     void convertsWordFormatsToText();
+    void whatYieldsNoTextIsRefused_data();
+    void whatYieldsNoTextIsRefused();
     void overrunningTheTimeLimitIsStopped();
     void jobConvertsOnAWorkerThread();
 
@@ -93,6 +97,55 @@ void TestWordProcessor::convertsWordFormatsToText()
     const auto result = WordProcessor::convertToText(document);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.text.trimmed(), QStringLiteral("Grüße aus Köln\nZweiter Absatz mit Straße"));
+}
+
+// LibreOffice takes a file in none of its formats for plain text, so that
+// random bytes came back as a page of characters of every script.
+void TestWordProcessor::whatYieldsNoTextIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    // "office:" and a filter: made from a text of blanks; "fifo": a named pipe
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QByteArray noise(4000, Qt::Uninitialized);
+    QRandomGenerator random(20270104);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    QTest::newRow("random bytes, .docx") << "kaputt.docx" << noise << "beschädigt";
+    QTest::newRow("random bytes, .doc") << "kaputt.doc" << noise << "beschädigt";
+    QTest::newRow("a few random bytes, .odt") << "kaputt.odt" << noise.left(12) << "beschädigt";
+    QTest::newRow("an empty file") << "leer.docx" << QByteArray() << "keinen Text";
+    QTest::newRow("a document of blanks") << "leer.odt" << QByteArray("office:odt:writer8") << "keinen Text";
+    // Reading it would wait for a writer for ever.
+    QTest::newRow("a pipe") << "pipe.docx" << QByteArray("fifo") << "keine gewöhnliche Datei";
+}
+
+void TestWordProcessor::whatYieldsNoTextIsRefused()
+{
+    requireOffice();
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(name);
+    if (bytes == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (bytes.startsWith("office:")) {
+        const QString blanks = m_dir.filePath(QStringLiteral("blanks.txt"));
+        QFile file(blanks);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("  \n\n \n");
+        file.close();
+        const auto made = WordProcessor::convert(blanks, QString::fromLatin1(bytes.mid(7)), path);
+        QVERIFY2(made.ok, qPrintable(made.error));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const auto result = WordProcessor::convertToText(path);
+    QVERIFY(!result.ok);
+    QVERIFY(result.text.isEmpty());
+    QVERIFY2(result.error.contains(path) && result.error.contains(reason), qPrintable(result.error));
 }
 
 void TestWordProcessor::overrunningTheTimeLimitIsStopped()

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -99,9 +100,21 @@ WebView *WebBrowser::ensureView()
         return nullptr;
     }
     WebView::Events events;
-    events.loadStarted = [this] { m_wholePageSelected = false; };
+    events.loadStarted = [this] {
+        m_wholePageSelected = false;
+        m_loading = true;
+        m_stopped = false;
+        m_ownPage = std::exchange(m_ownPageNext, false);
+    };
     events.selectionChanged = [this] { m_wholePageSelected = false; };
-    events.loadFinished = [this](bool) { emit NavigateComplete2(LocationURL()); };
+    events.loadFinished = [this](bool ok) {
+        m_loading = false;
+        // A load that Stop ended did not complete: the status bar keeps
+        // saying that it was stopped. (One that finished as Stop came did.)
+        if (std::exchange(m_stopped, false) && !ok)
+            return;
+        emit NavigateComplete2(LocationURL());
+    };
     m_view = backend->createView(this, events);
     QWidget *widget = m_view->widget();
     widget->setObjectName(QStringLiteral("WebBrowser1View"));
@@ -142,7 +155,35 @@ bool WebBrowser::Navigate(const QString &address)
     WebView *view = ensureView();
     if (!view)
         return false;
+    m_ownPageNext = false;
     view->load(url);
+    return true;
+}
+
+bool WebBrowser::showHtml(const QString &html, const QUrl &address)
+{
+    WebView *view = ensureView();
+    if (!view)
+        return false;
+    const QByteArray bytes = html.toUtf8();
+    if (bytes.size() <= WebView::MaxHtmlBytes) {
+        m_ownPageNext = true;
+        view->setHtml(html, address);
+        return true;
+    }
+    if (!m_pageFolder)
+        m_pageFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vorlesa-page-XXXXXX"));
+    if (!m_pageFolder->isValid())
+        return false;
+    QString name = address.fileName();
+    if (name.isEmpty())
+        name = tr("Seite");
+    QFile file(m_pageFolder->filePath(name + QStringLiteral(".html")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    m_ownPageNext = true;
+    view->load(QUrl::fromLocalFile(file.fileName()));
     return true;
 }
 
@@ -160,14 +201,18 @@ void WebBrowser::GoForward()
 
 void WebBrowser::Stop()
 {
-    if (m_view)
-        m_view->stop();
+    if (!m_view)
+        return;
+    m_stopped = m_loading;
+    m_view->stop();
 }
 
 void WebBrowser::Refresh()
 {
-    if (m_view)
-        m_view->reload();
+    if (!m_view)
+        return;
+    m_ownPageNext = m_ownPage;
+    m_view->reload();
 }
 
 void WebBrowser::GoSearch()

@@ -4,8 +4,10 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QTemporaryDir;
 class WebView;
 
 // The document window's web browser control over QtWebEngine. The engine's
@@ -36,6 +38,15 @@ public:
     // and scheme, a full URL or a local file path. False when the address
     // is empty or invalid or there is no engine.
     bool Navigate(const QString &address);
+    // Shows html as the page of address, a local file the engine would not
+    // show itself (the program's rendering of a rich text file, say):
+    // LocationURL() names the address, its text is the page's text. A page
+    // too large for the engine to take at once is shown from a file of the
+    // browser's own instead, under that file's address. False without an
+    // engine, or when that file cannot be written.
+    bool showHtml(const QString &html, const QUrl &address);
+    // True while the page shown is one of showHtml's, whatever its address.
+    bool showsOwnPage() const { return m_ownPage; }
     void GoBack();
     void GoForward();
     void Stop();
@@ -80,7 +91,8 @@ public:
     static QUrl urlFromAddress(const QString &address);
 
 signals:
-    // A navigation of the page has completed; url is LocationURL().
+    // A navigation of the page has completed; url is LocationURL(). Not
+    // for a load that Stop ended.
     void NavigateComplete2(const QString &url);
     void saveFinished(const QString &path, bool ok);
 
@@ -103,4 +115,12 @@ private:
     // Set by select-all until the engine reports the new selection, so a
     // copy right after it still takes the whole page.
     bool m_wholePageSelected = false;
+    // Between the engine's start and end of a load; and whether Stop was
+    // pressed meanwhile.
+    bool m_loading = false;
+    bool m_stopped = false;
+    // showHtml's page is the one loading next, or the one shown.
+    bool m_ownPageNext = false;
+    bool m_ownPage = false;
+    std::unique_ptr<QTemporaryDir> m_pageFolder;
 };

@@ -30,6 +30,11 @@ public:
     virtual QWidget *widget() = 0;
 
     virtual void load(const QUrl &url) = 0;
+    // Shows html as the page at baseUrl (which its relative links resolve
+    // against and which url() then names). At most MaxHtmlBytes of UTF-8:
+    // the engine takes the page as one address of limited length.
+    virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
+    static constexpr qsizetype MaxHtmlBytes = 1024 * 1024;
     virtual void back() = 0;
     virtual void forward() = 0;
     virtual void stop() = 0;

@@ -25,6 +25,28 @@ WordProcessor::Result failure(const QString &error)
     return {false, {}, error};
 }
 
+QString noTextMessage(const QString &path)
+{
+    return tr("Die Datei \"%1\" enthält keinen Text.").arg(path);
+}
+
+// How the formats of LibreOffice Writer's import filters begin, besides
+// text: ZIP (Office Open XML, OpenDocument, StarOffice XML), OLE compound
+// files (Word 97 and later, Works), WordPerfect and the older Word formats.
+constexpr QByteArrayView Signatures[] = {
+    QByteArrayView("PK\x03\x04", 4), // first: the zipped formats' own
+    QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
+    QByteArrayView("\xFF" "WPC", 4),
+    QByteArrayView("\xDB\xA5", 2), // Word for Windows 2
+    QByteArrayView("\x9B\xA5", 2), // Word for Windows 1
+    QByteArrayView("\x31\xBE\x00\x00", 4), // Word for DOS
+    QByteArrayView("\xEF\xBB\xBF", 3), // byte-order marks: text
+    QByteArrayView("\xFF\xFE", 2),
+    QByteArrayView("\xFE\xFF", 2),
+};
+
+constexpr qint64 HeadBytes = 4096;
+
 // LibreOffice's launcher starts the office process under it: the whole
 // process group goes when the time is up.
 void killGroup(QProcess &process)
@@ -52,6 +74,53 @@ QString WordProcessor::notInstalledMessage()
     return tr("Word-Dokumente werden mit LibreOffice Writer in Text umgewandelt, das nicht installiert ist. "
               "Bitte installieren Sie das Paket \"libreoffice-writer\" (ohne Oberfläche: "
               "\"libreoffice-writer-nogui\").");
+}
+
+bool WordProcessor::looksLikeDocument(const QString &suffix, QByteArrayView head)
+{
+    static const QStringList zipped{
+        QStringLiteral("docx"), QStringLiteral("docm"), QStringLiteral("dotx"), QStringLiteral("dotm"),
+        QStringLiteral("odt"),  QStringLiteral("ott"),  QStringLiteral("sxw"),
+    };
+    if (zipped.contains(suffix.toLower()))
+        return head.startsWith(Signatures[0]);
+    for (QByteArrayView signature : Signatures)
+        if (head.startsWith(signature))
+            return true;
+    // Text has next to no control characters; binary data has them all
+    // over (a NUL in nearly every few hundred bytes).
+    qsizetype controls = 0;
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != 0x1A)
+            || byte == 0x7F)
+            ++controls;
+    }
+    return controls * 64 <= head.size();
+}
+
+QString WordProcessor::notADocumentReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return {}; // said by the conversion
+    // Reading a pipe or a device may wait for ever.
+    if (!info.isFile())
+        return tr("\"%1\" ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät) und kann nicht als Dokument "
+                  "geöffnet werden.")
+            .arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {}; // said by the conversion, which knows why
+    if (file.size() == 0)
+        return noTextMessage(path);
+    if (looksLikeDocument(QFileInfo(path).suffix(), file.read(HeadBytes)))
+        return {};
+    return tr("Die Datei \"%1\" kann nicht als Dokument gelesen werden: Sie ist beschädigt oder in keinem Format, "
+              "das LibreOffice Writer kennt.")
+        .arg(path);
 }
 
 QStringList WordProcessor::arguments(const QString &profileFolder, const QString &filter, const QString &outputFolder,
@@ -150,6 +219,8 @@ WordProcessor::Result WordProcessor::convert(const QString &path, const QString 
 WordProcessor::Result WordProcessor::convertToText(const QString &path, int timeLimitMs,
                                                    const std::atomic<bool> *cancelled)
 {
+    if (const QString reason = notADocumentReason(path); !reason.isEmpty())
+        return failure(reason);
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vorlesa-text-XXXXXX"));
     const QString target = work.filePath(QStringLiteral("text.txt"));
     Result result = convert(path, QStringLiteral("txt:Text (encoded):UTF8"), target, timeLimitMs, cancelled);
@@ -164,6 +235,8 @@ WordProcessor::Result WordProcessor::convertToText(const QString &path, int time
     QString text = QString::fromUtf8(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.trimmed().isEmpty())
+        return failure(noTextMessage(path));
     result.text = text;
     return result;
 }

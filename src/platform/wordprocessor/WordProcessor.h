@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,8 +30,20 @@ public:
     // What the user is told when there is none.
     static QString notInstalledMessage();
 
+    // Why the file cannot be a document LibreOffice reads, in the user's
+    // words; empty when it may be one. LibreOffice takes a file in none of
+    // its formats for plain text, so random bytes would come back as a page
+    // of characters of every script: a file must start as one of the word
+    // processors' formats do, or be text (rich text, HTML, XML, plain);
+    // one named as a zipped format (.docx, .odt and the like) must be a
+    // ZIP archive. Reads the file's first bytes only.
+    static QString notADocumentReason(const QString &path);
+    // The same by the name's extension (without the dot) and the first bytes.
+    static bool looksLikeDocument(const QString &suffix, QByteArrayView head);
+
     // Converts the file to text; blocks (run it on a worker thread, see
-    // WordProcessorJob). cancelled is polled while LibreOffice runs.
+    // WordProcessorJob). cancelled is polled while LibreOffice runs. A file
+    // that is no document, or one without any text, fails.
     static Result convertToText(const QString &path, int timeLimitMs = DefaultTimeLimitMs,
                                 const std::atomic<bool> *cancelled = nullptr);
 

@@ -17,6 +17,7 @@ public:
 
     QWidget *widget() override { return this; }
     void load(const QUrl &url) override { QWebEngineView::load(url); }
+    void setHtml(const QString &html, const QUrl &baseUrl) override { QWebEngineView::setHtml(html, baseUrl); }
     void back() override { QWebEngineView::back(); }
     void forward() override { QWebEngineView::forward(); }
     void stop() override { QWebEngineView::stop(); }
