@@ -122,6 +122,8 @@ DocumentFileLoader::Kind DocumentFileLoader::kindOf(const QString &path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (dot > slash + 1 && wordFormats.contains(path.mid(dot + 1).toLower()))
         return Kind::WordDocument;
+    if (dot > slash + 1 && path.mid(dot + 1).compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0)
+        return Kind::EBook;
     return Kind::PlainText;
 }
 

@@ -4,6 +4,7 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
+#include "EpubBook.h"
 #include "MainActions.h"
 #include "PanelStatusBar.h"
 #include "PlainTextLoadJob.h"
@@ -35,7 +36,7 @@ FileCommands::~FileCommands() = default;
 QString FileCommands::openFilter()
 {
     return QStringLiteral("Text files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf|Word files (*.doc)|*.doc|"
-                          "Web files|*.htm*|PDF files (*.pdf)|*.pdf|All files (*.*)|*.*|");
+                          "Web files|*.htm*|PDF files (*.pdf)|*.pdf|E-Books (*.epub)|*.epub|All files (*.*)|*.*|");
 }
 
 QString FileCommands::saveFilter()
@@ -182,6 +183,16 @@ bool FileCommands::LoadDocumentFile(const QString &path)
             return false;
         }
     }
+    // An e-book is read before its window comes too: a bad one is only said.
+    std::unique_ptr<QTextDocument> book;
+    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::EBook) {
+        EpubBook::Result read = EpubBook::read(path);
+        if (!read.document) {
+            showMessage(QMessageBox::Warning, read.error);
+            return false;
+        }
+        book = std::move(read.document);
+    }
     frmDocument *doc = mnuFileNew_Click();
     if (!doc) {
         delete job; // cancels and waits
@@ -201,6 +212,10 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         return true;
     case DocumentFileLoader::Kind::WordDocument:
         return convertWordDocument(doc, path);
+    case DocumentFileLoader::Kind::EBook:
+        doc->adoptPlainText(std::move(book), TextFileFormat::newDocument(), path);
+        emit documentLoaded(doc, true);
+        return true;
     case DocumentFileLoader::Kind::PlainText:
         break;
     }
@@ -350,10 +365,13 @@ bool FileCommands::save(frmDocument *doc)
     // writable): it is saved like a new document.
     if (!doc->hasFile() || doc->isWelcomeText())
         return saveAs(doc);
-    // A .docx or .odt read through the word processor would be overwritten
-    // with plain text its program cannot open: the user picks a name.
+    // A .docx or .odt read through the word processor, or an e-book, would
+    // be overwritten with plain text its program cannot open: the user
+    // picks a name.
     const QString own = doc->filePath();
-    if (DocumentFileLoader::kindOf(own) == DocumentFileLoader::Kind::WordDocument && !frmDocument::savesAsRichText(own))
+    const DocumentFileLoader::Kind kind = DocumentFileLoader::kindOf(own);
+    if ((kind == DocumentFileLoader::Kind::WordDocument || kind == DocumentFileLoader::Kind::EBook)
+        && !frmDocument::savesAsRichText(own))
         return saveAs(doc);
     if (!frmDocument::savesAsRichText(own) && !confirmEncodingChange(doc))
         return false;
