@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -165,43 +167,46 @@ bool Reader::isEncrypted()
     return false;
 }
 
+// What of a chapter's markup is not its text's: the head (title, style
+// sheets, links to others), scripts, pictures, and the attributes that
+// style, colour or link. Taken out before the import, so that it neither
+// reaches for files nor leaves marks in the text.
+QString chapterText(const QString &xhtml)
+{
+    static const QRegularExpression wholeElements(
+        QStringLiteral("<(head|style|script|svg|math|object)\\b[^>]*>.*?</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tags(QStringLiteral("<(?:img|image|link|meta|input|embed|video|audio|iframe)\\b[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attributes(
+        QStringLiteral("\\s(?:style|class|href|src|color|bgcolor|background|face|size|width|height|align)\\s*="
+                       "\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = xhtml;
+    text.remove(wholeElements);
+    text.remove(tags);
+    text.remove(attributes);
+    return text;
+}
+
 void Reader::appendChapter(QTextCursor &cursor, const QByteArray &xhtml)
 {
-    ChapterDocument source;
-    source.setHtml(QString::fromUtf8(xhtml));
-    bool chapterStarted = false;
-    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
-        QString text = block.text();
-        text.remove(QChar::ObjectReplacementCharacter);   // images
-        if (text.trimmed().isEmpty())
-            continue;
-        QTextBlockFormat blockFormat;
-        blockFormat.setHeadingLevel(block.blockFormat().headingLevel());
-        const bool documentEmpty = cursor.document()->isEmpty();
-        if (!chapterStarted && !documentEmpty)
-            cursor.insertBlock(QTextBlockFormat());   // the blank line between chapters
-        chapterStarted = true;
-        if (documentEmpty)
-            cursor.setBlockFormat(blockFormat);
-        else
-            cursor.insertBlock(blockFormat);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            QString part = fragment.text();
-            part.remove(QChar::ObjectReplacementCharacter);
-            if (part.isEmpty())
-                continue;
-            const QTextCharFormat own = fragment.charFormat();
-            QTextCharFormat format;
-            if (own.fontWeight() >= QFont::DemiBold)
-                format.setFontWeight(QFont::Bold);
-            if (own.fontItalic())
-                format.setFontItalic(true);
-            if (own.hasProperty(QTextFormat::FontSizeAdjustment))
-                format.setProperty(QTextFormat::FontSizeAdjustment, own.property(QTextFormat::FontSizeAdjustment));
-            cursor.insertText(part, format);
-        }
+    ChapterDocument chapter;
+    chapter.setHtml(chapterText(QString::fromUtf8(xhtml)));
+    if (chapter.isEmpty())
+        return;
+    if (!cursor.document()->isEmpty()) {
+        // The blank line between chapters.
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
+    // The chapter's first block joins the block at the cursor, whose
+    // format it then wears: the chapter's own (a heading's) is put back.
+    const int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&chapter));
+    QTextCursor first(cursor.document());
+    first.setPosition(start);
+    first.setBlockFormat(chapter.begin().blockFormat());
 }
 
 EpubBook::Result Reader::run()
@@ -283,7 +288,7 @@ EpubBook::Result Reader::run()
         return fail(QObject::tr("Das E-Book „%1“ enthält keine Kapitel.").arg(name()));
 
     const QString base = QFileInfo(*packagePath).path() == QLatin1String(".") ? QString() : QFileInfo(*packagePath).path();
-    auto document = std::make_unique<QTextDocument>();
+    auto document = std::make_unique<ChapterDocument>();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
     for (const QString &id : std::as_const(spine)) {
