@@ -48,13 +48,15 @@ Entries twoChapters(int version, const QString &folder = QStringLiteral("OEBPS")
          EpubWriter::chapter(QStringLiteral("<h1>Erstes Kapitel</h1><p>Der Anfang mit <b>fettem</b> und "
                                             "<i>kursivem</i> Text.</p><p><img src=\"../bild.png\"/>Nach dem Bild.</p>"))},
         {prefix + QStringLiteral("text/zwei.xhtml"),
-         EpubWriter::chapter(QStringLiteral("<h2>Zweites Kapitel</h2><p>Grüße zum Schluss.</p>"))},
+         EpubWriter::chapter(QStringLiteral("<h2 class=\"x\">Zweites Kapitel</h2>"
+                                            "<p style=\"color: blue\">Grüße zum <a href=\"eins.xhtml\">Schluss</a>.</p>"
+                                            "<p>Sie schrieb: style=\"frei\".</p>"))},
     };
     return entries;
 }
 
 const QString TwoChaptersText = QStringLiteral("Erstes Kapitel\nDer Anfang mit fettem und kursivem Text.\nNach dem Bild.\n"
-                                               "\nZweites Kapitel\nGrüße zum Schluss.");
+                                               "\nZweites Kapitel\nGrüße zum Schluss.\nSie schrieb: style=\"frei\".");
 
 } // namespace
 
@@ -98,9 +100,15 @@ void TestEpubBook::keepsHeadingsBoldAndItalicOnly()
             bold << it.fragment().text();
         if (format.fontItalic())
             italic << it.fragment().text();
-        // The chapter's style sheet is left out.
-        QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
-        QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
+    }
+    // The chapters' style sheets, styles and links are left out.
+    for (QTextBlock block = result.document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY2(!format.hasProperty(QTextFormat::ForegroundBrush), qPrintable(it.fragment().text()));
+            QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
+            QVERIFY(!format.isAnchor());
+        }
     }
     QCOMPARE(bold, QStringList{QStringLiteral("fettem")});
     QCOMPARE(italic, QStringList{QStringLiteral("kursivem")});

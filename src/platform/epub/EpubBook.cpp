@@ -169,24 +169,35 @@ bool Reader::isEncrypted()
 
 // What of a chapter's markup is not its text's: the head (title, style
 // sheets, links to others), scripts, pictures, and the attributes that
-// style, colour or link. Taken out before the import, so that it neither
+// style, colour or link, and the links themselves (their text stays). Taken out before the import, so that it neither
 // reaches for files nor leaves marks in the text.
 QString chapterText(const QString &xhtml)
 {
     static const QRegularExpression wholeElements(
         QStringLiteral("<(head|style|script|svg|math|object)\\b[^>]*>.*?</\\1\\s*>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tags(QStringLiteral("<(?:img|image|link|meta|input|embed|video|audio|iframe)\\b[^>]*>"),
+    static const QRegularExpression tags(QStringLiteral("</?(?:img|image|link|meta|input|embed|video|audio|iframe|a)\\b[^>]*>"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression attributes(
         QStringLiteral("\\s(?:style|class|href|src|color|bgcolor|background|face|size|width|height|align)\\s*="
                        "\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression startTag(QStringLiteral("<[A-Za-z][^>]*>"));
     QString text = xhtml;
     text.remove(wholeElements);
     text.remove(tags);
-    text.remove(attributes);
-    return text;
+    // Attributes within the tags only: the text may say style="…" itself.
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    for (auto it = startTag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        kept += QStringView(text).mid(from, tag.capturedStart() - from);
+        kept += tag.captured().remove(attributes);
+        from = tag.capturedEnd();
+    }
+    kept += QStringView(text).mid(from);
+    return kept;
 }
 
 void Reader::appendChapter(QTextCursor &cursor, const QByteArray &xhtml)
