@@ -168,9 +168,10 @@ bool Reader::isEncrypted()
 }
 
 // What of a chapter's markup is not its text's: the head (title, style
-// sheets, links to others), scripts, pictures, and the attributes that
-// style, colour or link, and the links themselves (their text stays). Taken out before the import, so that it neither
-// reaches for files nor leaves marks in the text.
+// sheets, links to others), scripts, pictures, the attributes that style,
+// colour or link, and the links' marks (their words stay). Taken out
+// before the import, so that it neither reaches for files nor leaves
+// marks in the text.
 QString chapterText(const QString &xhtml)
 {
     static const QRegularExpression wholeElements(
