@@ -1,6 +1,8 @@
 #include "PdfText.h"
 
 #include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent>
 #include <QHash>
 #include <QObject>
 #include <QRectF>
@@ -41,6 +43,7 @@ QString repeatedKey(const std::vector<QStringList> &pages, bool top, bool *found
 } // namespace
 
 PdfText::PdfText(const QString &path)
+    : m_path(path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -110,11 +113,26 @@ void PdfText::decideRepeatedLines()
         return;
     m_decided = true;
     const int sample = qMin(pageCount(), SamplePages);
+    // The other sample pages are read beside the first, each from a copy
+    // of the file's document of its own (one Poppler document serves one
+    // thread), so the first page does not wait for them one by one.
+    QList<int> others;
+    for (int i = 1; i < sample; ++i)
+        others.append(i);
+    const QString path = m_path;
+    QFuture<QString> rest = QtConcurrent::mapped(others, [path](int index) {
+        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
+        const std::unique_ptr<Poppler::Page> page = copy && !copy->isLocked() ? copy->page(index) : nullptr;
+        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
+    });
     std::vector<QStringList> pages;
-    for (int i = 0; i < sample; ++i) {
-        m_sample.push_back(rawPage(i));
-        pages.push_back(linesOf(m_sample.back()));
-    }
+    if (sample > 0)
+        m_sample.push_back(rawPage(0));
+    rest.waitForFinished();
+    for (const QString &text : rest.results())
+        m_sample.push_back(text);
+    for (const QString &text : m_sample)
+        pages.push_back(linesOf(text));
     if (sample < RepeatPages)
         return;
     // Two layers each way: a running title over a chapter title, a page

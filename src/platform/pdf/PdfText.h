@@ -49,6 +49,7 @@ private:
     void decideRepeatedLines();
     QStringList stripRepeated(QStringList lines) const;
 
+    QString m_path;
     std::unique_ptr<Poppler::Document> m_document;
     QString m_error;
     bool m_decided = false;
