@@ -7,10 +7,13 @@
 #include "EpubBook.h"
 #include "MainActions.h"
 #include "PanelStatusBar.h"
+#include "PdfText.h"
+#include "PdfTextJob.h"
 #include "PlainTextLoadJob.h"
 #include "RichTextBox.h"
 #include "RichTextPrinter.h"
 #include "WebBrowser.h"
+#include "WebSpeechSource.h"
 #include "WordProcessorJob.h"
 #include "frmDocument.h"
 #include "frmMain.h"
@@ -72,6 +75,7 @@ void FileCommands::connectActions(MainActions &actions)
     on("mnuFileNew", [this] { mnuFileNew_Click(); });
     on("New", [this] { mnuFileNew_Click(); });
     on("mnuFileOpen", [this] { mnuFileOpen_Click(); });
+    on("mnuFileOpenAsText", [this] { mnuFileOpenAsText_Click(); });
     on("Open", [this] { mnuFileOpen_Click(); });
     on("mnuFileSave", [this] { mnuFileSave_Click(); });
     on("Save", [this] { mnuFileSave_Click(); });
@@ -152,6 +156,53 @@ void FileCommands::mnuFileOpen_Click()
     }
     if (PanelStatusBar *bar = m_window.sbStatusBar())
         bar->setStatusText(QStringLiteral("Opening ") + file + QStringLiteral("   Please Wait...."));
+}
+
+void FileCommands::mnuFileOpenAsText_Click()
+{
+    frmDocument *shown = m_window.document(m_window.ActiveDocumentIndex());
+    QString path;
+    if (shown && shown->view_status() == 2)
+        path = WebSpeechSource::pdfFile(shown->WebBrowser1()->LocationURL());
+    if (path.isEmpty()) {
+        m_dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf|All files (*.*)|*.*|");
+        m_dialog.Flags = CommonDialog::HideReadOnly;
+        m_dialog.FileName.clear();
+        m_dialog.ShowOpen();
+        path = m_dialog.FileName;
+    }
+    if (!path.isEmpty())
+        openPdfAsText(path);
+}
+
+void FileCommands::openPdfAsText(const QString &path)
+{
+    // The text is read before a window comes for it: a file without text
+    // is only said.
+    auto *job = new PdfTextJob(this);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    connect(job, &PdfTextJob::finished, this, [this, job] {
+        job->deleteLater();
+        QGuiApplication::restoreOverrideCursor();
+        const QString error = !job->error().isEmpty() ? job->error()
+                              : job->hasNoText()       ? PdfText::noTextMessage()
+                                                       : QString();
+        if (!error.isEmpty()) {
+            showMessage(QMessageBox::Warning, error);
+            emit documentLoaded(nullptr, false);
+            return;
+        }
+        frmDocument *doc = mnuFileNew_Click();
+        if (!doc) {
+            emit documentLoaded(nullptr, false);
+            return;
+        }
+        doc->setConvertedText(job->text(), job->path());
+        doc->control_pos();
+        m_window.bindUndoEngine(doc);
+        emit documentLoaded(doc, true);
+    });
+    job->start(path);
 }
 
 bool FileCommands::showsInWebView(const QString &path)
@@ -365,13 +416,15 @@ bool FileCommands::save(frmDocument *doc)
     // writable): it is saved like a new document.
     if (!doc->hasFile() || doc->isWelcomeText())
         return saveAs(doc);
-    // A .docx or .odt read through the word processor, or an e-book, would
+    // A .docx or .odt read through the word processor, an e-book or a PDF's
+    // text would
     // be overwritten with plain text its program cannot open: the user
     // picks a name.
     const QString own = doc->filePath();
     const DocumentFileLoader::Kind kind = DocumentFileLoader::kindOf(own);
-    if ((kind == DocumentFileLoader::Kind::WordDocument || kind == DocumentFileLoader::Kind::EBook)
-        && !frmDocument::savesAsRichText(own))
+    const bool converted = kind == DocumentFileLoader::Kind::WordDocument || kind == DocumentFileLoader::Kind::EBook
+        || own.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (converted && !frmDocument::savesAsRichText(own))
         return saveAs(doc);
     if (!frmDocument::savesAsRichText(own) && !confirmEncodingChange(doc))
         return false;

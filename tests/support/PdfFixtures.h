@@ -63,6 +63,24 @@ inline QString writeWithOffice(const QString &target, const QList<QStringList> &
     return made.ok ? QString() : made.error;
 }
 
+// Pages of text written by Qt, without LibreOffice: each page's lines.
+inline bool writeLines(const QString &target, const QList<QStringList> &pages)
+{
+    QPdfWriter writer(target);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !writer.newPage())
+            return false;
+        for (int line = 0; line < pages[p].size(); ++line)
+            painter.drawText(50, 60 + 20 * line, pages[p][line]);
+    }
+    return painter.end();
+}
+
 // One page that holds a picture and not a letter of text.
 inline bool writeScan(const QString &target)
 {
