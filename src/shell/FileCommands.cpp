@@ -237,7 +237,9 @@ bool FileCommands::LoadDocumentFile(const QString &path)
     // An e-book is read before its window comes too: a bad one is only said.
     std::unique_ptr<QTextDocument> book;
     if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::EBook) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         EpubBook::Result read = EpubBook::read(path);
+        QGuiApplication::restoreOverrideCursor();
         if (!read.document) {
             showMessage(QMessageBox::Warning, read.error);
             return false;
