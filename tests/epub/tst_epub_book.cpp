@@ -66,6 +66,14 @@ void TestEpubBook::readsTheSpineInOrder_data()
     QTest::newRow("EPUB 3") << twoChapters(3);
     QTest::newRow("EPUB 2") << twoChapters(2);
     QTest::newRow("package at the root") << twoChapters(3, QString());
+    Entries utf16 = twoChapters(3);
+    {
+        const QString chapter = QString::fromUtf8(utf16[4].second);
+        QByteArray bytes("\xFF\xFE");
+        bytes.append(reinterpret_cast<const char *>(chapter.utf16()), chapter.size() * 2);
+        utf16[4].second = bytes;
+    }
+    QTest::newRow("a chapter in UTF-16") << utf16;
     Entries fonts = twoChapters(3);
     fonts.append({QStringLiteral("META-INF/encryption.xml"),
                   "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "

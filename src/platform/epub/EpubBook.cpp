@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -204,7 +205,11 @@ QString chapterText(const QString &xhtml)
 void Reader::appendChapter(QTextCursor &cursor, const QByteArray &xhtml)
 {
     ChapterDocument chapter;
-    chapter.setHtml(chapterText(QString::fromUtf8(xhtml)));
+    // UTF-8 unless a byte-order mark or the chapter's own charset says
+    // otherwise (UTF-16 is allowed too).
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(xhtml);
+    const QString markup = decoder.isValid() ? decoder.decode(xhtml) : QString::fromUtf8(xhtml);
+    chapter.setHtml(chapterText(markup));
     if (chapter.isEmpty())
         return;
     if (!cursor.document()->isEmpty()) {
