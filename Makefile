@@ -1,5 +1,8 @@
 # The two set-up commands of the README, and the benchmarks.
 BUILD ?= build
+# `make test BUILD=build-debug BUILD_TYPE=Debug` runs the suite on a debug
+# build, where the program's own assertions are on as well.
+BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: run test bench deps configure build program clean
@@ -8,7 +11,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -21,11 +24,10 @@ program: configure
 run: program
 	@scripts/run-vorlesa $(BUILD)/app/vorlesa
 
-# The skip tests that match the sound on the sink against the rendered
-# sentences still miss now and then on a heavily loaded machine: a failing
-# test runs once more, and a second failure fails the target.
+# A failing test fails the target: no second run. The tests that play
+# through a sound server take the lock "sound" and run one at a time.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) $(CTEST_ARGS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # Every benchmark runs, also after one has missed its target; the target
 # fails when any did.

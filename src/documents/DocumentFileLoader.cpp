@@ -104,29 +104,6 @@ bool DocumentFileLoader::isSpecialFile(const QString &path)
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
-DocumentFileLoader::Kind DocumentFileLoader::kindOf(const QString &path)
-{
-    const QString ending = path.right(3);
-    if (ending.compare(QLatin1String("RTF"), Qt::CaseInsensitive) == 0)
-        return Kind::RichText;
-    if (ending.compare(QLatin1String("DOC"), Qt::CaseInsensitive) == 0)
-        return Kind::WordDocument;
-    // The word processor's other formats: read as plain text they would
-    // show their zipped or binary inside.
-    static const QStringList wordFormats{
-        QStringLiteral("docx"), QStringLiteral("docm"), QStringLiteral("dotx"), QStringLiteral("dotm"),
-        QStringLiteral("dot"),  QStringLiteral("odt"),  QStringLiteral("ott"),  QStringLiteral("fodt"),
-        QStringLiteral("sxw"),  QStringLiteral("wpd"),  QStringLiteral("wps"),
-    };
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (dot > slash + 1 && wordFormats.contains(path.mid(dot + 1).toLower()))
-        return Kind::WordDocument;
-    if (dot > slash + 1 && path.mid(dot + 1).compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0)
-        return Kind::EBook;
-    return Kind::PlainText;
-}
-
 QString DocumentFileLoader::unreadableReason(const QString &path)
 {
     const QFileInfo info(path);

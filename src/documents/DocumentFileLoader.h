@@ -28,7 +28,6 @@ class RichTextBox;
 class DocumentFileLoader
 {
 public:
-    enum class Kind { RichText, WordDocument, EBook, PlainText };
     using Encoding = TextFileFormat::Encoding;
     using LineEnding = TextFileFormat::LineEnding;
 
@@ -51,11 +50,6 @@ public:
         QString error;      // why it could not be read; empty when cancelled
     };
 
-    // Decided by the path's last three characters regardless of case:
-    // "RTF" rich text, "DOC" a word-processor document, anything else plain
-    // text; besides, the word processor's other formats (.docx, .odt and
-    // the like) by their extension, and e-books (.epub).
-    static Kind kindOf(const QString &path);
 
     // The decoded content of a text file; empty when it cannot be read, with
     // the reason in error.

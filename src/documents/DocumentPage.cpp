@@ -1,6 +1,7 @@
 #include "DocumentPage.h"
 
 #include "DocumentFileLoader.h"
+#include "FileKind.h"
 #include "RtfReader.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ QString tr(const char *text)
 
 bool DocumentPage::needsRendering(const QString &path)
 {
-    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::RichText)
+    if (FileKind::ofFile(path) == FileKind::Kind::RichText)
         return true;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && RtfReader::isRtf(file.read(64));

@@ -1,5 +1,6 @@
 #include "WebSpeechSource.h"
 
+#include "FileKind.h"
 #include "PdfText.h"
 #include "PdfTextJob.h"
 #include "WebBrowser.h"
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-
 namespace {
 
 QString clipboardText()
@@ -21,20 +21,13 @@ QString clipboardText()
 
 } // namespace
 
-bool WebSpeechSource::readsClipboardUnchanged(const QString &address)
-{
-    const QString ending = address.right(4).toLower();
-    return ending == QLatin1String(".pdf") || ending == QLatin1String(".rtf")
-        || ending == QLatin1String(".doc");
-}
-
 bool WebSpeechSource::collect(WebBrowser *browser, const QString &address, const TextReady &ready)
 {
     if (!browser)
         return false;
     browser->setFocus();
     // A page the program made of such a file has its text, as any page.
-    if (readsClipboardUnchanged(address) && !browser->showsOwnPage()) {
+    if (FileKind::readsClipboardUnchanged(address) && !browser->showsOwnPage()) {
         ready(clipboardText());
         return true;
     }

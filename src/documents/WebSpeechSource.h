@@ -16,9 +16,6 @@ class WebSpeechSource
 public:
     using TextReady = std::function<void(const QString &text)>;
 
-    // True when the last four characters of the address, in lower case,
-    // are ".pdf", ".rtf" or ".doc".
-    static bool readsClipboardUnchanged(const QString &address);
 
     // Gives the browser the focus and gathers the text for the address
     // shown in the address box. ready runs once with the text, before

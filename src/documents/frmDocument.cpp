@@ -12,6 +12,7 @@
 #include "LineBreakMarks.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
+#include "FileKind.h"
 #include "PanelStatusBar.h"
 #include "ReadingButtons.h"
 #include "ReadingController.h"
@@ -178,7 +179,7 @@ void frmDocument::connectWebView()
             return WebSpeechSource::collectPdf(m_webBrowser, pdf, WebSpeechSource::pdfStartPage(m_webBrowser->LocationURL()),
                                                announcingCopy(speakText, true), speakText);
         return WebSpeechSource::collect(m_webBrowser, address,
-                                        announcingCopy(speakText, !WebSpeechSource::readsClipboardUnchanged(address)));
+                                        announcingCopy(speakText, !FileKind::readsClipboardUnchanged(address)));
     });
     // A save copies the page whatever the address names; a PDF file's text
     // is read from the file, all of it.
@@ -483,17 +484,6 @@ QString frmDocument::filePath() const
     return hasFile() ? windowTitle() : QString();
 }
 
-bool frmDocument::savesAsRichText(const QString &path)
-{
-    const QString ending = path.right(3).toUpper();
-    return ending == QLatin1String("RTF") || ending == QLatin1String("DOC");
-}
-
-bool frmDocument::savesAsRichTextOnSaveAs(const QString &path)
-{
-    return path.right(3).toUpper() == QLatin1String("RTF");
-}
-
 bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
 {
     if (richText)
@@ -516,7 +506,7 @@ bool frmDocument::save(QString *error)
             *error = tr("Das Dokument hat noch keine Datei.");
         return false;
     }
-    if (!writeFile(filePath(), savesAsRichText(filePath()), error))
+    if (!writeFile(filePath(), FileKind::savesAsRichText(filePath()), error))
         return false;
     markUnchanged();
     return true;
@@ -524,7 +514,7 @@ bool frmDocument::save(QString *error)
 
 bool frmDocument::saveAs(const QString &path, QString *error)
 {
-    if (!writeFile(path, savesAsRichTextOnSaveAs(path), error))
+    if (!writeFile(path, FileKind::savesAsRichTextOnSaveAs(path), error))
         return false;
     markUnchanged();
     setWindowTitle(path);

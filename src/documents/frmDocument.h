@@ -97,10 +97,6 @@ public:
     // UTF-8 with line feeds for a document that has no file yet.
     const TextFileFormat &fileFormat() const { return m_fileFormat; }
 
-    // Whether a name is written as rich text: by Save for names ending in
-    // "RTF" or "DOC", by Save As for "RTF" alone (regardless of case).
-    static bool savesAsRichText(const QString &path);
-    static bool savesAsRichTextOnSaveAs(const QString &path);
     // Writes the text to its own file (the caption): rich text or plain text
     // by Save's rule, plain text in its file format. False (with the
     // reason in error) when there is no file or the write failed; the

@@ -5,6 +5,7 @@
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
 #include "EpubBook.h"
+#include "FileKind.h"
 #include "MainActions.h"
 #include "PanelStatusBar.h"
 #include "PdfText.h"
@@ -132,7 +133,7 @@ void FileCommands::mnuFileOpen_Click()
     if (file.isEmpty())
         return;
 
-    if (showsInWebView(file)) {
+    if (const FileKind::Kind kind = FileKind::ofFile(file); kind == FileKind::Kind::Pdf || kind == FileKind::Kind::WebPage) {
         if (remembered) {
             remembered->setView_status(2);
             remembered->control_pos2();
@@ -205,30 +206,24 @@ void FileCommands::openPdfAsText(const QString &path)
     job->start(path);
 }
 
-bool FileCommands::showsInWebView(const QString &path)
-{
-    // A web page in the text view would be its markup, which Speak would
-    // read aloud tag by tag.
-    for (const char *ending : {".pdf", ".htm", ".html"})
-        if (path.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 bool FileCommands::LoadDocumentFile(const QString &path)
 {
     // A large text file starts reading before its window is made: the
     // window is built meanwhile.
     PlainTextLoadJob *job = nullptr;
     const QFileInfo info(path);
-    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::PlainText && info.isFile()
+    // Opened from here, a web page or PDF reads as its text.
+    FileKind::Kind kind = FileKind::ofFile(path);
+    if (kind == FileKind::Kind::WebPage || kind == FileKind::Kind::Pdf)
+        kind = FileKind::Kind::PlainText;
+    if (kind == FileKind::Kind::PlainText && info.isFile()
         && info.size() >= LargeFileBytes) {
         job = new PlainTextLoadJob(this);
         job->start(path);
     }
     // A file that cannot be a word-processor document is said so before a
     // window comes for it.
-    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::WordDocument) {
+    if (kind == FileKind::Kind::WordDocument) {
         if (const QString reason = WordProcessor::notADocumentReason(path); !reason.isEmpty()) {
             showMessage(QMessageBox::Warning, reason);
             return false;
@@ -236,7 +231,7 @@ bool FileCommands::LoadDocumentFile(const QString &path)
     }
     // An e-book is read before its window comes too: a bad one is only said.
     std::unique_ptr<QTextDocument> book;
-    if (DocumentFileLoader::kindOf(path) == DocumentFileLoader::Kind::EBook) {
+    if (kind == FileKind::Kind::EBook) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         EpubBook::Result read = EpubBook::read(path);
         QGuiApplication::restoreOverrideCursor();
@@ -254,8 +249,8 @@ bool FileCommands::LoadDocumentFile(const QString &path)
     if (job)
         return loadLargePlainText(doc, job);
     QString error;
-    switch (DocumentFileLoader::kindOf(path)) {
-    case DocumentFileLoader::Kind::RichText:
+    switch (kind) {
+    case FileKind::Kind::RichText:
         if (!doc->loadRichText(path, &error)) {
             discardWindow(doc);
             showMessage(QMessageBox::Warning, error);
@@ -263,13 +258,15 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         }
         emit documentLoaded(doc, true);
         return true;
-    case DocumentFileLoader::Kind::WordDocument:
+    case FileKind::Kind::WordDocument:
         return convertWordDocument(doc, path);
-    case DocumentFileLoader::Kind::EBook:
+    case FileKind::Kind::EBook:
         doc->adoptPlainText(std::move(book), TextFileFormat::newDocument(), path);
         emit documentLoaded(doc, true);
         return true;
-    case DocumentFileLoader::Kind::PlainText:
+    case FileKind::Kind::PlainText:
+    case FileKind::Kind::WebPage:
+    case FileKind::Kind::Pdf:
         break;
     }
     if (!doc->load(path, &error)) {
@@ -419,16 +416,15 @@ bool FileCommands::save(frmDocument *doc)
     if (!doc->hasFile() || doc->isWelcomeText())
         return saveAs(doc);
     // A .docx or .odt read through the word processor, an e-book or a PDF's
-    // text would
-    // be overwritten with plain text its program cannot open: the user
-    // picks a name.
+    // text would be overwritten with plain text its program cannot open:
+    // the user picks a name.
     const QString own = doc->filePath();
-    const DocumentFileLoader::Kind kind = DocumentFileLoader::kindOf(own);
-    const bool converted = kind == DocumentFileLoader::Kind::WordDocument || kind == DocumentFileLoader::Kind::EBook
-        || own.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    if (converted && !frmDocument::savesAsRichText(own))
+    const FileKind::Kind kind = FileKind::ofFile(own);
+    const bool converted = kind == FileKind::Kind::WordDocument || kind == FileKind::Kind::EBook
+        || kind == FileKind::Kind::Pdf;
+    if (converted && !FileKind::savesAsRichText(own))
         return saveAs(doc);
-    if (!frmDocument::savesAsRichText(own) && !confirmEncodingChange(doc))
+    if (!FileKind::savesAsRichText(own) && !confirmEncodingChange(doc))
         return false;
     // The document's own file, which its caption shows, is what the user
     // means to save, whatever name the dialog kept from another use (or
@@ -457,7 +453,7 @@ bool FileCommands::saveAs(frmDocument *doc)
     const QString file = m_dialog.FileName;
     if (file.isEmpty())
         return false;
-    if (!frmDocument::savesAsRichTextOnSaveAs(file) && !confirmEncodingChange(doc))
+    if (!FileKind::savesAsRichTextOnSaveAs(file) && !confirmEncodingChange(doc))
         return false;
     QString error;
     if (!doc->saveAs(file, &error)) {

@@ -57,7 +57,6 @@ public:
     static QString noFurtherWindowMessage();
     // Open shows these in the active window's web view, not in a window of
     // their own: PDF files and web pages (.htm, .html).
-    static bool showsInWebView(const QString &path);
 
     // Whether a window is still being filled from its file.
     bool isLoading(const frmDocument *document) const;

@@ -33,28 +33,6 @@ private slots:
         m_readyCalls = 0;
     }
 
-    void documentEndings_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("unchanged");
-        QTest::newRow("pdf") << "file:///tmp/bericht.pdf" << true;
-        QTest::newRow("PDF in capitals") << "C:/Briefe/X.PDF" << true;
-        QTest::newRow("rtf") << "file:///tmp/brief.Rtf" << true;
-        QTest::newRow("doc") << "/tmp/a.doc" << true;
-        QTest::newRow("just the ending") << ".pdf" << true;
-        QTest::newRow("docx is a page") << "/tmp/a.docx" << false;
-        QTest::newRow("pdf with a query") << "http://x.org/a.pdf?z=1" << false;
-        QTest::newRow("too short") << "pdf" << false;
-        QTest::newRow("web page") << "https://edition.cnn.com/" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-    void documentEndings()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, unchanged);
-        QCOMPARE(WebSpeechSource::readsClipboardUnchanged(address), unchanged);
-    }
-
     void documentAddressSpeaksTheClipboardUnchanged()
     {
         QTemporaryDir dir;

@@ -148,14 +148,17 @@ void TestE2eProgram::sentenceBackDuringAClipboardReading()
             return pause > 0 && heardSince(pause + rate / 5) && m_sound->samples() > pause + rate;
         }(),
         15000);
-    const QVector<float> first = SoundMatch::quarterRate(m_sound->range(onset, onset + rate));
+    const SoundMatch::Bands first = SoundMatch::bands(m_sound->range(onset, onset + rate), rate);
     const qint64 pressed = m_sound->samples();
     QVERIFY(X11Desktop::key(QStringLiteral("ctrl+F8")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_sound->samples() > pressed + 3 * rate, 10000);
-    const auto fit = SoundMatch::bestFit(SoundMatch::quarterRate(m_sound->range(pressed, pressed + 3 * rate)), first);
-    const QString figures = QStringLiteral("fit %1 at %2 ms after the key").arg(fit.second, 0, 'f', 2).arg(fit.first * 4000 / rate);
-    QVERIFY2(fit.second > 0.5, qPrintable(figures));
-    QVERIFY2(fit.first * 4 < rate, qPrintable(figures));
+    // The first sentence's first second is heard again after the key, as
+    // the same sound; the second sentence, which goes on without the key,
+    // shares only a word or two with it. However late a loaded machine
+    // lets the key through, its start lies inside these six seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(m_sound->samples() > pressed + 6 * rate, 20000);
+    const auto fit = SoundMatch::bestFit(SoundMatch::bands(m_sound->range(pressed, pressed + 6 * rate), rate), first);
+    const QString figures = QStringLiteral("fit %1 at %2 ms after the key").arg(fit.second, 0, 'f', 2).arg(fit.first * 10);
+    QVERIFY2(fit.second > 0.7, qPrintable(figures));
 }
 
 void TestE2eProgram::requestWhileRunningWithAutomaticReadingOff()

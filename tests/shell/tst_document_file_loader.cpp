@@ -51,8 +51,6 @@ class TestDocumentFileLoader : public QObject
 {
     Q_OBJECT
 private slots:
-    void kindByTheLastThreeCharacters_data();
-    void kindByTheLastThreeCharacters();
     void encodings_data();
     void encodings();
     void documentReadsLikeText_data() { encodings_data(); }
@@ -83,33 +81,6 @@ QString TestDocumentFileLoader::write(const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture");
     return path;
-}
-
-void TestDocumentFileLoader::kindByTheLastThreeCharacters_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("kind");
-    const int rtf = int(DocumentFileLoader::Kind::RichText);
-    const int doc = int(DocumentFileLoader::Kind::WordDocument);
-    const int plain = int(DocumentFileLoader::Kind::PlainText);
-    QTest::newRow(".RTF") << "/a/B.RTF" << rtf;
-    QTest::newRow(".rtf") << "/a/b.rtf" << rtf;
-    QTest::newRow("xrtf") << "/a/bxrtf" << rtf;
-    QTest::newRow(".Doc") << "/a/b.Doc" << doc;
-    QTest::newRow(".docx") << "/a/b.docx" << doc;
-    QTest::newRow(".ODT") << "/a/b.ODT" << doc;
-    QTest::newRow("odt as a folder's name") << "/a/b.odt/readme" << plain;
-    QTest::newRow(".htm") << "/a/b.htm" << plain;
-    QTest::newRow(".csv") << "/a/b.csv" << plain;
-    QTest::newRow("no extension") << "/a/readme" << plain;
-    QTest::newRow("short") << "rt" << plain;
-}
-
-void TestDocumentFileLoader::kindByTheLastThreeCharacters()
-{
-    QFETCH(QString, path);
-    QFETCH(int, kind);
-    QCOMPARE(int(DocumentFileLoader::kindOf(path)), kind);
 }
 
 void TestDocumentFileLoader::encodings_data()

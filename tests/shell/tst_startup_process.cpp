@@ -2,7 +2,6 @@
 #include "RegistryPaths.h"
 #include "mdlRegistry.h"
 
-#include <QElapsedTimer>
 #include <QLockFile>
 #include <QtTest>
 
@@ -49,15 +48,13 @@ void TestStartupProcess::messengerEndsAtOnceLeavingTheRequest()
     InstanceLock running;
     QVERIFY(running.tryAcquire());
 
+    // It ends by itself (how quickly is
+    // bench_messengers' figure).
     QProcess messenger;
-    QElapsedTimer clock;
-    clock.start();
     messenger.start(QStringLiteral(VORLESA_BINARY), {argument});
-    QVERIFY(messenger.waitForFinished(5000));
-    const qint64 elapsed = clock.elapsed();
+    QVERIFY(messenger.waitForFinished(30000));
     QCOMPARE(messenger.exitStatus(), QProcess::NormalExit);
     QCOMPARE(messenger.exitCode(), 0);
-    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::web(), "0"), QStringLiteral("1"));
     QCOMPARE(mdlRegistry::ReadRegValue(RegistryPaths::opened(), "0"), QStringLiteral("1"));
 }

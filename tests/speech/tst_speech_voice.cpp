@@ -11,6 +11,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace {
 
 struct WaveInfo
@@ -78,8 +80,8 @@ private slots:
     void skipBothWays();
 
 private:
-    QList<QVector<float>> sentenceSounds(bool markup);
-    QHash<bool, QList<QVector<float>>> m_sentenceSounds;
+    QList<QVector<qint16>> sentenceSounds(bool markup);
+    QHash<bool, QList<QVector<qint16>>> m_sentenceSounds;
     // Speaks into a WAV file of the given format and waits for the end.
     QString speakToFile(SpVoice &voice, const QString &text, qint32 flags, int type = SAFT22kHz16BitMono);
 
@@ -208,7 +210,7 @@ void TestSpeechVoice::markupSwitchesVoiceAndReportsBookmarks()
     QCOMPARE(spokenWords(text, rec), (QStringList{"Eins", "zwei", "drei", "vier"}));
     const int change = rec.events.indexOf(QRegularExpression("^VoiceChange de\\+.*"));
     QVERIFY2(change > 0, qPrintable(rec.events.join(',')));
-    QVERIFY(rec.events.indexOf("VoiceChange de") > change);
+    QVERIFY2(rec.events.indexOf("VoiceChange de", change + 1) > change, qPrintable(rec.events.join(',')));
     QVERIFY(rec.events.contains("Bookmark 7"));
     // The voice's own setting is untouched by markup.
     QCOMPARE(voice.Voice().Id(), QStringLiteral("de"));
@@ -303,20 +305,22 @@ void TestSpeechVoice::badInputNeverHangs()
         QVERIFY(spokenWords(nasty, rec).contains(QStringLiteral("Ende")));
     }
     {
-        // A huge text queues at once and a purge drops it at once.
+        // A huge text is queued and read from its start, and a purge drops
+        // it: its stream never ends, the empty one that purged it does.
+        // (How quickly both return is bench_speech_skip's.)
         QString huge;
         while (huge.size() < 4'000'000)
             huge += QStringLiteral("Ein Satz von vielen, immer wieder. ");
         SpeechRecorder rec(&voice);
-        QElapsedTimer t;
-        t.start();
         QVERIFY(voice.Speak(huge, SVSFlagsAsync | SVSFIsXML) > 0);
-        QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
         QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 1, 10000);
-        t.restart();
+        QCOMPARE(rec.words.first(), qMakePair(0, 3));
         QVERIFY(voice.Speak(QString(), SVSFPurgeBeforeSpeak) > 0);
-        QVERIFY(t.elapsed() < 200);
         QVERIFY(rec.waitForEnds(1));
+        const QString hugeStream = rec.events.first().section(QLatin1Char(' '), 1);
+        QVERIFY2(rec.events.first().startsWith(QLatin1String("Start ")) && !rec.events.contains(QStringLiteral("End ") + hugeStream)
+                     && rec.kinds().last() == QLatin1String("End"),
+                 qPrintable(rec.events.join(',')));
     }
     QVERIFY(voice.Speak(QStringLiteral("/no/such/file.wav"), SVSFlagsAsync | SVSFIsFilename) < 0);
 }
@@ -358,8 +362,12 @@ void TestSpeechVoice::audioEventsFollowPlayback()
     QCOMPARE(rec.kinds().last(), QStringLiteral("End"));
     QCOMPARE(spokenWords(text, rec), (QStringList{"Eins", "zwei", "drei", "vier", "fünf"}));
     // Words come as they are heard, spread over the speech, not in a burst.
-    const int first = rec.events.indexOf(QRegularExpression("^Word"));
-    const qint64 spread = rec.times.last() - rec.times.at(first);
+    // (QStringList::indexOf with an expression wants it to match a whole
+    // entry: the first word's event is looked for by its prefix.)
+    const auto first = std::find_if(rec.events.cbegin(), rec.events.cend(),
+                                    [](const QString &e) { return e.startsWith(QLatin1String("Word ")); });
+    QVERIFY2(first != rec.events.cend(), qPrintable(rec.events.join(',')));
+    const qint64 spread = rec.times.last() - rec.times.at(first - rec.events.cbegin());
     QVERIFY2(spread > 1000, qPrintable(QString::number(spread)));
 }
 
@@ -378,7 +386,9 @@ void TestSpeechVoice::purgeSilencesAtOnce()
     QVERIFY2(monitor.peak(speaking - MonitorRecorder::Rate / 4, speaking) > 1000, "nothing heard while speaking");
     const int words = rec.words.size();
     QVERIFY(voice.Speak(QString(), SVSFPurgeBeforeSpeak) > 0);
-    QTest::qWait(150);
+    // Silent from well within what the text still had to say (about four
+    // seconds) on; how soon it falls silent is bench_speech_skip's.
+    QTest::qWait(1000);
     const qint64 purged = monitor.samples();
     QTest::qWait(500);
     QVERIFY2(monitor.peak(purged, monitor.samples()) < 50, qPrintable(QString::number(monitor.peak(purged, monitor.samples()))));
@@ -399,7 +409,9 @@ void TestSpeechVoice::pauseHoldsAudioAndEvents()
     QVERIFY(voice.Speak(text, SVSFlagsAsync) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 2, 10000);
     QVERIFY(voice.Pause());
-    QTest::qWait(150);
+    // Held from a moment after the pause on, while the eight words left
+    // would be heard; how soon it falls silent is bench_speech_skip's.
+    QTest::qWait(500);
     const int words = rec.words.size();
     const qint64 paused = monitor.samples();
     QTest::qWait(600);
@@ -457,7 +469,8 @@ void TestSpeechVoice::skipJumpsToALaterSentence()
     QCOMPARE(voice.Skip(QStringLiteral("Sentence"), 2), 2);
     QVERIFY(rec.waitForEnds(1));
     const QStringList words = spokenWords(text, rec);
-    QVERIFY2(words.size() <= 8 && words.endsWith(QStringLiteral("gesprochen")), qPrintable(words.join('|')));
+    // The third sentence whole (six words) after at most two of the first.
+    QVERIFY2(words.size() >= 6 && words.size() <= 8 && words.endsWith(QStringLiteral("gesprochen")), qPrintable(words.join('|')));
     QCOMPARE(rec.words.at(words.size() - 6).first, text.indexOf(QStringLiteral("Der dritte")));
     QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
     QCOMPARE(voice.Skip(QStringLiteral("Word"), 1), -1);
@@ -595,12 +608,12 @@ QVector<qint16> samplesOf(const QString &path)
 }
 } // namespace
 
-QList<QVector<float>> TestSpeechVoice::sentenceSounds(bool markup)
+QList<QVector<qint16>> TestSpeechVoice::sentenceSounds(bool markup)
 {
     // The text from each sentence on, as it would be given to the voice
     // to start there, spoken to a 22 kHz mono file: the first second of
     // each sentence as it sounds.
-    QList<QVector<float>> &sounds = m_sentenceSounds[markup];
+    QList<QVector<qint16>> &sounds = m_sentenceSounds[markup];
     if (!sounds.isEmpty())
         return sounds;
     const QString text = markup ? markedUp() : FiveSentences;
@@ -618,7 +631,7 @@ QList<QVector<float>> TestSpeechVoice::sentenceSounds(bool markup)
     SpVoice voice;
     voice.setRate(5);
     for (const QString &t : from)
-        sounds << SoundMatch::quarterRate(samplesOf(speakToFile(voice, t, markup ? SVSFIsXML : SVSFIsNotXML)).mid(0, MonitorRecorder::Rate));
+        sounds << samplesOf(speakToFile(voice, t, markup ? SVSFIsXML : SVSFIsNotXML)).mid(0, MonitorRecorder::Rate);
     return sounds;
 }
 
@@ -653,7 +666,7 @@ void TestSpeechVoice::skipBothWays()
     QFETCH(bool, paused);
     QFETCH(int, landsIn);
     const QString text = markup ? markedUp() : FiveSentences;
-    const QList<QVector<float>> sounds = sentenceSounds(markup);
+    const QList<QVector<qint16>> sounds = sentenceSounds(markup);
     QCOMPARE(sounds.size(), 5);
     MonitorRecorder monitor;
     QVERIFY(monitor.start());
@@ -675,6 +688,8 @@ void TestSpeechVoice::skipBothWays()
         if (firstWordHeard < 0 && rec.words.size() > before)
             firstWordHeard = monitor.samples();
     });
+    qint64 endHeard = -1;
+    connect(&voice, &SpeechVoice::EndStream, this, [&] { endHeard = monitor.samples(); });
     qint64 resumed = monitor.samples();
     voice.Skip(QStringLiteral("Sentence"), count);
     if (paused) {
@@ -689,36 +704,39 @@ void TestSpeechVoice::skipBothWays()
         QVERIFY(rec.waitForEnds(1));
         QCOMPARE(rec.words.size(), before);
         QCOMPARE(rec.events.count(QStringLiteral("End 1")), 1);
-        // The sound stops with the skip.
-        QTest::qWait(300);
-        QVERIFY2(monitor.peak(resumed + MonitorRecorder::Rate / 4, monitor.samples()) < 50, "sound after the end");
+        // The sound stops with the skip: nothing is heard once the end is
+        // reported, where the rest of the text would still be playing.
+        const qint64 ended = endHeard;
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.samples() > ended + MonitorRecorder::Rate / 2, 10000);
+        QVERIFY2(monitor.peak(ended, ended + MonitorRecorder::Rate / 2) < 50, "sound after the end");
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() > before, 10000);
     QCOMPARE(rec.words.at(before).first, sentenceStart(text, landsIn));
-    // By the sound: what follows the skip is the new place's sentence (of
-    // the five, its sound fits best), it comes promptly, and its first
-    // word's event comes with it.
-    QTRY_VERIFY_WITH_TIMEOUT(monitor.samples() > resumed + 3 * MonitorRecorder::Rate, 10000);
-    const QVector<float> heard = SoundMatch::quarterRate(monitor.range(resumed, resumed + 3 * MonitorRecorder::Rate));
+    // By the sound: what follows the skip is the new place's sentence. Of
+    // the five sentences' first seconds, its own fits best, as the same
+    // sound (the same bands; playback shifts the waveform's phase), and
+    // clearly better than any other (they share words, so the others fit
+    // in part). What is compared runs from the skip until the first word's
+    // event and its sound are well past, however late a loaded machine
+    // lets them come: the following sentence is not reached by then.
+    // How promptly the sound and the event come is bench_speech_skip's.
+    const qint64 heardUntil = firstWordHeard + 3 * MonitorRecorder::Rate / 2;
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.samples() > heardUntil, 20000);
+    const SoundMatch::Bands heard = SoundMatch::bands(monitor.range(resumed, heardUntil), MonitorRecorder::Rate);
     QList<QPair<qsizetype, double>> fits;
     QString figures;
-    for (const QVector<float> &sound : sounds) {
-        fits << SoundMatch::bestFit(heard, sound);
-        figures += QStringLiteral(" %1 at %2 ms;").arg(fits.last().second, 0, 'f', 2).arg(fits.last().first * 4000 / MonitorRecorder::Rate);
+    for (const QVector<qint16> &sound : sounds) {
+        fits << SoundMatch::bestFit(heard, SoundMatch::bands(sound, MonitorRecorder::Rate));
+        figures += QStringLiteral(" %1 at %2 ms;").arg(fits.last().second, 0, 'f', 2).arg(fits.last().first * 10);
     }
     const auto best = std::max_element(fits.begin(), fits.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     double runnerUp = 0;
     for (auto it = fits.begin(); it != fits.end(); ++it)
         if (it != best)
             runnerUp = qMax(runnerUp, it->second);
-    QVERIFY2(best - fits.begin() == landsIn - 1 && best->second > 1.5 * runnerUp, qPrintable(QStringLiteral("fits:") + figures));
-    const qint64 onset = resumed + best->first * 4;
-    QVERIFY2(onset - resumed < MonitorRecorder::Rate / 2, qPrintable(QStringLiteral("sound came late:") + figures));
-    QVERIFY2(std::abs(firstWordHeard - onset) < MonitorRecorder::Rate / 4,
-             qPrintable(QStringLiteral("first word at %1 ms, its sound at %2 ms")
-                            .arg((firstWordHeard - resumed) * 1000 / MonitorRecorder::Rate)
-                            .arg((onset - resumed) * 1000 / MonitorRecorder::Rate)));
+    QVERIFY2(best - fits.begin() == landsIn - 1 && best->second > 0.7 && best->second > 1.5 * runnerUp,
+             qPrintable(QStringLiteral("fits:") + figures));
     QCOMPARE(rec.events.count(QStringLiteral("Start 1")), 1);
     QVERIFY(!rec.events.contains(QStringLiteral("End 1")));
     if (markup && landsIn == 4) {

@@ -52,6 +52,7 @@ void TestWordProcessor::argumentsKeepTheUsersOfficeApart()
     QVERIFY(args.contains(QStringLiteral("--headless")));
     QVERIFY(args.contains(QStringLiteral("--norestore")));
     const int convert = args.indexOf(QStringLiteral("--convert-to"));
+    QVERIFY(convert >= 0);
     QCOMPARE(args.value(convert + 1), QStringLiteral("txt:Text (encoded):UTF8"));
     QCOMPARE(args.last(), QStringLiteral("/tmp/w x/in/d.doc"));
 }

@@ -4,6 +4,8 @@
 #include "WebEngineBackend.h"
 #include "WebEnginePluginLoader.h"
 
+#include "FileKind.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +29,7 @@ namespace {
 
 bool showsPdf(const QUrl &url)
 {
-    return url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    return FileKind::isPdf(url.path());
 }
 
 // Copies what the engine wrote into the folder staged (the page, and the

@@ -1,5 +1,7 @@
 #include "EngineView.h"
 
+#include "FileKind.h"
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
@@ -12,7 +14,7 @@ namespace {
 
 bool showsPdf(const QUrl &url)
 {
-    return url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    return FileKind::isPdf(url.path());
 }
 
 } // namespace
