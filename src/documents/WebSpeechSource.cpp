@@ -81,6 +81,12 @@ bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int f
         if (copying)
             return true;
     }
+    // A reading asked for before, still being read, is needed no more.
+    for (PdfTextJob *earlier : browser->findChildren<PdfTextJob *>(QString(), Qt::FindDirectChildrenOnly)) {
+        earlier->disconnect();
+        earlier->cancel();
+        earlier->deleteLater();
+    }
     // The job belongs to the browser: a window closed meanwhile stops it.
     auto *job = new PdfTextJob(browser);
     if (!wholeText) {

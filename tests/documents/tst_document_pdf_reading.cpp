@@ -39,6 +39,7 @@ private slots:
     void speakReadsTheFilePageByPage();
     void aScanSaysItHasNoText();
     void saveWritesTheWholeFilesSpeech();
+    void aNewReadingStopsTheFilesEarlierOne();
 
 private:
     bool openOn(DocumentWindowFixture &f, frmDocument *&doc, const QString &path);
@@ -154,6 +155,21 @@ void TestDocumentPdfReading::saveWritesTheWholeFilesSpeech()
     QCOMPARE(f.voice.spoken.size(), 1);
     QCOMPARE(f.voice.spoken.first().simplified(), ThreePagesWords);
     QCOMPARE(messages, QStringList{QStringLiteral("WAV erfolgreich geschrieben!")});
+}
+
+void TestDocumentPdfReading::aNewReadingStopsTheFilesEarlierOne()
+{
+    if (m_threePages.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    WebBrowser browser;
+    QStringList first, second;
+    QVERIFY(WebSpeechSource::collectPdf(&browser, m_threePages, 0, {}, [&](const QString &t) { first << t; }));
+    QVERIFY(WebSpeechSource::collectPdf(&browser, m_threePages, 2, {}, [&](const QString &t) { second << t; }));
+    QTRY_COMPARE_WITH_TIMEOUT(second.size(), 1, 20000);
+    QCOMPARE(second.first().simplified(), QStringLiteral("Die dritte Seite."));
+    // The earlier reading hands on nothing once the new one is asked for.
+    QTest::qWait(200);
+    QVERIFY2(first.isEmpty(), qPrintable(first.join(QLatin1Char('|'))));
 }
 
 int main(int argc, char *argv[])
