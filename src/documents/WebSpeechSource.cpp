@@ -1,12 +1,16 @@
 #include "WebSpeechSource.h"
 
 #include "FileKind.h"
-
+#include "PdfText.h"
+#include "PdfTextJob.h"
 #include "WebBrowser.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -43,5 +47,63 @@ bool WebSpeechSource::collect(WebBrowser *browser, const QString &address, const
     // Without a page yet there is nothing to copy: the clipboard stays empty.
     if (!copying)
         ready(QString());
+    return true;
+}
+
+QString WebSpeechSource::pdfFile(const QString &address)
+{
+    if (address.isEmpty())
+        return {};
+    const QUrl url = WebBrowser::urlFromAddress(address);
+    if (!url.isLocalFile() || !url.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return {};
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+int WebSpeechSource::pdfStartPage(const QString &address)
+{
+    static const QRegularExpression page(QStringLiteral("#page=(\\d+)"));
+    const QRegularExpressionMatch match = page.match(address);
+    return match.hasMatch() ? qMax(0, match.captured(1).toInt() - 1) : 0;
+}
+
+bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int firstPage, const TextReady &selection,
+                                 const TextReady &pages, bool wholeText)
+{
+    if (!browser)
+        return false;
+    browser->setFocus();
+    if (!browser->selectedText().isEmpty()) {
+        QGuiApplication::clipboard()->clear();
+        const bool copying = browser->ExecWB(WebBrowser::OLECMDID_COPY, WebBrowser::OLECMDEXECOPT_DODEFAULT,
+                                             [selection] { selection(clipboardText()); });
+        if (copying)
+            return true;
+    }
+    // A reading asked for before, still being read, is needed no more.
+    for (PdfTextJob *earlier : browser->findChildren<PdfTextJob *>(QString(), Qt::FindDirectChildrenOnly)) {
+        earlier->disconnect();
+        earlier->cancel();
+        earlier->deleteLater();
+    }
+    // The job belongs to the browser: a window closed meanwhile stops it.
+    auto *job = new PdfTextJob(browser);
+    if (!wholeText) {
+        QObject::connect(job, &PdfTextJob::pageRead, job, [pages](int, const QString &text) {
+            if (!text.trimmed().isEmpty())
+                pages(text);
+        });
+    }
+    QObject::connect(job, &PdfTextJob::finished, job, [job, pages, wholeText] {
+        job->deleteLater();
+        if (!job->error().isEmpty())
+            pages(job->error());
+        else if (job->hasNoText())
+            pages(PdfText::noTextMessage());
+        else if (wholeText)
+            pages(job->text());
+    });
+    job->start(path, firstPage);
     return true;
 }

@@ -23,4 +23,22 @@ public:
     // run if the browser goes away first. False, and ready does not run,
     // without a browser.
     static bool collect(WebBrowser *browser, const QString &address, const TextReady &ready);
+
+    // A PDF file of this machine that the address names, else empty (a
+    // PDF from the web has no file to read).
+    static QString pdfFile(const QString &address);
+    // The page a reading of the PDF begins with (0-based): the address's
+    // "#page=n", else the first; the engine's viewer does not tell which
+    // page it shows.
+    static int pdfStartPage(const QString &address);
+
+    // The text Speak reads while the viewer shows a PDF file: the viewer's
+    // selection, copied as a page's is, handed to selection; without one
+    // the file's own text from the start page on, read by PdfTextJob and
+    // handed to pages one page at a time as each is read (wholeText: once,
+    // all of it), the clipboard left as it is. A file without text, or one
+    // that cannot be read, hands on the sentence that says so. False
+    // without a browser.
+    static bool collectPdf(WebBrowser *browser, const QString &path, int firstPage, const TextReady &selection,
+                           const TextReady &pages, bool wholeText = false);
 };

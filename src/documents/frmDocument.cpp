@@ -174,13 +174,26 @@ void frmDocument::connectWebView()
     connect(m_combo1, &QComboBox::activated, this, &frmDocument::Combo1_Click);
     m_reading->setWebTextSource([this](const ReadingController::TextSink &speakText) {
         const QString address = m_combo1->currentText();
+        // A PDF file's text comes from the file, page by page.
+        if (const QString pdf = shownPdfFile(); !pdf.isEmpty())
+            return WebSpeechSource::collectPdf(m_webBrowser, pdf, WebSpeechSource::pdfStartPage(m_webBrowser->LocationURL()),
+                                               announcingCopy(speakText, true), speakText);
         return WebSpeechSource::collect(m_webBrowser, address,
                                         announcingCopy(speakText, !FileKind::readsClipboardUnchanged(address)));
     });
-    // A save copies the page whatever the address names.
+    // A save copies the page whatever the address names; a PDF file's text
+    // is read from the file, all of it.
     m_wave->setWebTextSource([this](const ReadingController::TextSink &text) {
+        if (const QString pdf = shownPdfFile(); !pdf.isEmpty())
+            return WebSpeechSource::collectPdf(m_webBrowser, pdf, 0, announcingCopy(text, true), text, true);
         return WebSpeechSource::collect(m_webBrowser, QString(), announcingCopy(text, true));
     });
+}
+
+QString frmDocument::shownPdfFile() const
+{
+    const QString shown = m_webBrowser->LocationURL();
+    return WebSpeechSource::pdfFile(shown.isEmpty() ? m_combo1->currentText() : shown);
 }
 
 // The page's text reaches the sink right after the copy, before the

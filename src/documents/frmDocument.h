@@ -188,6 +188,8 @@ private:
     void connectWebView();
     using PageTextSink = std::function<void(const QString &text)>;
     PageTextSink announcingCopy(const PageTextSink &sink, bool copies);
+    // The local PDF file the web view shows, else empty.
+    QString shownPdfFile() const;
     void Form_Load();
     void applyBaseFont();
     void releaseVoice();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <limits>
+#include <memory>
 
 ReadingController::ReadingController(ReadingButtons *buttons, VoiceSettingsPanel *settings,
                                      QAbstractButton *readClipbdBtn, RichTextBox *text, DocumentHost *host,
@@ -78,6 +79,28 @@ QString ReadingController::clipboardText() const
     return clipboard ? clipboard->text() : QString();
 }
 
+void ReadingController::speakWebText(quint64 reading, bool first, const QString &text)
+{
+    // A part of a reading that was stopped, or that another replaced, is
+    // dropped; so is one that comes after the reading has ended.
+    if (reading != m_webReading || !m_voice || (!first && !m_speaking))
+        return;
+    qint32 stream = -1;
+    if (first) {
+        endWindows();
+        m_webParts.clear();
+        m_lastWebPart = -1;
+        stream = m_voice->Speak(text, m_speakFlags);
+    } else {
+        stream = m_voice->Speak(text, m_speakFlags & ~SVSFPurgeBeforeSpeak);
+    }
+    if (stream < 0)
+        return;
+    if (m_lastWebPart >= 0)
+        m_webParts.insert(m_lastWebPart);
+    m_lastWebPart = stream;
+}
+
 bool ReadingController::speak(const QString &text)
 {
     endWindows();
@@ -105,8 +128,17 @@ void ReadingController::SpeakBtn_Click()
         const bool resuming = m_paused && m_speaking;
         if (!resuming) {
             m_position = m_text->SelStart();
+            const quint64 reading = ++m_webReading;
             if (view() == 2) {
-                if (!m_webText || !m_webText([this](const QString &text) { speak(text); }))
+                // The source may hand on its text in parts (a PDF file's
+                // pages as they are read): the first starts the reading, the
+                // others queue behind it.
+                auto first = std::make_shared<bool>(true);
+                const auto sink = [this, reading, first](const QString &text) {
+                    speakWebText(reading, *first, text);
+                    *first = false;
+                };
+                if (!m_webText || !m_webText(sink))
                     return false;
             } else if (view() == 1) {
                 // An empty document is not read, and nothing shows that it was tried.
@@ -225,6 +257,8 @@ void ReadingController::ReadClipbdBtn_Click()
     m_buttons->SpeakBtn()->setEnabled(false);
     if (!resuming && m_voice) {
         endWindows();
+        ++m_webReading;
+        m_webParts.clear();
         // Its words lie in the clipboard's text, not the document's: they
         // are never highlighted, even once the window is activated.
         const int stream = m_voice->Speak(clipboardText(), m_speakFlags);
@@ -270,6 +304,8 @@ void ReadingController::StopBtn_Click()
     if (!m_voice)
         return;
     endWindows();
+    ++m_webReading;
+    m_webParts.clear();
     if (m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) < 0)
         return;
     if (m_paused && !m_voice->Resume())
@@ -338,6 +374,9 @@ void ReadingController::Voice_StartStream(qint32 StreamNum, qint64)
 
 void ReadingController::Voice_EndStream(qint32 StreamNum, qint64)
 {
+    // Nor is the end of a web text's part that another follows.
+    if (m_webParts.remove(StreamNum))
+        return;
     // The end of a window that another follows is not the reading's end.
     if (m_windowBase.contains(StreamNum) && StreamNum != m_lastWindow) {
         m_windowBase.remove(StreamNum);

@@ -4,6 +4,7 @@
 #include "SpeechTypes.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -38,6 +39,7 @@ public:
     // The web view's part of the Speak command: it gathers the page's text
     // and hands it to speakText, at once or once the page has answered;
     // false when it cannot. Without a source the web view reads nothing.
+    // The source may hand on the text in parts, each queued behind the last.
     using TextSink = std::function<void(const QString &text)>;
     using WebTextSource = std::function<bool(const TextSink &speakText)>;
     void setWebTextSource(WebTextSource source) { m_webText = std::move(source); }
@@ -99,6 +101,7 @@ private:
     void endWindows();
     static int windowCut(const QString &text, int limit);
     bool speak(const QString &text);
+    void speakWebText(quint64 reading, bool first, const QString &text);
     QString clipboardText() const;
     qint16 view() const;
     void setStatusText(const QString &text);
@@ -125,4 +128,7 @@ private:
     qint32 m_lastWindow = -1;             // the window queued last
     qint32 m_nextWindow = 0;              // where the next window begins
     qint32 m_readEnd = 0;                 // the end of the document's part being read
+    quint64 m_webReading = 0;             // counts readings: a web text's late parts know theirs
+    QSet<qint32> m_webParts;              // web text streams that another part follows
+    qint32 m_lastWebPart = -1;            // the web text's stream queued last
 };

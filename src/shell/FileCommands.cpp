@@ -4,13 +4,17 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
+#include "EpubBook.h"
 #include "FileKind.h"
 #include "MainActions.h"
 #include "PanelStatusBar.h"
+#include "PdfText.h"
+#include "PdfTextJob.h"
 #include "PlainTextLoadJob.h"
 #include "RichTextBox.h"
 #include "RichTextPrinter.h"
 #include "WebBrowser.h"
+#include "WebSpeechSource.h"
 #include "WordProcessorJob.h"
 #include "frmDocument.h"
 #include "frmMain.h"
@@ -36,7 +40,7 @@ FileCommands::~FileCommands() = default;
 QString FileCommands::openFilter()
 {
     return QStringLiteral("Text files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf|Word files (*.doc)|*.doc|"
-                          "Web files|*.htm*|PDF files (*.pdf)|*.pdf|All files (*.*)|*.*|");
+                          "Web files|*.htm*|PDF files (*.pdf)|*.pdf|E-Books (*.epub)|*.epub|All files (*.*)|*.*|");
 }
 
 QString FileCommands::saveFilter()
@@ -72,6 +76,7 @@ void FileCommands::connectActions(MainActions &actions)
     on("mnuFileNew", [this] { mnuFileNew_Click(); });
     on("New", [this] { mnuFileNew_Click(); });
     on("mnuFileOpen", [this] { mnuFileOpen_Click(); });
+    on("mnuFileOpenAsText", [this] { mnuFileOpenAsText_Click(); });
     on("Open", [this] { mnuFileOpen_Click(); });
     on("mnuFileSave", [this] { mnuFileSave_Click(); });
     on("Save", [this] { mnuFileSave_Click(); });
@@ -154,6 +159,53 @@ void FileCommands::mnuFileOpen_Click()
         bar->setStatusText(QStringLiteral("Opening ") + file + QStringLiteral("   Please Wait...."));
 }
 
+void FileCommands::mnuFileOpenAsText_Click()
+{
+    frmDocument *shown = m_window.document(m_window.ActiveDocumentIndex());
+    QString path;
+    if (shown && shown->view_status() == 2)
+        path = WebSpeechSource::pdfFile(shown->WebBrowser1()->LocationURL());
+    if (path.isEmpty()) {
+        m_dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf|All files (*.*)|*.*|");
+        m_dialog.Flags = CommonDialog::HideReadOnly;
+        m_dialog.FileName.clear();
+        m_dialog.ShowOpen();
+        path = m_dialog.FileName;
+    }
+    if (!path.isEmpty())
+        openPdfAsText(path);
+}
+
+void FileCommands::openPdfAsText(const QString &path)
+{
+    // The text is read before a window comes for it: a file without text
+    // is only said.
+    auto *job = new PdfTextJob(this);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    connect(job, &PdfTextJob::finished, this, [this, job] {
+        job->deleteLater();
+        QGuiApplication::restoreOverrideCursor();
+        const QString error = !job->error().isEmpty() ? job->error()
+                              : job->hasNoText()       ? PdfText::noTextMessage()
+                                                       : QString();
+        if (!error.isEmpty()) {
+            showMessage(QMessageBox::Warning, error);
+            emit documentLoaded(nullptr, false);
+            return;
+        }
+        frmDocument *doc = mnuFileNew_Click();
+        if (!doc) {
+            emit documentLoaded(nullptr, false);
+            return;
+        }
+        doc->setConvertedText(job->text(), job->path());
+        doc->control_pos();
+        m_window.bindUndoEngine(doc);
+        emit documentLoaded(doc, true);
+    });
+    job->start(path);
+}
+
 bool FileCommands::LoadDocumentFile(const QString &path)
 {
     // A large text file starts reading before its window is made: the
@@ -177,6 +229,18 @@ bool FileCommands::LoadDocumentFile(const QString &path)
             return false;
         }
     }
+    // An e-book is read before its window comes too: a bad one is only said.
+    std::unique_ptr<QTextDocument> book;
+    if (kind == FileKind::Kind::EBook) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        EpubBook::Result read = EpubBook::read(path);
+        QGuiApplication::restoreOverrideCursor();
+        if (!read.document) {
+            showMessage(QMessageBox::Warning, read.error);
+            return false;
+        }
+        book = std::move(read.document);
+    }
     frmDocument *doc = mnuFileNew_Click();
     if (!doc) {
         delete job; // cancels and waits
@@ -196,6 +260,10 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         return true;
     case FileKind::Kind::WordDocument:
         return convertWordDocument(doc, path);
+    case FileKind::Kind::EBook:
+        doc->adoptPlainText(std::move(book), TextFileFormat::newDocument(), path);
+        emit documentLoaded(doc, true);
+        return true;
     case FileKind::Kind::PlainText:
     case FileKind::Kind::WebPage:
     case FileKind::Kind::Pdf:
@@ -347,10 +415,14 @@ bool FileCommands::save(frmDocument *doc)
     // writable): it is saved like a new document.
     if (!doc->hasFile() || doc->isWelcomeText())
         return saveAs(doc);
-    // A .docx or .odt read through the word processor would be overwritten
-    // with plain text its program cannot open: the user picks a name.
+    // A .docx or .odt read through the word processor, an e-book or a PDF's
+    // text would be overwritten with plain text its program cannot open:
+    // the user picks a name.
     const QString own = doc->filePath();
-    if (FileKind::ofFile(own) == FileKind::Kind::WordDocument && !FileKind::savesAsRichText(own))
+    const FileKind::Kind kind = FileKind::ofFile(own);
+    const bool converted = kind == FileKind::Kind::WordDocument || kind == FileKind::Kind::EBook
+        || kind == FileKind::Kind::Pdf;
+    if (converted && !FileKind::savesAsRichText(own))
         return saveAs(doc);
     if (!FileKind::savesAsRichText(own) && !confirmEncodingChange(doc))
         return false;

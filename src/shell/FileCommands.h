@@ -66,6 +66,11 @@ public slots:
     // maximised and active. Null, with a message, when all slots are taken.
     frmDocument *mnuFileNew_Click();
     void mnuFileOpen_Click();
+    // Datei > Als Text öffnen: the PDF file the active window's web view
+    // shows, else one picked in the open dialog, as text in a new window
+    // (read on a worker thread), captioned with its path; Save asks for a
+    // name. A PDF without text, or one that cannot be read, is said so.
+    void mnuFileOpenAsText_Click();
     // Opens a file in a new window, captioned with its path: rich text,
     // plain text, or a word-processor document converted to text. False
     // when no window was filled or is being filled; the user has been told
@@ -103,6 +108,7 @@ signals:
 private:
     bool save(frmDocument *document);
     bool saveAs(frmDocument *document);
+    void openPdfAsText(const QString &path);
     // Whether the plain text may be written: its file's encoding holds it,
     // or the user agrees to UTF-8.
     bool confirmEncodingChange(frmDocument *document);

@@ -184,6 +184,7 @@ void MainMenus::createFileMenu()
     QMenu *m = addTopMenu("mnuFile", QStringLiteral("&Datei"));
     addEntry(m, "mnuFileNew", QStringLiteral("&Neu"), "Ctrl+N");
     addEntry(m, "mnuFileOpen", QStringLiteral("&Öffnen..."), "Ctrl+O");
+    addEntry(m, "mnuFileOpenAsText", QStringLiteral("Als &Text öffnen..."));
     addSeparator(m);
     addEntry(m, "mnuFileSave", QStringLiteral("&Speichern"), "Ctrl+S");
     addEntry(m, "mnuFileSaveAs", QStringLiteral("Speichern &als..."));

@@ -18,6 +18,7 @@ private slots:
         const int plain = int(FileKind::Kind::PlainText);
         const int page = int(FileKind::Kind::WebPage);
         const int pdf = int(FileKind::Kind::Pdf);
+        const int book = int(FileKind::Kind::EBook);
         QTest::newRow(".RTF") << "/a/B.RTF" << rtf;
         QTest::newRow(".rtf") << "/a/b.rtf" << rtf;
         QTest::newRow("xrtf") << "/a/bxrtf" << rtf;
@@ -28,6 +29,8 @@ private slots:
         QTest::newRow(".htm") << "/a/b.htm" << page;
         QTest::newRow(".HTML") << "/a/b.HTML" << page;
         QTest::newRow(".PDF") << "/a/b.PDF" << pdf;
+        QTest::newRow(".EPUB") << "/a/b.EPUB" << book;
+        QTest::newRow("epub without its dot") << "/a/bepub" << plain;
         QTest::newRow(".csv") << "/a/b.csv" << plain;
         QTest::newRow("no extension") << "/a/readme" << plain;
         QTest::newRow("short") << "rt" << plain;

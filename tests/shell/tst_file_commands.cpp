@@ -469,6 +469,7 @@ void TestFileCommands::saveRules_data()
     QTest::newRow("Save, .rtf") << "alt.rtf" << false << "-" << true;
     QTest::newRow("Save, .doc: rich text") << "alt.doc" << false << "-" << true;
     QTest::newRow("Save, .docx: Save As, not plain text over it") << "alt.docx" << false << "neu.txt" << false;
+    QTest::newRow("Save, .epub: Save As, not plain text over it") << "alt.epub" << false << "neu.txt" << false;
     QTest::newRow("Save As .doc: plain text") << "alt.txt" << true << "neu.doc" << false;
     QTest::newRow("Save As .RTF") << "alt.txt" << true << "neu.RTF" << true;
     QTest::newRow("Save As .ini") << "alt.rtf" << true << "neu.ini" << false;

@@ -201,7 +201,7 @@ void TestMainWindow::menuTree_data()
     QTest::addColumn<QStringList>("entries"); // name|caption|shortcut, "-" for a separator
 
     QTest::newRow("Datei") << "mnuFile" << QStringList{
-        "mnuFileNew|&Neu|Ctrl+N", "mnuFileOpen|&Öffnen...|Ctrl+O", "-", "mnuFileSave|&Speichern|Ctrl+S",
+        "mnuFileNew|&Neu|Ctrl+N", "mnuFileOpen|&Öffnen...|Ctrl+O", "mnuFileOpenAsText|Als &Text öffnen...|", "-", "mnuFileSave|&Speichern|Ctrl+S",
         "mnuFileSaveAs|Speichern &als...|", "-", "mnuFilePrint|&Speichern als...|Ctrl+P", "-",
         "mnuFileClose|&Schließen|", "mnuFileExit|&Beenden|"};
     QTest::newRow("Kontrolle") << "mnuCtl" << QStringList{

@@ -32,6 +32,8 @@ FileKind::Kind FileKind::ofFile(const QString &path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (dot > slash + 1 && wordFormats.contains(path.mid(dot + 1).toLower()))
         return Kind::WordDocument;
+    if (endsWith(path, ".epub"))
+        return Kind::EBook;
     return Kind::PlainText;
 }
 

@@ -8,13 +8,14 @@
 class FileKind
 {
 public:
-    enum class Kind { PlainText, RichText, WordDocument, WebPage, Pdf };
+    enum class Kind { PlainText, RichText, WordDocument, WebPage, Pdf, EBook };
 
     // How Datei › Öffnen takes a file: a PDF (".pdf") or a web page (".htm",
     // ".html") goes to the web view; otherwise the name's last three
     // characters decide ("RTF" rich text, "DOC" the word processor, so
     // "bxrtf" is rich text too), then the word processor's other formats
-    // (".docx", ".odt" and the like); everything else is plain text.
+    // (".docx", ".odt" and the like) and e-books (".epub"); everything else
+    // is plain text.
     static Kind ofFile(const QString &path);
     // A name ending in ".pdf".
     static bool isPdf(const QString &path);

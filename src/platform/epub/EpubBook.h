@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QTextDocument;
+
+// An e-book (EPUB 2 or 3) read into one text document: the zip is opened
+// with libzip, META-INF/container.xml names the package file, whose spine
+// gives the reading order; each chapter's XHTML goes through Qt's HTML
+// import. Headings, paragraphs, bold and italic are kept; images, styles
+// and colours are left out; an empty paragraph stands between chapters.
+//
+// Nothing is written to disk and nothing outside the archive is read: a
+// path that climbs out of the book, an entry or a book larger than the
+// limits, an encrypted (DRM) book end the reading with a message.
+class EpubBook
+{
+public:
+    struct Limits
+    {
+        qint64 entryBytes = 64ll << 20;    // one unpacked entry
+        qint64 totalBytes = 200ll << 20;   // everything unpacked together
+    };
+
+    struct Result
+    {
+        std::unique_ptr<QTextDocument> document;   // null when it could not be read
+        QString error;                             // why, in the user's words
+    };
+
+    // Builds the document without a parent and without a layout, so it may
+    // be built on any thread (move it before use).
+    static Result read(const QString &path);
+    static Result read(const QString &path, const Limits &limits);
+
+    static QString encryptedMessage();
+};

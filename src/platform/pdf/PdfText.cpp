@@ -1,0 +1,175 @@
+#include "PdfText.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent>
+#include <QHash>
+#include <QObject>
+#include <QRectF>
+#include <QRegularExpression>
+
+#include <poppler-qt6.h>
+
+namespace {
+
+QStringList linesOf(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // Blank lines at the top or bottom are no header or footer.
+    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The key standing first (or last) on at least RepeatPages of the pages.
+QString repeatedKey(const std::vector<QStringList> &pages, bool top, bool *found)
+{
+    QHash<QString, int> counts;
+    for (const QStringList &lines : pages)
+        if (!lines.isEmpty())
+            ++counts[PdfText::repeatKey(top ? lines.first() : lines.last())];
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() >= PdfText::RepeatPages) {
+            *found = true;
+            return it.key();
+        }
+    }
+    *found = false;
+    return {};
+}
+
+} // namespace
+
+PdfText::PdfText(const QString &path)
+    : m_path(path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        m_error = QObject::tr("Die Datei „%1“ ist nicht vorhanden.").arg(path);
+        return;
+    }
+    m_document = Poppler::Document::load(path);
+    if (!m_document) {
+        m_error = QObject::tr("„%1“ kann nicht als PDF-Datei gelesen werden.").arg(info.fileName());
+        return;
+    }
+    if (m_document->isLocked()) {
+        m_document.reset();
+        m_error = QObject::tr("„%1“ ist mit einem Kennwort geschützt; ihr Text kann nicht gelesen werden.").arg(info.fileName());
+    }
+}
+
+PdfText::~PdfText() = default;
+
+int PdfText::pageCount() const
+{
+    return m_document ? m_document->numPages() : 0;
+}
+
+QString PdfText::rawPage(int index) const
+{
+    if (!m_document)
+        return {};
+    const std::unique_ptr<Poppler::Page> page = m_document->page(index);
+    // A null rectangle is the whole page; the "physical" layout is Poppler's
+    // reading order (the raw one is the order of drawing).
+    return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
+}
+
+QString PdfText::page(int index)
+{
+    decideRepeatedLines();
+    const QString raw = index < int(m_sample.size()) ? m_sample[size_t(index)] : rawPage(index);
+    return joinHyphenation(stripRepeated(linesOf(raw)).join(QLatin1Char('\n'))).trimmed();
+}
+
+QString PdfText::noTextMessage()
+{
+    return QObject::tr("Diese PDF-Datei enthält keinen Text (vielleicht ist sie eingescannt) und kann nicht vorgelesen werden.");
+}
+
+QString PdfText::joinHyphenation(const QString &text)
+{
+    static const QRegularExpression hyphen(QStringLiteral("(\\p{L})[-\\x{00AD}][ \\t]*\\n[ \\t]*(\\p{Ll})"));
+    QString joined = text;
+    joined.replace(hyphen, QStringLiteral("\\1\\2"));
+    joined.remove(QChar(0x00AD));
+    return joined;
+}
+
+QString PdfText::repeatKey(const QString &line)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QString key = line;
+    key.remove(digits);
+    return key.simplified();
+}
+
+void PdfText::decideRepeatedLines()
+{
+    if (m_decided)
+        return;
+    m_decided = true;
+    const int sample = qMin(pageCount(), SamplePages);
+    // The other sample pages are read beside the first, each from a copy
+    // of the file's document of its own (one Poppler document serves one
+    // thread), so the first page does not wait for them one by one.
+    QList<int> others;
+    for (int i = 1; i < sample; ++i)
+        others.append(i);
+    const QString path = m_path;
+    QFuture<QString> rest = QtConcurrent::mapped(others, [path](int index) {
+        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
+        const std::unique_ptr<Poppler::Page> page = copy && !copy->isLocked() ? copy->page(index) : nullptr;
+        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
+    });
+    std::vector<QStringList> pages;
+    if (sample > 0)
+        m_sample.push_back(rawPage(0));
+    rest.waitForFinished();
+    for (const QString &text : rest.results())
+        m_sample.push_back(text);
+    for (const QString &text : m_sample)
+        pages.push_back(linesOf(text));
+    if (sample < RepeatPages)
+        return;
+    // Two layers each way: a running title over a chapter title, a page
+    // number under a footnote line.
+    for (bool top : {true, false}) {
+        for (int layer = 0; layer < 2; ++layer) {
+            bool found = false;
+            const QString key = repeatedKey(pages, top, &found);
+            if (!found)
+                break;
+            (top ? m_headerKeys : m_footerKeys).append(key);
+            for (QStringList &lines : pages) {
+                if (!lines.isEmpty() && repeatKey(top ? lines.first() : lines.last()) == key) {
+                    if (top)
+                        lines.removeFirst();
+                    else
+                        lines.removeLast();
+                    lines = linesOf(lines.join(QLatin1Char('\n')));
+                }
+            }
+        }
+    }
+}
+
+QStringList PdfText::stripRepeated(QStringList lines) const
+{
+    for (const QString &key : m_headerKeys) {
+        if (!lines.isEmpty() && repeatKey(lines.first()) == key)
+            lines.removeFirst();
+        while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+            lines.removeFirst();
+    }
+    for (const QString &key : m_footerKeys) {
+        if (!lines.isEmpty() && repeatKey(lines.last()) == key)
+            lines.removeLast();
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+    }
+    return lines;
+}

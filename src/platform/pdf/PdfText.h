@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace Poppler {
+class Document;
+}
+
+// The text of a PDF file, page by page, as Poppler finds it in reading
+// order, made fit for reading aloud: a word hyphenated at a line's end is
+// joined again ("Wort-" and "ende" on the next line give "Wortende" where
+// the rest begins in lower case), and a header or footer line that repeats
+// on the first pages (at least three of them, page numbers aside) is left
+// out of every page that has it. The repeated lines are decided from the
+// first few pages only, so the first page's text comes without reading the
+// whole file. Use one object on one thread.
+class PdfText
+{
+public:
+    explicit PdfText(const QString &path);
+    ~PdfText();
+
+    // False, with the reason in the user's words, when the file is not a
+    // PDF that can be read (missing, damaged, locked with a password).
+    bool isOpen() const { return m_document != nullptr; }
+    QString error() const { return m_error; }
+    int pageCount() const;
+
+    // The page's text as Poppler gives it, and as it is read.
+    QString rawPage(int index) const;
+    QString page(int index);
+
+    // Said for a PDF without a word of text, such as a scanned one.
+    static QString noTextMessage();
+
+    static QString joinHyphenation(const QString &text);
+    // A line as it is compared between pages: numbers left out.
+    static QString repeatKey(const QString &line);
+
+    // How many first pages decide which lines repeat.
+    static constexpr int SamplePages = 5;
+    // On how many of them a line must stand to count as repeated.
+    static constexpr int RepeatPages = 3;
+
+private:
+    void decideRepeatedLines();
+    QStringList stripRepeated(QStringList lines) const;
+
+    QString m_path;
+    std::unique_ptr<Poppler::Document> m_document;
+    QString m_error;
+    bool m_decided = false;
+    QStringList m_headerKeys;   // from the top line down
+    QStringList m_footerKeys;   // from the bottom line up
+    std::vector<QString> m_sample;   // raw text of the sample pages
+};
