@@ -1,5 +1,6 @@
 #include "DocumentFileLoader.h"
 
+#include "FileMessages.h"
 #include "LineBreakMarks.h"
 #include "RichTextBox.h"
 #include "TextDecoder.h"
@@ -86,7 +87,7 @@ DecodePass::Outcome decodeFile(QFile &file, DocumentFileLoader::Encoding &encodi
 
 QString readFailure(const QFile &file)
 {
-    return tr("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(file.fileName(), file.errorString());
+    return FileMessages::unreadable(file.fileName(), file.errorString());
 }
 
 } // namespace
@@ -108,9 +109,9 @@ QString DocumentFileLoader::unreadableReason(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return tr("Die Datei \"%1\" ist nicht vorhanden.").arg(path);
+        return FileMessages::missing(path);
     if (info.isDir())
-        return tr("\"%1\" ist ein Ordner, keine Datei.").arg(path);
+        return FileMessages::notAFile(path, true);
     // Opening a pipe waits for a writer, and a device may never end: only
     // a regular file is a document.
     if (!info.isFile())

@@ -2,21 +2,12 @@
 
 #include "DocumentFileLoader.h"
 #include "FileKind.h"
+#include "FileMessages.h"
 #include "RtfReader.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DocumentPage", text);
-}
-
-} // namespace
 
 bool DocumentPage::needsRendering(const QString &path)
 {
@@ -37,10 +28,10 @@ std::optional<QString> DocumentPage::html(const QString &path, QString *error)
         return fail(reason);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+        return fail(FileMessages::unreadable(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(tr("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+        return fail(FileMessages::unreadable(path, file.errorString()));
 
     QTextDocument document;
     document.setUndoRedoEnabled(false);

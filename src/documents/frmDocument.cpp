@@ -9,6 +9,7 @@
 #include "DocumentColumn.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
+#include "FileMessages.h"
 #include "LineBreakMarks.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
@@ -430,7 +431,7 @@ bool frmDocument::loadRichText(const QString &path, QString *error)
     }
     if (!m_rtfText->LoadFile(path, RichTextBox::rtfRTF)) {
         if (error)
-            *error = tr("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path);
+            *error = FileMessages::unreadable(path);
         return false;
     }
     m_fileFormat = TextFileFormat::newDocument();

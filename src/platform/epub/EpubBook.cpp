@@ -1,5 +1,7 @@
 #include "EpubBook.h"
 
+#include "FileMessages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -232,7 +234,7 @@ EpubBook::Result Reader::run()
     m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code);
     if (!m_zip) {
         if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
-            return fail(QObject::tr("„%1“ kann nicht gelesen werden.").arg(m_path));
+            return fail(FileMessages::unreadable(m_path));
         return fail(QObject::tr("„%1“ ist kein E-Book: die Datei ist kein ZIP-Archiv.").arg(name()));
     }
     // Entries are only read by the names the book gives, yet a book whose

@@ -1,5 +1,7 @@
 #include "PdfText.h"
 
+#include "FileMessages.h"
+
 #include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent>
@@ -47,7 +49,7 @@ PdfText::PdfText(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        m_error = QObject::tr("Die Datei „%1“ ist nicht vorhanden.").arg(path);
+        m_error = FileMessages::missing(path);
         return;
     }
     m_document = Poppler::Document::load(path);

@@ -4,6 +4,7 @@
 #include "WindowsKey.h"
 
 #include "AtomicFileWriter.h"
+#include "FileMessages.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -439,20 +440,19 @@ bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
     const QFileInfo info(path);
     if (!info.isFile()) {
         if (error)
-            *error = info.exists() ? tr("%1 ist keine Datei").arg(path)
-                                   : tr("%1 gibt es nicht").arg(path);
+            *error = info.exists() ? FileMessages::notAFile(path, info.isDir()) : FileMessages::missing(path);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = tr("%1 kann nicht geöffnet werden: %2").arg(path, file.errorString());
+            *error = FileMessages::unreadable(path, file.errorString());
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = tr("%1 kann nicht gelesen werden: %2").arg(path, file.errorString());
+            *error = FileMessages::unreadable(path, file.errorString());
         return false;
     }
     file.close();

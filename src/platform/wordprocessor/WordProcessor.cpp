@@ -1,5 +1,7 @@
 #include "WordProcessor.h"
 
+#include "FileMessages.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -151,9 +153,9 @@ WordProcessor::Result WordProcessor::convert(const QString &path, const QString 
 
     const QFileInfo source(path);
     if (!source.exists())
-        return failure(tr("Die Datei \"%1\" ist nicht vorhanden.").arg(path));
+        return failure(FileMessages::missing(path));
     if (source.isDir())
-        return failure(tr("\"%1\" ist ein Ordner, keine Datei.").arg(path));
+        return failure(FileMessages::notAFile(path, true));
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vorlesa-office-XXXXXX"));
     if (!work.isValid())
@@ -172,7 +174,7 @@ WordProcessor::Result WordProcessor::convert(const QString &path, const QString 
     if (!QFile::copy(path, copy)) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        return failure(tr("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+        return failure(FileMessages::unreadable(path, file.errorString()));
     }
 
     QProcess process;
