@@ -104,6 +104,9 @@ private:
     void setStatusText(const QString &text);
     void flagBoxToggled(SpeakFlagBoxes::Box which, bool checked);
     void setSpeakButtonsBySource();
+    // A reading has ended or was stopped: the status bar says so, and a
+    // screen reader hears where the highlight stopped.
+    void readingEnded();
 
     ReadingButtons *m_buttons;
     VoiceSettingsPanel *m_settings;
@@ -125,4 +128,5 @@ private:
     qint32 m_lastWindow = -1;             // the window queued last
     qint32 m_nextWindow = 0;              // where the next window begins
     qint32 m_readEnd = 0;                 // the end of the document's part being read
+    bool m_highlighted = false;           // a word was highlighted since the reading began
 };

@@ -97,6 +97,7 @@ private slots:
     void everyCaptionIsShownWhole();
     void statusPanelsAreReadByTheirText();
     void readingButtonsStayTheSameObjects();
+    void aReadingsHighlightsAreNotAnnounced();
 
 private:
     frmDocument *activeDocument() const;
@@ -295,6 +296,59 @@ void TestAccessibility::readingButtonsStayTheSameObjects()
     emit voice->EndStream(2, 0);
     verifyHeld("read to the end");
     QVERIFY(QAccessible::queryAccessibleInterface(buttons->PauseBtn())->state().disabled);
+}
+
+// Each highlighted word is the box's selection; a screen reader told of it
+// would speak every word again over the reading. The user's own selection
+// is still told, and where the reading stopped once it ends.
+void TestAccessibility::aReadingsHighlightsAreNotAnnounced()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    RichTextBox *box = doc->rtfText();
+    box->setText(QStringLiteral("Eins zwei drei vier"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->setSelStart(0);
+    auto *panels = m_window->findChild<PanelStatusBar *>();
+
+    ListeningReader reader;
+    const auto heardOfText = [&] {
+        return reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size()
+            + reader.namesHeardFrom(box, QAccessible::TextCaretMoved).size();
+    };
+    QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
+    QCOMPARE(panels->statusText(), QStringLiteral("Sprechen... "));
+    emit voice->StartStream(1, 0);
+    reader.heard.clear();
+    for (const auto &[pos, length] : {std::pair{0, 4}, {5, 4}, {10, 4}}) {
+        emit voice->Word(1, 0, pos, length);
+        QCOMPARE(box->SelStart(), pos);
+        QCOMPARE(box->SelLength(), length);
+    }
+    QCOMPARE(heardOfText(), 0);
+
+    // The user's own selection while the reading runs is told.
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(heardOfText() > 0);
+    reader.heard.clear();
+    emit voice->Word(1, 0, 15, 4);
+    QCOMPARE(heardOfText(), 0);
+
+    emit voice->EndStream(1, 0);
+    QCOMPARE(reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size(), 1);
+    QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
+
+    // Stopping a reading ends it the same way.
+    box->setSelStart(0);
+    QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
+    emit voice->StartStream(2, 0);
+    emit voice->Word(2, 0, 5, 4);
+    reader.heard.clear();
+    QTest::mouseClick(doc->readingButtons()->StopBtn(), Qt::LeftButton);
+    QCOMPARE(reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size(), 1);
+    QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
