@@ -10,9 +10,11 @@
 #include "frmDockDemo.h"
 #include "frmFind.h"
 #include "RichTextBox.h"
+#include "VoiceSettingsPanel.h"
 #include "openmsg.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -98,6 +100,8 @@ private slots:
     void statusPanelsAreReadByTheirText();
     void readingButtonsStayTheSameObjects();
     void aReadingsHighlightsAreNotAnnounced();
+    void voiceAndFormatListsSayTheirEntry_data();
+    void voiceAndFormatListsSayTheirEntry();
 
 private:
     frmDocument *activeDocument() const;
@@ -349,6 +353,44 @@ void TestAccessibility::aReadingsHighlightsAreNotAnnounced()
     QTest::mouseClick(doc->readingButtons()->StopBtn(), Qt::LeftButton);
     QCOMPARE(reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size(), 1);
     QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
+}
+
+void TestAccessibility::voiceAndFormatListsSayTheirEntry_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("voice") << "VoiceCB" << "Sprecher";
+    QTest::newRow("format") << "FormatCB" << "Format";
+}
+
+// A screen reader hears a closed list box's entry with the box's label when
+// the box gets the focus, and the new entry when the arrow keys change it:
+// the entry is in the box's name, and the change comes as a change of the
+// box's value, which screen readers speak (they take a combo box's name
+// change for noise).
+void TestAccessibility::voiceAndFormatListsSayTheirEntry()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, label);
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    auto *box = doc->settingsPanel()->findChild<QComboBox *>(list);
+    QVERIFY(box);
+    QVERIFY(box->count() > 1);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(nameOf(box), label + QStringLiteral(": ") + box->currentText());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QVERIFY(iface->valueInterface());
+
+    ListeningReader reader;
+    const bool atEnd = box->currentIndex() == box->count() - 1;
+    QTest::keyClick(box, atEnd ? Qt::Key_Up : Qt::Key_Down);
+    const QString chosen = label + QStringLiteral(": ") + box->currentText();
+    QCOMPARE(nameOf(box), chosen);
+    QCOMPARE(reader.namesHeardFrom(box, QAccessible::ValueChanged), QStringList{chosen});
+    QCOMPARE(iface->valueInterface()->currentValue().toInt(), box->currentIndex());
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
