@@ -102,6 +102,7 @@ private slots:
     void aReadingsHighlightsAreNotAnnounced();
     void voiceAndFormatListsSayTheirEntry_data();
     void voiceAndFormatListsSayTheirEntry();
+    void ctrlTabLeavesTheTextBox();
 
 private:
     frmDocument *activeDocument() const;
@@ -391,6 +392,39 @@ void TestAccessibility::voiceAndFormatListsSayTheirEntry()
     QCOMPARE(nameOf(box), chosen);
     QCOMPARE(reader.namesHeardFrom(box, QAccessible::ValueChanged), QStringList{chosen});
     QCOMPARE(iface->valueInterface()->currentValue().toInt(), box->currentIndex());
+}
+
+// Tab types a tab into the text; Ctrl+Tab and Ctrl+Shift+Tab take the focus
+// out of the box, forward and back, as in Qt's text editors, and leave the
+// text as it was.
+void TestAccessibility::ctrlTabLeavesTheTextBox()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    RichTextBox *box = doc->rtfText();
+    box->setText(QStringLiteral("ab"));
+    const auto focusBox = [box] {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->setSelStart(1);
+    };
+    focusBox();
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget *after = QApplication::focusWidget();
+    QVERIFY2(after && after != box, "Ctrl+Tab stays in the box");
+    QCOMPARE(box->Text(), QStringLiteral("ab"));
+
+    focusBox();
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget *before = QApplication::focusWidget();
+    QVERIFY2(before && before != box, "Ctrl+Shift+Tab stays in the box");
+    QVERIFY(before != after);
+    QCOMPARE(box->Text(), QStringLiteral("ab"));
+
+    focusBox();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->Text(), QStringLiteral("a\tb"));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
