@@ -20,6 +20,7 @@
 #include "Skin.h"
 #include "SpeechVoice.h"
 #include "SpVoice.h"
+#include "SpokenComboValue.h"
 #include "Twips.h"
 #include "VoiceSettingsPanel.h"
 #include "WaveFileCommands.h"
@@ -115,6 +116,7 @@ void frmDocument::createRegions()
     m_coolBar->setAccessibleName(tr("Adressleiste"));
     m_combo1 = new QComboBox(m_coolBar);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
+    new SpokenComboValue(m_combo1);
     m_combo1->setAccessibleName(tr("Adresse"));
     m_combo1->setEditable(true);
     // The list is the address history, which grows only by its own rules.

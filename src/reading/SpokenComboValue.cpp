@@ -9,7 +9,8 @@ namespace {
 const char *const Marker = "vorlesaSpokenValue";
 
 // The box as a screen reader sees it: a combo box whose name carries its
-// entry and whose value is the entry's index.
+// entry and whose value is the entry's index; an editable one is named by
+// its label, and its line holds the entry.
 class SpokenComboAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
@@ -19,7 +20,7 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::ValueInterface)
+        if (type == QAccessible::ValueInterface && !box()->isEditable())
             return static_cast<QAccessibleValueInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
@@ -68,7 +69,7 @@ public:
 QAccessibleInterface *spokenComboFactory(const QString &, QObject *object)
 {
     auto *box = qobject_cast<QComboBox *>(object);
-    if (!box || !box->property(Marker).toBool() || box->isEditable())
+    if (!box || !box->property(Marker).toBool())
         return nullptr;
     return new SpokenComboAccessible(box);
 }
@@ -89,7 +90,8 @@ SpokenComboValue::SpokenComboValue(QComboBox *box) : QObject(box), m_box(box)
 QString SpokenComboValue::spokenName(const QComboBox *box)
 {
     const QString label = box->accessibleName();
-    const QString entry = box->currentText();
+    // An editable box's line shows the entry, and is read as its value.
+    const QString entry = box->isEditable() ? QString() : box->currentText();
     if (label.isEmpty() || entry.isEmpty())
         return label.isEmpty() ? entry : label;
     return label + QStringLiteral(": ") + entry;
@@ -97,6 +99,8 @@ QString SpokenComboValue::spokenName(const QComboBox *box)
 
 void SpokenComboValue::entryChanged()
 {
+    if (m_box->isEditable())
+        return;
     // The box tells of its value's change right after this: a reader that
     // keeps names must have the new one when it speaks the box again.
     QAccessibleEvent name(m_box, QAccessible::NameChanged);

@@ -15,11 +15,13 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -103,6 +105,9 @@ private slots:
     void voiceAndFormatListsSayTheirEntry_data();
     void voiceAndFormatListsSayTheirEntry();
     void ctrlTabLeavesTheTextBox();
+    void everyTabStopIsAControlWithAName();
+    void addressBoxAndControlBarSayWhatTheyAre();
+    void f10OpensTheMenuBar();
 
 private:
     frmDocument *activeDocument() const;
@@ -425,6 +430,79 @@ void TestAccessibility::ctrlTabLeavesTheTextBox()
     QTest::keyClick(box, Qt::Key_Tab);
     QVERIFY(box->hasFocus());
     QCOMPARE(box->Text(), QStringLiteral("a\tb"));
+}
+
+namespace {
+
+// The widgets the Tab key stops at in window, in the order of the chain.
+QList<QWidget *> tabStops(QWidget *window)
+{
+    QList<QWidget *> stops;
+    QWidget *w = window;
+    do {
+        w = w->nextInFocusChain();
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && w->window() == window)
+            stops << w;
+    } while (w != window && stops.size() < 500);
+    return stops;
+}
+
+} // namespace
+
+// Each place the Tab key stops at says what it is: a control a screen
+// reader names, not a frame or a grouping that says nothing.
+void TestAccessibility::everyTabStopIsAControlWithAName()
+{
+    QStringList faults;
+    QStringList all;
+    for (QWidget *stop : tabStops(m_window)) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        all << AccessibleTree::describe(iface);
+        const QAccessible::Role role = iface->role();
+        const bool bare = role == QAccessible::Client || role == QAccessible::Grouping || role == QAccessible::Pane
+            || role == QAccessible::Window || role == QAccessible::NoRole;
+        if (bare || iface->text(QAccessible::Name).trimmed().isEmpty())
+            faults << AccessibleTree::describe(iface);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n\nall stops:\n")
+                                          + all.join(QLatin1Char('\n'))));
+}
+
+// The address box is named by its label, not by the address typed into it
+// (that is its line's text); the control bar is a window.
+void TestAccessibility::addressBoxAndControlBarSayWhatTheyAre()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    QComboBox *address = doc->Combo1();
+    address->setEditText(QStringLiteral("https://example.org/"));
+    QCOMPARE(nameOf(address), QStringLiteral("Adresse"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(address);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(address->lineEdit());
+    QCOMPARE(line->parent(), iface);
+    QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Adresse"));
+    QCOMPARE(line->text(QAccessible::Value), QStringLiteral("https://example.org/"));
+
+    frmDockDemo bar(m_window, [] { return nullptr; });
+    QAccessibleInterface *barIface = QAccessible::queryAccessibleInterface(&bar);
+    QCOMPARE(barIface->role(), QAccessible::Window);
+    QCOMPARE(barIface->text(QAccessible::Name), QStringLiteral("Vorlesa"));
+}
+
+// F10 opens the menu bar's first menu, as in most desktops.
+void TestAccessibility::f10OpensTheMenuBar()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    doc->rtfText()->setFocus();
+    QTRY_VERIFY(doc->rtfText()->hasFocus());
+    QTest::keyClick(doc->rtfText(), Qt::Key_F10);
+    QMenu *first = m_window->menuBar()->actions().first()->menu();
+    QTRY_COMPARE(QApplication::activePopupWidget(), first);
+    QTest::keyClick(first, Qt::Key_Escape);
+    QTRY_VERIFY(!first->isVisible());
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
