@@ -102,6 +102,7 @@ signals:
     void documentLoaded(frmDocument *document, bool ok);
 
 private:
+    void focusNewText(frmDocument *document);
     bool save(frmDocument *document);
     bool saveAs(frmDocument *document);
     // Whether the plain text may be written: its file's encoding holds it,
