@@ -141,7 +141,7 @@ bool ReadingController::speakDocument()
         // over: selecting megabytes takes the text box milliseconds that the
         // first sound need not wait for (no word is highlighted before).
         length = m_text->TextLength() - start;
-        if (!async && !m_text->setSelLength(length))
+        if (!async && !selectForReading(length))
             return false;
     }
     endWindows();
@@ -151,7 +151,18 @@ bool ReadingController::speakDocument()
     if (!speakNextWindow(m_speakFlags, !async))
         return false;
     if (selectRest && async)
-        m_text->setSelLength(length);   // within the text: cannot fail
+        selectForReading(length);   // within the text: cannot fail
+    return true;
+}
+
+bool ReadingController::selectForReading(int length)
+{
+    // Part of the reading, as its highlights are: a screen reader hears the
+    // selection when the reading ends.
+    AccessibleTextGate quiet(m_text);
+    if (!m_text->setSelLength(length))
+        return false;
+    m_highlighted = true;
     return true;
 }
 

@@ -91,6 +91,8 @@ public:
 
 private:
     bool speakDocument();
+    // Selects from the caret on, without telling assistive tools.
+    bool selectForReading(int length);
     // A long document is read in windows of text from the reading position
     // on, each its own stream, the next queued when one starts: the engine
     // never holds the whole document, and the first sound does not wait

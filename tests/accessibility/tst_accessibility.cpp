@@ -328,10 +328,12 @@ void TestAccessibility::aReadingsHighlightsAreNotAnnounced()
         return reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size()
             + reader.namesHeardFrom(box, QAccessible::TextCaretMoved).size();
     };
+    // The rest of the text, selected as the reading starts, is not told either.
     QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
     QCOMPARE(panels->statusText(), QStringLiteral("Sprechen... "));
+    QCOMPARE(box->SelLength(), box->TextLength());
     emit voice->StartStream(1, 0);
-    reader.heard.clear();
+    QCOMPARE(heardOfText(), 0);
     for (const auto &[pos, length] : {std::pair{0, 4}, {5, 4}, {10, 4}}) {
         emit voice->Word(1, 0, pos, length);
         QCOMPARE(box->SelStart(), pos);
