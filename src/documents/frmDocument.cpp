@@ -657,9 +657,25 @@ void frmDocument::control_pos()
     placeTextRegions();
     if (!current)
         return;
-    m_rtfText->setFocus();
+    takeFocus(m_rtfText);
     if (m_host)
         m_host->ShowLineNumber();
+}
+
+void frmDocument::takeFocus(QWidget *view)
+{
+    // Views switched with the keys on the tab strip leave the focus there:
+    // a screen reader says the tab now selected, and Tab goes on into the
+    // view. A click on a tab, or a program's switch, focuses the view.
+    if (tabStripHasFocus())
+        return;
+    view->setFocus();
+}
+
+bool frmDocument::tabStripHasFocus() const
+{
+    // The window's focus, also while another program is active.
+    return window()->focusWidget() == m_tabStrip;
 }
 
 void frmDocument::control_pos2()
@@ -669,7 +685,7 @@ void frmDocument::control_pos2()
         m_host->showViewSurfaces(2);
     placeWebRegions();
     if (current)
-        m_webBrowser->setFocus();
+        takeFocus(m_webBrowser);
 }
 
 // The reading column on the left, the button strip above the text, the
@@ -718,8 +734,12 @@ void frmDocument::TabStrip1_Click(int index)
         return;
     }
     setView_status(2);
+    const bool fromTabs = tabStripHasFocus();
     showWebsite();
     control_pos2();
+    // The web engine, made on the first switch, focuses its view itself.
+    if (fromTabs)
+        m_tabStrip->setFocus();
 }
 
 // The Web tab goes to the remembered address; one without a "." cannot be

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QtTest>
 
 #include <unistd.h>
@@ -108,6 +109,7 @@ private slots:
     void everyTabStopIsAControlWithAName();
     void addressBoxAndControlBarSayWhatTheyAre();
     void f10OpensTheMenuBar();
+    void theViewTabsSayTheTabSelected();
 
 private:
     frmDocument *activeDocument() const;
@@ -505,6 +507,35 @@ void TestAccessibility::f10OpensTheMenuBar()
     QTRY_COMPARE(QApplication::activePopupWidget(), first);
     QTest::keyClick(first, Qt::Key_Escape);
     QTRY_VERIFY(!first->isVisible());
+}
+
+// Switching the view with the arrow keys on the tab strip leaves the focus
+// there: a screen reader says the tab now selected, and no focus jumps into
+// the view behind the user's back.
+void TestAccessibility::theViewTabsSayTheTabSelected()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    auto *tabs = doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"));
+    QVERIFY(tabs);
+    tabs->setFocus();
+    QTRY_VERIFY(tabs->hasFocus());
+    ListeningReader reader;
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QCOMPARE(doc->view_status(), qint16(2));
+    // The window's focus, whether or not the web engine's start has taken
+    // the window's activation away on this bare display.
+    QCOMPARE(m_window->focusWidget(), tabs);
+    QCOMPARE(reader.namesHeardFrom(tabs, QAccessible::Focus).value(0), QStringLiteral("Web"));
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTRY_VERIFY(tabs->hasFocus());
+    reader.heard.clear();
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QCOMPARE(doc->view_status(), qint16(1));
+    QCOMPARE(m_window->focusWidget(), tabs);
+    QCOMPARE(reader.namesHeardFrom(tabs, QAccessible::Focus).value(0), QStringLiteral("Text"));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
