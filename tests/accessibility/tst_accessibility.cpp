@@ -10,6 +10,7 @@
 #include "frmDockDemo.h"
 #include "frmFind.h"
 #include "RichTextBox.h"
+#include "WebBrowser.h"
 #include "VoiceSettingsPanel.h"
 #include "openmsg.h"
 
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -110,6 +112,7 @@ private slots:
     void addressBoxAndControlBarSayWhatTheyAre();
     void f10OpensTheMenuBar();
     void theViewTabsSayTheTabSelected();
+    void aWebPageIsInTheTree();
 
 private:
     frmDocument *activeDocument() const;
@@ -536,6 +539,37 @@ void TestAccessibility::theViewTabsSayTheTabSelected()
     QCOMPARE(doc->view_status(), qint16(1));
     QCOMPARE(m_window->focusWidget(), tabs);
     QCOMPARE(reader.namesHeardFrom(tabs, QAccessible::Focus).value(0), QStringLiteral("Text"));
+}
+
+// With a screen reader listening, the web view's page is in the tree: its
+// heading and its link can be found and read.
+void TestAccessibility::aWebPageIsInTheTree()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile page(dir.filePath(QStringLiteral("seite.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><meta charset=\"utf-8\"><title>Seite</title></head><body>"
+               "<h1>Gartenkalender</h1><p>Im M\xc3\xa4" "rz <a href=\"weiter.html\">N\xc3\xa4" "chste Seite</a></p>"
+               "</body></html>");
+    page.close();
+    doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
+    QCOMPARE(doc->view_status(), qint16(2));
+    QVERIFY(doc->WebBrowser1()->Navigate(page.fileName()));
+    QWidget *view = doc->WebBrowser1()->engineView();
+    QVERIFY(view);
+    const auto found = [view](QAccessible::Role role, const QString &name) {
+        bool seen = false;
+        AccessibleTree::walk(view, [&](QAccessibleInterface *iface, int) {
+            seen = seen || (iface->role() == role && iface->text(QAccessible::Name).contains(name));
+        });
+        return seen;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(found(QAccessible::Heading, QStringLiteral("Gartenkalender")),
+                              qPrintable(AccessibleTree::dump(view)), 30000);
+    QVERIFY2(found(QAccessible::Link, QStringLiteral("Nächste Seite")), qPrintable(AccessibleTree::dump(view)));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
