@@ -101,7 +101,7 @@ void TestOrca::initTestCase()
     m_logPath = QDir::current().absoluteFilePath(QStringLiteral("orca-debug.log"));
     m_logCopy.setFileName(m_logPath);
     QVERIFY(m_logCopy.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    m_terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    m_terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     QVERIFY(m_terminal >= 0 && grantpt(m_terminal) == 0 && unlockpt(m_terminal) == 0);
     const QString terminalPath = QString::fromLocal8Bit(ptsname(m_terminal));
     // Raw: the lines arrive as written. Held open here, so that the terminal
@@ -120,7 +120,8 @@ void TestOrca::initTestCase()
     m_orca->setStandardOutputFile(QProcess::nullDevice());
     m_orca->start(QStringLiteral("orca"), {QStringLiteral("--debug-file=") + terminalPath});
     QVERIFY(m_orca->waitForStarted());
-    QVERIFY(!waitToHear(0, QRegularExpression(QStringLiteral("^Screen reader on"))).isEmpty());
+    // Orca starts slowly on a busy machine.
+    QVERIFY(!waitToHear(0, QRegularExpression(QStringLiteral("^Screen reader on")), 60000).isEmpty());
 
     const qint64 before = mark();
     m_program = std::make_unique<QProcess>();
@@ -131,7 +132,7 @@ void TestOrca::initTestCase()
     m_program->start(QStringLiteral(VORLESA_BINARY), QStringList());
     QVERIFY(m_program->waitForStarted());
     // The window comes up with the text box focused.
-    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Text text"))).isEmpty());
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Text text")), 60000).isEmpty());
 }
 
 void TestOrca::cleanupTestCase()
@@ -150,11 +151,11 @@ void TestOrca::cleanupTestCase()
 void TestOrca::readLog()
 {
     char buffer[65536];
-    const ssize_t got = ::read(m_terminal, buffer, sizeof buffer);
-    if (got <= 0)
-        return;
-    m_log.append(buffer, got);
-    m_logCopy.write(buffer, got);
+    ssize_t got;
+    while ((got = ::read(m_terminal, buffer, sizeof buffer)) > 0) {
+        m_log.append(buffer, got);
+        m_logCopy.write(buffer, got);
+    }
     m_logCopy.flush();
 }
 
