@@ -275,10 +275,15 @@ void TestOrca::theVoiceListSaysItsVoice()
 // Enter keeps the window and the question goes.
 void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
 {
-    keys({QStringLiteral("ctrl+n")});
-    type(QStringLiteral("x"));
     qint64 before = mark();
-    keys({QStringLiteral("alt+d"), QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Return")});
+    keys({QStringLiteral("ctrl+n")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Document \\d+$"))).isEmpty());
+    type(QStringLiteral("x"));
+    before = mark();
+    keys({QStringLiteral("alt+d")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Neu"))).isEmpty());
+    before = mark();
+    keys({QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Return")});
     QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("Do you wish to save"))).isEmpty());
     static const QRegularExpression button(QStringLiteral("^(Ja|Nein|Abbrechen) push button"));
     QString named;
