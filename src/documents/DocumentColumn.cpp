@@ -9,6 +9,9 @@ DocumentColumn::DocumentColumn(QWidget *parent)
     setObjectName(QStringLiteral("LeftColumn"));
     setAccessibleName(tr("Vorlesen und Stimme"));
     setFrameShape(QFrame::NoFrame);
+    // A grouping, not a stop of the Tab key: the focus goes to its
+    // controls, and the column scrolls to the one that has it.
+    setFocusPolicy(Qt::NoFocus);
     // The column is as wide as its panels; a scroll bar covers only the
     // margin to the right of their controls.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

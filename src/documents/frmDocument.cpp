@@ -23,6 +23,7 @@
 #include "Skin.h"
 #include "SpeechVoice.h"
 #include "SpVoice.h"
+#include "SpokenComboValue.h"
 #include "Twips.h"
 #include "VoiceSettingsPanel.h"
 #include "WaveFileCommands.h"
@@ -118,6 +119,7 @@ void frmDocument::createRegions()
     m_coolBar->setAccessibleName(tr("Adressleiste"));
     m_combo1 = new QComboBox(m_coolBar);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
+    new SpokenComboValue(m_combo1);
     m_combo1->setAccessibleName(tr("Adresse"));
     m_combo1->setEditable(true);
     // The list is the address history, which grows only by its own rules.
@@ -655,9 +657,25 @@ void frmDocument::control_pos()
     placeTextRegions();
     if (!current)
         return;
-    m_rtfText->setFocus();
+    takeFocus(m_rtfText);
     if (m_host)
         m_host->ShowLineNumber();
+}
+
+void frmDocument::takeFocus(QWidget *view)
+{
+    // Views switched with the keys on the tab strip leave the focus there:
+    // a screen reader says the tab now selected, and Tab goes on into the
+    // view. A click on a tab, or a program's switch, focuses the view.
+    if (tabStripHasFocus())
+        return;
+    view->setFocus();
+}
+
+bool frmDocument::tabStripHasFocus() const
+{
+    // The window's focus, also while another program is active.
+    return window()->focusWidget() == m_tabStrip;
 }
 
 void frmDocument::control_pos2()
@@ -667,7 +685,7 @@ void frmDocument::control_pos2()
         m_host->showViewSurfaces(2);
     placeWebRegions();
     if (current)
-        m_webBrowser->setFocus();
+        takeFocus(m_webBrowser);
 }
 
 // The reading column on the left, the button strip above the text, the
@@ -716,8 +734,12 @@ void frmDocument::TabStrip1_Click(int index)
         return;
     }
     setView_status(2);
+    const bool fromTabs = tabStripHasFocus();
     showWebsite();
     control_pos2();
+    // The web engine, made on the first switch, focuses its view itself.
+    if (fromTabs)
+        m_tabStrip->setFocus();
 }
 
 // The Web tab goes to the remembered address; one without a "." cannot be

@@ -203,6 +203,9 @@ private:
     void placeWebRegions();
     bool isCurrentDocument() const;
     void TabStrip1_Click(int index);
+    // The view's focus after a layout, unless the tab strip has it.
+    void takeFocus(QWidget *view);
+    bool tabStripHasFocus() const;
     void showWebsite();
     void storeWebsite();
     void loadAddressHistory();

@@ -1,5 +1,6 @@
 #include "ReadingController.h"
 
+#include "AccessibleTextGate.h"
 #include "DocumentHost.h"
 #include "PanelStatusBar.h"
 #include "ReadingButtons.h"
@@ -172,7 +173,7 @@ bool ReadingController::speakDocument()
         // over: selecting megabytes takes the text box milliseconds that the
         // first sound need not wait for (no word is highlighted before).
         length = m_text->TextLength() - start;
-        if (!async && !m_text->setSelLength(length))
+        if (!async && !selectForReading(length))
             return false;
     }
     endWindows();
@@ -182,7 +183,18 @@ bool ReadingController::speakDocument()
     if (!speakNextWindow(m_speakFlags, !async))
         return false;
     if (selectRest && async)
-        m_text->setSelLength(length);   // within the text: cannot fail
+        selectForReading(length);   // within the text: cannot fail
+    return true;
+}
+
+bool ReadingController::selectForReading(int length)
+{
+    // Part of the reading, as its highlights are: a screen reader hears the
+    // selection when the reading ends.
+    AccessibleTextGate quiet(m_text);
+    if (!m_text->setSelLength(length))
+        return false;
+    m_highlighted = true;
     return true;
 }
 
@@ -310,6 +322,7 @@ void ReadingController::StopBtn_Click()
         return;
     if (m_paused && !m_voice->Resume())
         return;
+    readingEnded();
     UpdateReadingButtons(false, false);
     m_buttons->SpeakBtn()->setEnabled(true);
     if (m_readClipbdBtn)
@@ -358,9 +371,24 @@ void ReadingController::HighlightWord(qint32 start, qint32 length)
 {
     if (!m_text || m_settings->flagBoxes()->isChecked(SpeakFlagBoxes::IsFilename))
         return;
+    // The highlight is for the eye: a screen reader told of each one would
+    // speak every word again over the reading. It hears the selection once
+    // the reading ends.
+    AccessibleTextGate quiet(m_text);
     if (!m_text->setSelStart(start) || !m_text->setSelLength(length))
         return;
+    m_highlighted = true;
     m_text->ensureCursorVisible();
+}
+
+void ReadingController::readingEnded()
+{
+    if (!m_speaking)
+        return;
+    setStatusText(QStringLiteral("Vorlesen beendet"));
+    if (m_highlighted && m_text)
+        AccessibleTextGate::announceSelection(m_text);
+    m_highlighted = false;
 }
 
 void ReadingController::Voice_StartStream(qint32 StreamNum, qint64)
@@ -384,6 +412,7 @@ void ReadingController::Voice_EndStream(qint32 StreamNum, qint64)
     }
     if (StreamNum == m_lastWindow)
         endWindows();
+    readingEnded();
     UpdateReadingButtons(false, m_paused);
 }
 

@@ -93,6 +93,8 @@ public:
 
 private:
     bool speakDocument();
+    // Selects from the caret on, without telling assistive tools.
+    bool selectForReading(int length);
     // A long document is read in windows of text from the reading position
     // on, each its own stream, the next queued when one starts: the engine
     // never holds the whole document, and the first sound does not wait
@@ -107,6 +109,9 @@ private:
     void setStatusText(const QString &text);
     void flagBoxToggled(SpeakFlagBoxes::Box which, bool checked);
     void setSpeakButtonsBySource();
+    // A reading has ended or was stopped: the status bar says so, and a
+    // screen reader hears where the highlight stopped.
+    void readingEnded();
 
     ReadingButtons *m_buttons;
     VoiceSettingsPanel *m_settings;
@@ -131,4 +136,5 @@ private:
     quint64 m_webReading = 0;             // counts readings: a web text's late parts know theirs
     QSet<qint32> m_webParts;              // web text streams that another part follows
     qint32 m_lastWebPart = -1;            // the web text's stream queued last
+    bool m_highlighted = false;           // a word was highlighted since the reading began
 };

@@ -7,6 +7,7 @@
 #include "SpeakFlagBoxes.h"
 #include "SpeechFormatTable.h"
 #include "SpeechVoice.h"
+#include "SpokenComboValue.h"
 #include "SettingsTable.h"
 #include "Twips.h"
 
@@ -91,6 +92,7 @@ void VoiceSettingsPanel::createControls()
 {
     m_voiceList = new QComboBox(this);
     m_voiceList->setObjectName(QStringLiteral("VoiceCB"));
+    new SpokenComboValue(m_voiceList);
     m_voiceList->setToolTip(QStringLiteral("Stimme auswählen"));
     makeLabel(this, QStringLiteral("Sprecher"), m_voiceList, 60);
     // About two hundred voices: a popup tall enough to scan, and typing a
@@ -101,6 +103,7 @@ void VoiceSettingsPanel::createControls()
 
     m_formatList = new QComboBox(this);
     m_formatList->setObjectName(QStringLiteral("FormatCB"));
+    new SpokenComboValue(m_formatList);
     m_formatList->setToolTip(QStringLiteral("Stimmformat auswählen"));
     makeLabel(this, QStringLiteral("Format"), m_formatList, 690);
     place(m_formatList, Left, 930, Width, 315);

@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QPointer>
+#include <QWindow>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTextDocument>
@@ -154,6 +156,7 @@ void FileCommands::mnuFileOpen_Click()
     if (frmDocument *doc = m_window.activeDocument()) {
         doc->control_pos();
         m_window.bindUndoEngine(doc);
+        focusNewText(doc);
     }
     if (PanelStatusBar *bar = m_window.sbStatusBar())
         bar->setStatusText(QStringLiteral("Opening ") + file + QStringLiteral("   Please Wait...."));
@@ -204,6 +207,30 @@ void FileCommands::openPdfAsText(const QString &path)
         emit documentLoaded(doc, true);
     });
     job->start(path);
+}
+
+void FileCommands::focusNewText(frmDocument *document)
+{
+    // The new window's text takes the focus from the closed dialog: a
+    // screen reader says the window and the text's first line. The main
+    // window may become active again only later, and Qt does not take it
+    // back as active at all when the window manager gave it the focus while
+    // the dialog still blocked it.
+    QPointer<RichTextBox> text = document->rtfText();
+    text->setFocus(Qt::OtherFocusReason);
+    m_window.activateWindow();
+    if (!QApplication::activeWindow())
+        QApplication::setActiveWindow(&m_window);
+    if (m_window.isActiveWindow())
+        return;
+    auto *once = new QObject(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [this, text, once](QWindow *window) {
+        if (window != m_window.windowHandle())
+            return;
+        if (text && QApplication::focusWidget() != text)
+            text->setFocus(Qt::OtherFocusReason);
+        once->deleteLater();
+    });
 }
 
 bool FileCommands::LoadDocumentFile(const QString &path)

@@ -106,6 +106,7 @@ signals:
     void documentLoaded(frmDocument *document, bool ok);
 
 private:
+    void focusNewText(frmDocument *document);
     bool save(frmDocument *document);
     bool saveAs(frmDocument *document);
     void openPdfAsText(const QString &path);

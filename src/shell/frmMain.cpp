@@ -38,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
@@ -115,12 +116,30 @@ void frmMain::createWindow()
                                 [this]() -> QObject * { return activeDocument(); }, this);
     connectMenus();
     createToolBars();
+    createMenuBarKey();
 
     // Its keys are registered in the load handling; made now, it reads the
     // keyboard mapping while the font catalogue is still being read.
     m_hotKeys = new GlobalHotKeys(m_windowProcedures, this);
 
     createTimer();
+}
+
+void frmMain::createMenuBarKey()
+{
+    // F10 opens the menu bar's first menu, as in most desktops; Alt alone
+    // only marks the bar. Nothing else in the program gives F10 a meaning.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("menuBarKey"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction *> entries = menuBar()->actions();
+        for (QAction *entry : entries)
+            if (entry->isVisible() && entry->isEnabled() && entry->menu()) {
+                menuBar()->setFocus(Qt::MenuBarFocusReason);
+                menuBar()->setActiveAction(entry);
+                return;
+            }
+    });
 }
 
 void frmMain::createToolBars()
@@ -532,6 +551,9 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(doc, DocumentWindowFlags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setSystemMenu(nullptr);
+    // The frame is no stop of the Tab key: it has nothing to say or do
+    // there; a click on it still activates the window.
+    sub->setFocusPolicy(Qt::ClickFocus);
     sub->setAccessibleName(doc->windowTitle());
     connect(doc, &QWidget::windowTitleChanged, sub, &QWidget::setAccessibleName);
     connect(doc, &QWidget::windowTitleChanged, this, &frmMain::queueTitleRefresh);

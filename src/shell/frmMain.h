@@ -177,6 +177,7 @@ private:
     void reportShownOnScreen();
     void createWindow();
     void createToolBars();
+    void createMenuBarKey();
     void createStatusBar();
     void createTimer();
     void createCommands();

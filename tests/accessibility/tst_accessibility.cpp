@@ -10,15 +10,22 @@
 #include "frmDockDemo.h"
 #include "frmFind.h"
 #include "RichTextBox.h"
+#include "WebBrowser.h"
+#include "VoiceSettingsPanel.h"
 #include "openmsg.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -97,6 +104,15 @@ private slots:
     void everyCaptionIsShownWhole();
     void statusPanelsAreReadByTheirText();
     void readingButtonsStayTheSameObjects();
+    void aReadingsHighlightsAreNotAnnounced();
+    void voiceAndFormatListsSayTheirEntry_data();
+    void voiceAndFormatListsSayTheirEntry();
+    void ctrlTabLeavesTheTextBox();
+    void everyTabStopIsAControlWithAName();
+    void addressBoxAndControlBarSayWhatTheyAre();
+    void f10OpensTheMenuBar();
+    void theViewTabsSayTheTabSelected();
+    void aWebPageIsInTheTree();
 
 private:
     frmDocument *activeDocument() const;
@@ -295,6 +311,265 @@ void TestAccessibility::readingButtonsStayTheSameObjects()
     emit voice->EndStream(2, 0);
     verifyHeld("read to the end");
     QVERIFY(QAccessible::queryAccessibleInterface(buttons->PauseBtn())->state().disabled);
+}
+
+// Each highlighted word is the box's selection; a screen reader told of it
+// would speak every word again over the reading. The user's own selection
+// is still told, and where the reading stopped once it ends.
+void TestAccessibility::aReadingsHighlightsAreNotAnnounced()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    RichTextBox *box = doc->rtfText();
+    box->setText(QStringLiteral("Eins zwei drei vier"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->setSelStart(0);
+    auto *panels = m_window->findChild<PanelStatusBar *>();
+
+    ListeningReader reader;
+    const auto heardOfText = [&] {
+        return reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size()
+            + reader.namesHeardFrom(box, QAccessible::TextCaretMoved).size();
+    };
+    // The rest of the text, selected as the reading starts, is not told either.
+    QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
+    QCOMPARE(panels->statusText(), QStringLiteral("Sprechen... "));
+    QCOMPARE(box->SelLength(), box->TextLength());
+    emit voice->StartStream(1, 0);
+    QCOMPARE(heardOfText(), 0);
+    for (const auto &[pos, length] : {std::pair{0, 4}, {5, 4}, {10, 4}}) {
+        emit voice->Word(1, 0, pos, length);
+        QCOMPARE(box->SelStart(), pos);
+        QCOMPARE(box->SelLength(), length);
+    }
+    QCOMPARE(heardOfText(), 0);
+
+    // The user's own selection while the reading runs is told.
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(heardOfText() > 0);
+    reader.heard.clear();
+    emit voice->Word(1, 0, 15, 4);
+    QCOMPARE(heardOfText(), 0);
+
+    emit voice->EndStream(1, 0);
+    QCOMPARE(reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size(), 1);
+    QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
+
+    // Stopping a reading ends it the same way.
+    box->setSelStart(0);
+    QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
+    emit voice->StartStream(2, 0);
+    emit voice->Word(2, 0, 5, 4);
+    reader.heard.clear();
+    QTest::mouseClick(doc->readingButtons()->StopBtn(), Qt::LeftButton);
+    QCOMPARE(reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size(), 1);
+    QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
+}
+
+void TestAccessibility::voiceAndFormatListsSayTheirEntry_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("voice") << "VoiceCB" << "Sprecher";
+    QTest::newRow("format") << "FormatCB" << "Format";
+}
+
+// A screen reader hears a closed list box's entry with the box's label when
+// the box gets the focus, and the new entry when the arrow keys change it:
+// the entry is in the box's name, and the change comes as a change of the
+// box's value, which screen readers speak (they take a combo box's name
+// change for noise).
+void TestAccessibility::voiceAndFormatListsSayTheirEntry()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, label);
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    auto *box = doc->settingsPanel()->findChild<QComboBox *>(list);
+    QVERIFY(box);
+    QVERIFY(box->count() > 1);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(nameOf(box), label + QStringLiteral(": ") + box->currentText());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QVERIFY(iface->valueInterface());
+
+    ListeningReader reader;
+    const bool atEnd = box->currentIndex() == box->count() - 1;
+    QTest::keyClick(box, atEnd ? Qt::Key_Up : Qt::Key_Down);
+    const QString chosen = label + QStringLiteral(": ") + box->currentText();
+    QCOMPARE(nameOf(box), chosen);
+    QCOMPARE(reader.namesHeardFrom(box, QAccessible::ValueChanged), QStringList{chosen});
+    QCOMPARE(iface->valueInterface()->currentValue().toInt(), box->currentIndex());
+}
+
+// Tab types a tab into the text; Ctrl+Tab and Ctrl+Shift+Tab take the focus
+// out of the box, forward and back, as in Qt's text editors, and leave the
+// text as it was.
+void TestAccessibility::ctrlTabLeavesTheTextBox()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    RichTextBox *box = doc->rtfText();
+    box->setText(QStringLiteral("ab"));
+    const auto focusBox = [box] {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->setSelStart(1);
+    };
+    focusBox();
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget *after = QApplication::focusWidget();
+    QVERIFY2(after && after != box, "Ctrl+Tab stays in the box");
+    QCOMPARE(box->Text(), QStringLiteral("ab"));
+
+    focusBox();
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget *before = QApplication::focusWidget();
+    QVERIFY2(before && before != box, "Ctrl+Shift+Tab stays in the box");
+    QVERIFY(before != after);
+    QCOMPARE(box->Text(), QStringLiteral("ab"));
+
+    focusBox();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->Text(), QStringLiteral("a\tb"));
+}
+
+namespace {
+
+// The widgets the Tab key stops at in window, in the order of the chain.
+QList<QWidget *> tabStops(QWidget *window)
+{
+    QList<QWidget *> stops;
+    QWidget *w = window;
+    do {
+        w = w->nextInFocusChain();
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && w->window() == window)
+            stops << w;
+    } while (w != window && stops.size() < 500);
+    return stops;
+}
+
+} // namespace
+
+// Each place the Tab key stops at says what it is: a control a screen
+// reader names, not a frame or a grouping that says nothing.
+void TestAccessibility::everyTabStopIsAControlWithAName()
+{
+    QStringList faults;
+    QStringList all;
+    for (QWidget *stop : tabStops(m_window)) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        all << AccessibleTree::describe(iface);
+        const QAccessible::Role role = iface->role();
+        const bool bare = role == QAccessible::Client || role == QAccessible::Grouping || role == QAccessible::Pane
+            || role == QAccessible::Window || role == QAccessible::NoRole;
+        if (bare || iface->text(QAccessible::Name).trimmed().isEmpty())
+            faults << AccessibleTree::describe(iface);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + QStringLiteral("\n\nall stops:\n")
+                                          + all.join(QLatin1Char('\n'))));
+}
+
+// The address box is named by its label, not by the address typed into it
+// (that is its line's text); the control bar is a window.
+void TestAccessibility::addressBoxAndControlBarSayWhatTheyAre()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    QComboBox *address = doc->Combo1();
+    address->setEditText(QStringLiteral("https://example.org/"));
+    QCOMPARE(nameOf(address), QStringLiteral("Adresse"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(address);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(address->lineEdit());
+    QCOMPARE(line->parent(), iface);
+    QCOMPARE(line->text(QAccessible::Name), QStringLiteral("Adresse"));
+    QCOMPARE(line->text(QAccessible::Value), QStringLiteral("https://example.org/"));
+
+    frmDockDemo bar(m_window, [] { return nullptr; });
+    QAccessibleInterface *barIface = QAccessible::queryAccessibleInterface(&bar);
+    QCOMPARE(barIface->role(), QAccessible::Window);
+    QCOMPARE(barIface->text(QAccessible::Name), QStringLiteral("Vorlesa"));
+}
+
+// F10 opens the menu bar's first menu, as in most desktops.
+void TestAccessibility::f10OpensTheMenuBar()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    doc->rtfText()->setFocus();
+    QTRY_VERIFY(doc->rtfText()->hasFocus());
+    QTest::keyClick(doc->rtfText(), Qt::Key_F10);
+    QMenu *first = m_window->menuBar()->actions().first()->menu();
+    QTRY_COMPARE(QApplication::activePopupWidget(), first);
+    QTest::keyClick(first, Qt::Key_Escape);
+    QTRY_VERIFY(!first->isVisible());
+}
+
+// Switching the view with the arrow keys on the tab strip leaves the focus
+// there: a screen reader says the tab now selected, and no focus jumps into
+// the view behind the user's back.
+void TestAccessibility::theViewTabsSayTheTabSelected()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    auto *tabs = doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"));
+    QVERIFY(tabs);
+    tabs->setFocus();
+    QTRY_VERIFY(tabs->hasFocus());
+    ListeningReader reader;
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QCOMPARE(doc->view_status(), qint16(2));
+    // The window's focus, whether or not the web engine's start has taken
+    // the window's activation away on this bare display.
+    QCOMPARE(m_window->focusWidget(), tabs);
+    QCOMPARE(reader.namesHeardFrom(tabs, QAccessible::Focus).value(0), QStringLiteral("Web"));
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTRY_VERIFY(tabs->hasFocus());
+    reader.heard.clear();
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QCOMPARE(doc->view_status(), qint16(1));
+    QCOMPARE(m_window->focusWidget(), tabs);
+    QCOMPARE(reader.namesHeardFrom(tabs, QAccessible::Focus).value(0), QStringLiteral("Text"));
+}
+
+// With a screen reader listening, the web view's page is in the tree: its
+// heading and its link can be found and read.
+void TestAccessibility::aWebPageIsInTheTree()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile page(dir.filePath(QStringLiteral("seite.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><meta charset=\"utf-8\"><title>Seite</title></head><body>"
+               "<h1>Gartenkalender</h1><p>Im M\xc3\xa4" "rz <a href=\"weiter.html\">N\xc3\xa4" "chste Seite</a></p>"
+               "</body></html>");
+    page.close();
+    doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
+    QCOMPARE(doc->view_status(), qint16(2));
+    QVERIFY(doc->WebBrowser1()->Navigate(page.fileName()));
+    QWidget *view = doc->WebBrowser1()->engineView();
+    QVERIFY(view);
+    const auto found = [view](QAccessible::Role role, const QString &name) {
+        bool seen = false;
+        AccessibleTree::walk(view, [&](QAccessibleInterface *iface, int) {
+            seen = seen || (iface->role() == role && iface->text(QAccessible::Name).contains(name));
+        });
+        return seen;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(found(QAccessible::Heading, QStringLiteral("Gartenkalender")),
+                              qPrintable(AccessibleTree::dump(view)), 30000);
+    QVERIFY2(found(QAccessible::Link, QStringLiteral("Nächste Seite")), qPrintable(AccessibleTree::dump(view)));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the

@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -819,8 +820,46 @@ bool editsBeyondTyping(QKeyEvent *event)
 
 } // namespace
 
+bool RichTextBox::leavesByKey(const QKeyEvent &key)
+{
+    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || !(key.modifiers() & Qt::ControlModifier))
+        return false;
+    // QTextEdit keeps the focus while its text is editable; the widget's own
+    // chain moves it.
+    QWidget::focusNextPrevChild(key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
+bool RichTextBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // The application's filter sees a key before the multiple-document
+    // area does, which takes Ctrl+Tab for going through its windows.
+    if (watched == this && event->type() == QEvent::KeyPress && leavesByKey(*static_cast<QKeyEvent *>(event)))
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void RichTextBox::focusInEvent(QFocusEvent *event)
+{
+    // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the box, as in
+    // Qt's own editors: the keyboard's one way out. Installed again at
+    // every focus, the filter runs before those installed since.
+    qApp->installEventFilter(this);
+    QTextEdit::focusInEvent(event);
+}
+
+void RichTextBox::focusOutEvent(QFocusEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QTextEdit::focusOutEvent(event);
+}
+
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    if (leavesByKey(*event)) {
+        event->accept();
+        return;
+    }
     if (m_keyHandler) {
         TextKey key{WindowsKey::code(*event), WindowsKey::shiftState(event->modifiers()), typedText(*event)};
         const bool enter = key.text == QLatin1String("\r\n");

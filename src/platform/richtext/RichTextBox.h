@@ -121,6 +121,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -145,6 +148,8 @@ private:
     void select(int anchor, int position);
     void revealStart(const QTextCursor &selection);
     void applyPendingCaret() const;
+    // Ctrl+Tab and Ctrl+Shift+Tab: the focus moves on, true.
+    bool leavesByKey(const QKeyEvent &key);
 
     mutable LineBreakTable m_breaks;
     mutable int m_pendingCaret = -1;   // document position set by setSelStart

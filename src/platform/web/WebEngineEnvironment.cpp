@@ -1,5 +1,6 @@
 #include "WebEngineEnvironment.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -74,6 +75,16 @@ void shareOpenGLContexts()
     handlerBefore = qInstallMessageHandler(dropLateAttributeWarning);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qInstallMessageHandler(handlerBefore);
+}
+
+void prepareLoad()
+{
+    shareOpenGLContexts();
+    // On Linux the engine builds no accessibility tree unless asked to: a
+    // screen reader finds every page empty. Asked when one listens as the
+    // engine first loads, which reads the setting once.
+    if (QAccessible::isActive() && qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 
 } // namespace WebEngineEnvironment

@@ -16,6 +16,11 @@ void prepare();
 // most never show a page. Needs the application.
 void shareOpenGLContexts();
 
+// What the engine needs just before its library is first loaded: the
+// shared context above, and its accessibility tree when an assistive tool
+// listens.
+void prepareLoad();
+
 // True when the process runs with root's user id.
 bool runningAsRoot();
 

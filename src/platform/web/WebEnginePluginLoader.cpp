@@ -16,7 +16,7 @@ QString WebEnginePluginLoader::fileName()
 
 WebEngineBackend *WebEnginePluginLoader::load(const QStringList &dirs, QString *error)
 {
-    // The engine checks for the shared context as soon as its library is
-    // loaded.
-    return ProgramPlugins::loadAs<WebEngineBackend>(dirs, fileName(), error, &WebEngineEnvironment::shareOpenGLContexts);
+    // The engine checks for the shared context and its accessibility as
+    // soon as its library is loaded.
+    return ProgramPlugins::loadAs<WebEngineBackend>(dirs, fileName(), error, &WebEngineEnvironment::prepareLoad);
 }

@@ -6,6 +6,8 @@
 #include "Twips.h"
 #include "clsDockingHandler.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,6 +39,15 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+// A plain widget reads as a filler; the bar is a window of its own, and a
+// screen reader says so when it comes up.
+QAccessibleInterface *barAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("frmDockDemo") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
 } // namespace
 
 frmDockDemo::frmDockDemo(QWidget *mainWindow, ActiveDocument activeDocument, MayHide mayHide, QWidget *parent)
@@ -45,6 +56,11 @@ frmDockDemo::frmDockDemo(QWidget *mainWindow, ActiveDocument activeDocument, May
     , m_activeDocument(std::move(activeDocument))
     , m_mayHide(std::move(mayHide))
 {
+    static const bool barAccessibleInstalled = [] {
+        QAccessible::installFactory(barAccessible);
+        return true;
+    }();
+    Q_UNUSED(barAccessibleInstalled);
     setObjectName(QStringLiteral("frmDockDemo"));
     setWindowTitle(QStringLiteral("Vorlesa"));
     setAccessibleName(QStringLiteral("Vorlesa"));

@@ -27,6 +27,10 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
     // PDF files are shown by the engine's own viewer.
     s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    // A page that loads does not pull the focus to itself: the window gives
+    // the view the focus where it means to, and a keyboard user stays where
+    // they are (on the view's tab, in the address box) and hears it.
+    s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         if (m_events.loadStarted)

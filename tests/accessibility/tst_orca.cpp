@@ -1,0 +1,315 @@
+#include "PrivateSessionBus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+// The program as a blind user meets it: the real screen reader Orca runs on
+// the test's private desktop, speaks through its own speech-dispatcher into
+// the null sink and writes what it says to a debug log in the test's
+// folder. Keys come as from the keyboard (xdotool, through XTEST); the
+// cases assert on what Orca says.
+class TestOrca : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void openingADocumentSaysItsNameAndText();
+    void aReadingIsNotSpokenOverByOrca();
+    void theVoiceListSaysItsVoice();
+    void aSaveQuestionNamesTheButtonEnterPresses();
+
+private:
+    // What Orca has said since the log had the given size, one utterance each.
+    QStringList heardSince(qint64 mark) const;
+    qint64 mark() const { return m_log.size(); }
+    void readLog();
+    // Waits until an utterance since mark matches; the last one that does.
+    QString waitToHear(qint64 since, const QRegularExpression &pattern, int timeoutMs = 15000) const;
+    bool logHas(qint64 since, const QString &text) const;
+    static void keys(const QStringList &names);
+    static void type(const QString &text);
+
+    QTemporaryDir m_files;
+    QString m_logPath;
+    // Orca writes its log through a terminal of the test's: a file it
+    // writes in blocks of kilobytes, a terminal line by line, so the log
+    // holds what Orca has said the moment it says it.
+    int m_terminal = -1;
+    int m_terminalSide = -1;
+    std::unique_ptr<QSocketNotifier> m_logReady;
+    QByteArray m_log;
+    QFile m_logCopy;
+    QString m_document;
+    std::unique_ptr<QProcess> m_orca;
+    std::unique_ptr<QProcess> m_program;
+};
+
+namespace {
+
+// A text long enough for ten seconds of reading, with words of its own.
+QString longText()
+{
+    QStringList lines{QStringLiteral("Überschrift des Kapitels")};
+    for (int i = 0; i < 12; ++i)
+        lines << QStringLiteral("Im Garten wachsen Tulpen, Narzissen und Lavendel, und der Gärtner gießt sie "
+                                "jeden Morgen mit frischem Regenwasser.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void stop(std::unique_ptr<QProcess> &process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+void TestOrca::initTestCase()
+{
+    for (const char *tool : {"orca", "speech-dispatcher", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)")
+                                 .arg(QString::fromLatin1(tool))));
+    QVERIFY(m_files.isValid());
+    m_document = m_files.filePath(QStringLiteral("garten.txt"));
+    QFile file(m_document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(longText().toUtf8());
+    file.close();
+
+    // The log stays in the test's folder for a look after a failure.
+    m_logPath = QDir::current().absoluteFilePath(QStringLiteral("orca-debug.log"));
+    m_logCopy.setFileName(m_logPath);
+    QVERIFY(m_logCopy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    m_terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(m_terminal >= 0 && grantpt(m_terminal) == 0 && unlockpt(m_terminal) == 0);
+    const QString terminalPath = QString::fromLocal8Bit(ptsname(m_terminal));
+    // Raw: the lines arrive as written. Held open here, so that the terminal
+    // stays readable whatever Orca does with its end.
+    m_terminalSide = ::open(ptsname(m_terminal), O_RDWR | O_NOCTTY);
+    QVERIFY(m_terminalSide >= 0);
+    termios raw{};
+    QVERIFY(tcgetattr(m_terminalSide, &raw) == 0);
+    cfmakeraw(&raw);
+    QVERIFY(tcsetattr(m_terminalSide, TCSANOW, &raw) == 0);
+    m_logReady = std::make_unique<QSocketNotifier>(m_terminal, QSocketNotifier::Read);
+    connect(m_logReady.get(), &QSocketNotifier::activated, this, &TestOrca::readLog);
+
+    m_orca = std::make_unique<QProcess>();
+    m_orca->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_orca->setStandardOutputFile(QProcess::nullDevice());
+    m_orca->start(QStringLiteral("orca"), {QStringLiteral("--debug-file=") + terminalPath});
+    QVERIFY(m_orca->waitForStarted());
+    // Orca starts slowly on a busy machine.
+    QVERIFY(!waitToHear(0, QRegularExpression(QStringLiteral("^Screen reader on")), 60000).isEmpty());
+
+    const qint64 before = mark();
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The file dialog opens in the program's folder, which holds the
+    // document alone: a folder of many files floods Orca with their names.
+    m_program->setWorkingDirectory(m_files.path());
+    m_program->start(QStringLiteral(VORLESA_BINARY), QStringList());
+    QVERIFY(m_program->waitForStarted());
+    // The window comes up with the text box focused.
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Text text")), 60000).isEmpty());
+}
+
+void TestOrca::cleanupTestCase()
+{
+    // Orca first: it says goodbye to the program's objects otherwise.
+    stop(m_orca);
+    stop(m_program);
+    readLog();
+    m_logReady.reset();
+    if (m_terminalSide >= 0)
+        ::close(m_terminalSide);
+    if (m_terminal >= 0)
+        ::close(m_terminal);
+}
+
+void TestOrca::readLog()
+{
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(m_terminal, buffer, sizeof buffer)) > 0) {
+        m_log.append(buffer, got);
+        m_logCopy.write(buffer, got);
+    }
+    m_logCopy.flush();
+}
+
+QStringList TestOrca::heardSince(qint64 since) const
+{
+    static const QRegularExpression said(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{'"));
+    QStringList heard;
+    for (const QByteArray &line : m_log.mid(since).split('\n')) {
+        const QRegularExpressionMatch m = said.match(QString::fromUtf8(line));
+        if (m.hasMatch())
+            heard << m.captured(1).trimmed();
+    }
+    return heard;
+}
+
+bool TestOrca::logHas(qint64 since, const QString &text) const
+{
+    return QString::fromUtf8(m_log.mid(since)).contains(text);
+}
+
+QString TestOrca::waitToHear(qint64 since, const QRegularExpression &pattern, int timeoutMs) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        const QStringList heard = heardSince(since);
+        for (auto it = heard.crbegin(); it != heard.crend(); ++it)
+            if (pattern.match(*it).hasMatch())
+                return *it;
+        QTest::qWait(100);
+    } while (waited.elapsed() < timeoutMs);
+    qWarning().noquote() << "waited for" << pattern.pattern() << "and heard:\n" << heardSince(since).join(u'\n');
+    return {};
+}
+
+void TestOrca::keys(const QStringList &names)
+{
+    for (const QString &name : names) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+        // A person does not type faster than Orca follows.
+        QTest::qWait(400);
+    }
+}
+
+void TestOrca::type(const QString &text)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                  QStringLiteral("80"), text});
+    QTest::qWait(300);
+}
+
+// Ctrl+O with a typed path: the new window's text box gets the focus, so
+// Orca says the document's name and its first line.
+void TestOrca::openingADocumentSaysItsNameAndText()
+{
+    keys({QStringLiteral("ctrl+o")});
+    QVERIFY(!waitToHear(0, QRegularExpression(QStringLiteral("Öffnen"))).isEmpty());
+    type(QFileInfo(m_document).fileName());
+    const qint64 before = mark();
+    keys({QStringLiteral("Return")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QRegularExpression::escape(m_document))).isEmpty());
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Überschrift des Kapitels"))).isEmpty());
+}
+
+// While a document is read, Orca does not speak the highlighted words over
+// the reading's voice; once Ctrl+F6 has stopped it, Orca hears where the
+// highlight stopped.
+void TestOrca::aReadingIsNotSpokenOverByOrca()
+{
+    keys({QStringLiteral("ctrl+Home"), QStringLiteral("alt+k"), QStringLiteral("s")});
+    // What the closing menu gives back (the text box with the rest of the
+    // text selected for the reading) is said by then.
+    QTest::qWait(1500);
+    const qint64 reading = mark();
+    QTest::qWait(10000);
+    const QStringList heard = heardSince(reading);
+    const qint64 stopped = mark();
+    keys({QStringLiteral("ctrl+F6")});
+    static const QRegularExpression words(QStringLiteral("selected|Überschrift|Kapitel|Garten|Tulpen|Narzissen|"
+                                                         "Lavendel|Gärtner|gießt|Morgen|Regenwasser"));
+    QStringList spokenOver;
+    for (const QString &utterance : heard)
+        if (words.match(utterance).hasMatch())
+            spokenOver << utterance;
+    QVERIFY2(spokenOver.isEmpty(), qPrintable(spokenOver.join(u'\n')));
+    // The one selection change at the end: a word the reading had reached.
+    const QString last = waitToHear(stopped, QRegularExpression(QStringLiteral("selected$")), 5000);
+    QVERIFY(!last.isEmpty());
+}
+
+// The voice list says its voice when it gets the focus, and the new one
+// after Down.
+void TestOrca::theVoiceListSaysItsVoice()
+{
+    keys({QStringLiteral("ctrl+Home"), QStringLiteral("ctrl+Tab")});
+    static const QRegularExpression voiceList(QStringLiteral("^Sprecher: .+ combo box"));
+    QString focused;
+    for (int tab = 0; tab < 4 && focused.isEmpty(); ++tab) {
+        const qint64 before = mark();
+        keys({QStringLiteral("Tab")});
+        focused = waitToHear(before, QRegularExpression(QStringLiteral("push button|combo box")), 5000);
+        if (!voiceList.match(focused).hasMatch())
+            focused.clear();
+    }
+    QVERIFY(!focused.isEmpty());
+    const qint64 before = mark();
+    keys({QStringLiteral("Down")});
+    const QString chosen = waitToHear(before, voiceList);
+    QVERIFY(!chosen.isEmpty());
+    QVERIFY2(chosen.section(QStringLiteral(" combo box"), 0, 0) != focused.section(QStringLiteral(" combo box"), 0, 0),
+             qPrintable(chosen));
+    keys({QStringLiteral("Up")});
+}
+
+// Closing a changed document asks whether to save it. Each Tab moves the
+// focus on; the button Orca names is the one Enter presses: on "Abbrechen"
+// Enter keeps the window and the question goes.
+void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
+{
+    qint64 before = mark();
+    keys({QStringLiteral("ctrl+n")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Document \\d+$"))).isEmpty());
+    type(QStringLiteral("x"));
+    before = mark();
+    keys({QStringLiteral("alt+d")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Neu"))).isEmpty());
+    before = mark();
+    keys({QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Return")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("Do you wish to save"))).isEmpty());
+    static const QRegularExpression button(QStringLiteral("^(Ja|Nein|Abbrechen) push button"));
+    QString named;
+    for (int tab = 0; tab < 3 && !named.startsWith(QLatin1String("Abbrechen")); ++tab) {
+        before = mark();
+        keys({QStringLiteral("Tab")});
+        named = waitToHear(before, button, 5000);
+        QVERIFY(!named.isEmpty());
+    }
+    QVERIFY2(named.startsWith(QLatin1String("Abbrechen")), qPrintable(named));
+    before = mark();
+    keys({QStringLiteral("Return")});
+    // Abbrechen: the window stays, its text box has the focus again.
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Text text"))).isEmpty());
+    const QStringList after = heardSince(before);
+    for (const QString &utterance : after)
+        QVERIFY2(!utterance.contains(QLatin1String("Speichern")), qPrintable(after.join(u'\n')));
+}
+
+// Orca and the program need the session's bus and its accessibility bus.
+int main(int argc, char **argv)
+{
+    if (!runOnPrivateSessionBus(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestOrca test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_orca.moc"
