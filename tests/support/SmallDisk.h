@@ -14,19 +14,45 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
-// A nearly full disk for the saves that must fail on one: a tmpfs of a few
-// KiB. It is mounted in a mount namespace of a child process of its own, so
-// the machine's mounts never change and nothing is left mounted should the
-// test die. As root the child gets a mount namespace; otherwise a user
-// namespace as well, in which it may mount (unshare -rm). The child runs one
-// test function of this very program (ChildRun's convention: it skips
-// itself in the normal run).
+// A small disk for the writes that must fail on a full one: a tmpfs of a
+// few KiB, mounted in a mount namespace private to the test, so the
+// machine's mounts never change. As root the test gets a mount namespace;
+// otherwise a user namespace as well, in which it may mount. Either a child
+// process runs one test function of this very program in such a namespace
+// (run(); ChildRun's convention: it skips itself in the normal run), or the
+// whole test program enters one at the start of main (enterPrivateMounts()).
 class SmallDisk
 {
 public:
+    // The whole process in a namespace of its own: call it at the start of
+    // main, before any thread. False (and the small disks skip) where
+    // neither namespace is allowed.
+    static bool enterPrivateMounts()
+    {
+        static const bool entered = [] {
+            const uid_t uid = ::geteuid();
+            const gid_t gid = ::getegid();
+            if (uid == 0) {
+                if (::unshare(CLONE_NEWNS) != 0)
+                    return false;
+            } else {
+                if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                    return false;
+                if (!writeFile("/proc/self/setgroups", "deny")
+                    || !writeFile("/proc/self/uid_map", QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1")
+                    || !writeFile("/proc/self/gid_map", QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1"))
+                    return false;
+            }
+            // Mounts made here stay here.
+            return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        }();
+        return entered;
+    }
+
     // In the parent: runs testFunction in such a child. skipReason is set
     // when this machine gives no namespace or the child could not mount.
     static ChildRun run(const char *testFunction, QString *skipReason)
@@ -80,9 +106,10 @@ public:
         return ok;
     }
 
-    // In the child: mounts a tmpfs of kib KiB over folder.
+    // In the child, or after enterPrivateMounts(): mounts a tmpfs of kib
+    // KiB over folder.
     SmallDisk(const QString &folder, int kib)
-        : m_folder(QFile::encodeName(folder))
+        : m_path(folder), m_folder(QFile::encodeName(folder))
     {
         const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0777";
         if (::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
@@ -99,6 +126,8 @@ public:
     SmallDisk &operator=(const SmallDisk &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
+    QStringList files() const { return QDir(m_path).entryList(QDir::Files | QDir::Hidden); }
     // Why the mount failed; the child skips with it, marked for the parent.
     QString skipMessage() const { return QString::fromLatin1(SkipMark) + m_error; }
 
@@ -127,6 +156,17 @@ public:
     static constexpr const char *SkipMark = "no small disk: ";
 
 private:
+    static bool writeFile(const char *path, const QByteArray &text)
+    {
+        const int fd = ::open(path, O_WRONLY);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
     QByteArray m_folder;
     bool m_mounted = false;
     QString m_error;

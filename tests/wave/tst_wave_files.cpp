@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <QtEndian>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <espeak-ng/speak_lib.h>
@@ -310,9 +311,12 @@ private slots:
     void fullDiskFailsTheSave()
     {
         QFETCH(QString, name);
-        SmallDisk disk(16 * 1024);
-        if (!disk.isMounted())
+        // Mounted only in the namespace the test entered at its start.
+        if (!SmallDisk::enterPrivateMounts())
             QSKIP("needs a private mount namespace (root, or unprivileged user namespaces)");
+        QTemporaryDir folder;
+        SmallDisk disk(folder.path(), 16);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.skipMessage()));
         const QString path = disk.filePath(name);
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alte Rede") == 9);

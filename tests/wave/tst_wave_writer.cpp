@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QtEndian>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sndfile.h>
@@ -319,9 +320,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(qint64, pcmBytes);
         QFETCH(bool, fits);
-        SmallDisk disk(256 * 1024);
-        if (!disk.isMounted())
+        // Mounted only in the namespace the test entered at its start.
+        if (!SmallDisk::enterPrivateMounts())
             QSKIP("needs a private mount namespace (root, or unprivileged user namespaces)");
+        QTemporaryDir folder;
+        SmallDisk disk(folder.path(), 256);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.skipMessage()));
         const QString path = disk.filePath(name);
         WaveFileWriter writer;
         QVERIFY2(writer.open(path, Stereo48k), qPrintable(writer.errorString()));
