@@ -1,5 +1,7 @@
 #include "AtomicFileWriter.h"
 
+#include "FileMessages.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -32,10 +34,8 @@ QString reasonFor(const QSaveFile &file, int savedErrno)
         if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
             savedErrno = ENOSPC;
     }
-    if (savedErrno == ENOSPC || savedErrno == EDQUOT)
-        return tr("Auf dem Datenträger ist nicht genug Platz.");
-    if (savedErrno == EACCES || savedErrno == EPERM || savedErrno == EROFS)
-        return tr("Keine Berechtigung zum Schreiben in diesen Ordner.");
+    if (const QString known = FileMessages::writeFailure(savedErrno); !known.isEmpty())
+        return known;
     const QString qtReason = file.errorString();
     if (!qtReason.isEmpty() && file.error() != QFileDevice::NoError)
         return qtReason;

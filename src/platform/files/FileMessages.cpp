@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace {
 QString tr(const char *text)
 {
@@ -17,6 +19,26 @@ QString FileMessages::missing(const QString &path)
 QString FileMessages::notAFile(const QString &path, bool folder)
 {
     return folder ? tr("\"%1\" ist ein Ordner, keine Datei.").arg(path) : tr("\"%1\" ist keine Datei.").arg(path);
+}
+
+QString FileMessages::writeFailure(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return tr("Auf dem Datenträger ist nicht genug Platz frei.");
+    case EDQUOT:
+        return tr("Der zugeteilte Speicherplatz auf dem Datenträger ist erschöpft.");
+    case EFBIG:
+        return tr("Die Datei ist für das Dateisystem zu groß.");
+    case EIO:
+        return tr("Beim Schreiben auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return tr("Keine Berechtigung zum Schreiben in diesen Ordner.");
+    default:
+        return QString();
+    }
 }
 
 QString FileMessages::unreadable(const QString &path, const QString &reason)

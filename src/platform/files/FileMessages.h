@@ -13,4 +13,8 @@ public:
     static QString notAFile(const QString &path, bool folder);
     // Die Datei "<path>" konnte nicht gelesen werden[: <reason>].
     static QString unreadable(const QString &path, const QString &reason = QString());
+    // Why a write failed, for the faults a user can act on (a full disk, a
+    // quota, a file too large, a failing disk, no right to write); empty
+    // for any other error number.
+    static QString writeFailure(int error);
 };

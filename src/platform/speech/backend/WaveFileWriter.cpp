@@ -1,5 +1,7 @@
 #include "WaveFileWriter.h"
 
+#include "FileMessages.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -80,18 +82,8 @@ sf_count_t tellFile(void *user)
 // Why a write failed, in the user's words.
 QString writeFailure(int error, const QString &detail)
 {
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
-    case EDQUOT:
-        return QStringLiteral("Der zugeteilte Speicherplatz auf dem Datenträger ist erschöpft.");
-    case EFBIG:
-        return QStringLiteral("Die Datei ist für das Dateisystem zu groß.");
-    case EIO:
-        return QStringLiteral("Beim Schreiben auf den Datenträger ist ein Ein-/Ausgabefehler aufgetreten.");
-    default:
-        break;
-    }
+    if (const QString known = FileMessages::writeFailure(error); !known.isEmpty())
+        return known;
     if (detail.isEmpty() || error == 0)
         return QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten.");
     return QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten: %1").arg(detail);
