@@ -6,6 +6,7 @@
 // rounds' own ratios). Exits non-zero on a miss.
 #include "BoxFindTarget.h"
 #include "FakeClipboard.h"
+#include "Median.h"
 #include "RichTextBox.h"
 #include "clsUndo.h"
 #include "frmFind.h"
@@ -49,12 +50,6 @@ QString germanText(int bytes)
         text += QLatin1Char('\n');
     }
     return text;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The program's side: the dialog's Replace All on the box, through the undo engine.

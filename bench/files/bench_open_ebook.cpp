@@ -12,6 +12,7 @@
 #include "FileCommands.h"
 #include "frmDocument.h"
 #include "frmMain.h"
+#include "Median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,12 +36,6 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Opens the file and waits until its window has painted; the time in ms,

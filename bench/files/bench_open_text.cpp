@@ -9,6 +9,7 @@
 #include "FileCommands.h"
 #include "frmDocument.h"
 #include "frmMain.h"
+#include "Median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,12 +45,6 @@ void settle()
     // Paint events and what follows them.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

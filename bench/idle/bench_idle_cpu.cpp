@@ -4,6 +4,8 @@
 // program's CPU less the bare window's, and the median of the rounds must
 // stay within 0.05 % of a core in both states.
 // VORLESA_BENCH_IDLE_SECONDS sets the seconds per state (default 30).
+#include "Median.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,12 +75,6 @@ QString windowOf(qint64 pid)
         QThread::msleep(100);
     }
     return {};
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct State

@@ -4,6 +4,7 @@
 // pages' first alone. Both files are written by QPdfWriter: a header line,
 // 40 lines of text and a page number on each page. Rounds interleave the
 // two; the median of the rounds' own ratios must stay at or below 1.5.
+#include "Median.h"
 #include "PdfText.h"
 #include "WebBrowser.h"
 #include "WebSpeechSource.h"
@@ -46,12 +47,6 @@ bool writePdf(const QString &path, int pages)
         painter.drawText(40, 760, QStringLiteral("Seite %1").arg(page));
     }
     return painter.end();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Milliseconds until the first part, or negative when none came.

@@ -3,6 +3,7 @@
 // writing the same content as HTML in the same run. Target: at most 2x
 // Qt's time for each. Medians of interleaved rounds; exits non-zero on a
 // miss. Needs LibreOffice to make the file (skipped without it).
+#include "Median.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -76,12 +77,6 @@ bool convert(const QString &soffice, const QString &profile, const QString &inpu
                             "--norestore", "--infilter=HTML (StarWriter)", "--convert-to", "rtf", "--outdir",
                             out, input});
     return process.waitForFinished(600000) && process.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timed(const std::function<void()> &work)
