@@ -45,6 +45,10 @@ public:
     // when it has none, and the window reads the skin file itself.
     virtual const Skin *skin() const { return nullptr; }
 
+    // A document window's text was replaced by a file's (a load, a
+    // conversion): its undo history starts afresh.
+    virtual void textReplaced(QWidget *document) { Q_UNUSED(document) }
+
     // Asked when a document window is about to close: whether it may (the
     // save question for unsaved changes is the host's). True by default.
     virtual bool confirmClose(QWidget *document)

@@ -2,15 +2,10 @@
 
 #include "AddressHistory.h"
 #include "AppFolder.h"
-#include "AtomicFileWriter.h"
 #include "ButtonStrip.h"
 #include "DefaultStartPage.h"
 #include "DocumentChangeMarks.h"
 #include "DocumentColumn.h"
-#include "DocumentFileLoader.h"
-#include "DocumentFileWriter.h"
-#include "FileMessages.h"
-#include "LineBreakMarks.h"
 #include "DocumentHost.h"
 #include "DocumentLayout.h"
 #include "FileKind.h"
@@ -18,12 +13,12 @@
 #include "ReadingButtons.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
-#include "RtfWriter.h"
 #include "SettingsTable.h"
 #include "Skin.h"
 #include "SpeechVoice.h"
 #include "SpVoice.h"
 #include "SpokenComboValue.h"
+#include "TextDocument.h"
 #include "Twips.h"
 #include "VoiceSettingsPanel.h"
 #include "WaveFileCommands.h"
@@ -54,6 +49,7 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
             skin.ApplySkin(this);
     }
     createRegions();
+    connectDocument();
     m_reading = new ReadingController(m_buttons, m_settings, m_strip->ReadClipbdBtn(), m_rtfText, m_host, this);
     m_reading->setViewSource([this] { return m_viewStatus; });
     m_wave = new WaveFileCommands(m_reading, m_settings, m_rtfText, m_host, this, this);
@@ -83,6 +79,7 @@ frmDocument::~frmDocument()
 
 void frmDocument::createRegions()
 {
+    m_document = new TextDocument(this);
     m_column = new DocumentColumn(this);
     m_buttons = new ReadingButtons(m_column->content());
     m_settings = new VoiceSettingsPanel(m_column->content());
@@ -146,8 +143,15 @@ void frmDocument::createRegions()
 void frmDocument::connectTextBox()
 {
     connect(m_rtfText, &RichTextBox::Change, this, [this] {
-        if (m_host)
-            m_host->changeMarks().noteTextChange(m_tag);
+        // A change the marks were told to pass over counts for nothing.
+        if (m_host) {
+            DocumentChangeMarks &marks = m_host->changeMarks();
+            const bool ignored = marks.IgnoreNextChange;
+            marks.IgnoreNextChange = false;
+            if (ignored)
+                return;
+        }
+        m_document->setChanged(true);
     });
     connect(m_rtfText, &RichTextBox::SelChange, this, [this] {
         if (!m_host)
@@ -406,129 +410,38 @@ int frmDocument::slot() const
     return ok ? number : 0;
 }
 
-void frmDocument::markUnchanged()
+void frmDocument::setTag(const QString &tag)
 {
+    m_tag = tag;
+    showDocumentState();
+}
+
+void frmDocument::connectDocument()
+{
+    // The box shows the document's text; a whole new plain text goes in
+    // through the box, which tunes its layout for it.
+    m_document->text()->setDefaultFont(m_rtfText->document()->defaultFont());
+    m_rtfText->setDocument(m_document->text());
+    m_document->setPlainTextSetter([this](const QString &text) { m_rtfText->setText(text); });
+    connect(m_document, &TextDocument::documentReplaced, this, [this](QTextDocument *text) {
+        m_rtfText->setDocument(text);
+    });
+    connect(m_document, &TextDocument::textReplaced, this, [this] {
+        m_rtfText->setSelStart(0);
+        // The history starts afresh with the text just read.
+        if (m_host)
+            m_host->textReplaced(this);
+    });
+    connect(m_document, &TextDocument::loadingChanged, m_rtfText, &QTextEdit::setReadOnly);
+    connect(m_document, &TextDocument::pathChanged, this, &frmDocument::showDocumentState);
+    connect(m_document, &TextDocument::changedStateChanged, this, &frmDocument::showDocumentState);
+}
+
+void frmDocument::showDocumentState()
+{
+    setWindowTitle(m_document->hasFile() ? m_document->path() : QStringLiteral("Document ") + m_tag);
     if (m_host && slot())
-        m_host->changeMarks().setDocumentChanged(slot(), false);
-}
-
-bool frmDocument::load(const QString &path, QString *error)
-{
-    TextFileFormat format;
-    if (!DocumentFileLoader::loadPlainText(path, m_rtfText, &format, error))
-        return false;
-    m_fileFormat = format;
-    // A file just read holds no unsaved edits.
-    markUnchanged();
-    setWindowTitle(path);
-    return true;
-}
-
-bool frmDocument::loadRichText(const QString &path, QString *error)
-{
-    if (const QString reason = DocumentFileLoader::unreadableReason(path); !reason.isEmpty()) {
-        if (error)
-            *error = reason;
-        return false;
-    }
-    if (!m_rtfText->LoadFile(path, RichTextBox::rtfRTF)) {
-        if (error)
-            *error = FileMessages::unreadable(path);
-        return false;
-    }
-    m_fileFormat = TextFileFormat::newDocument();
-    markUnchanged();
-    setWindowTitle(path);
-    return true;
-}
-
-void frmDocument::adoptPlainText(std::unique_ptr<QTextDocument> text, const TextFileFormat &format,
-                                 const QString &path)
-{
-    if (!text)
-        return;
-    // The box's own first document goes with the switch; one adopted
-    // before belongs to the box and goes here.
-    QPointer<QTextDocument> old = m_rtfText->document();
-    text->setDefaultFont(old->defaultFont());
-    text->setUndoRedoEnabled(old->isUndoRedoEnabled());
-    text->setParent(m_rtfText);
-    m_rtfText->setDocument(text.release());
-    if (old && old->parent() == m_rtfText)
-        delete old;
-    m_rtfText->setSelStart(0);
-    m_fileFormat = format;
-    markUnchanged();
-    setWindowTitle(path);
-}
-
-void frmDocument::setConvertedText(const QString &text, const QString &path)
-{
-    m_rtfText->setText(text);
-    m_fileFormat = TextFileFormat::newDocument();
-    markUnchanged();
-    setWindowTitle(path);
-}
-
-void frmDocument::setLoading(bool loading)
-{
-    m_loading = loading;
-    m_rtfText->setReadOnly(loading);
-}
-
-bool frmDocument::hasFile() const
-{
-    const QString caption = windowTitle();
-    return !caption.isEmpty() && !caption.startsWith(QLatin1String("Document"));
-}
-
-QString frmDocument::filePath() const
-{
-    return hasFile() ? windowTitle() : QString();
-}
-
-bool frmDocument::writeFile(const QString &path, bool richText, QString *error)
-{
-    if (richText)
-        return AtomicFileWriter::write(path, RtfWriter::write(*m_rtfText->document()), error);
-    // Each line's break as its file had it, where the file mixed them.
-    const QString text = LineBreakMarks::plainText(*m_rtfText->document(), m_fileFormat);
-    return DocumentFileWriter::writePlainText(path, text, m_fileFormat, error);
-}
-
-bool frmDocument::fileEncodingHoldsText() const
-{
-    TextFileFormat format = m_fileFormat;
-    return format.encode(LineBreakMarks::plainText(*m_rtfText->document(), format)).has_value();
-}
-
-bool frmDocument::save(QString *error)
-{
-    if (!hasFile() || m_welcomeText) {
-        if (error)
-            *error = tr("Das Dokument hat noch keine Datei.");
-        return false;
-    }
-    if (!writeFile(filePath(), FileKind::savesAsRichText(filePath()), error))
-        return false;
-    markUnchanged();
-    return true;
-}
-
-bool frmDocument::saveAs(const QString &path, QString *error)
-{
-    if (!writeFile(path, FileKind::savesAsRichTextOnSaveAs(path), error))
-        return false;
-    markUnchanged();
-    setWindowTitle(path);
-    m_welcomeText = false;
-    return true;
-}
-
-void frmDocument::print(QPagedPaintDevice *printer) const
-{
-    if (printer)
-        m_rtfText->document()->print(printer);
+        m_host->changeMarks().setDocumentChanged(slot(), m_document->isChanged());
 }
 
 bool frmDocument::hasSelection() const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TextFileFormat.h"
-
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -14,7 +12,6 @@ class DocumentHost;
 class DocumentLayout;
 class QComboBox;
 class QMdiArea;
-class QPagedPaintDevice;
 class QPushButton;
 class QTabBar;
 class ReadingButtons;
@@ -22,6 +19,7 @@ class ReadingController;
 class QTextDocument;
 class RichTextBox;
 class SpeechVoice;
+class TextDocument;
 class VoiceSettingsPanel;
 class WaveFileCommands;
 class WebBrowser;
@@ -41,9 +39,10 @@ public:
     explicit frmDocument(DocumentHost *host, QWidget *parent = nullptr, SpeechVoice *voice = nullptr);
     ~frmDocument() override;
 
-    // The slot number as text.
+    // The slot number as text. A document without a file is captioned
+    // "Document <slot>", one with a file by its full path.
     QString Tag() const { return m_tag; }
-    void setTag(const QString &tag) { m_tag = tag; }
+    void setTag(const QString &tag);
 
     RichTextBox *rtfText() const { return m_rtfText; }
     // The web view; its engine is made only once the view is first needed.
@@ -63,59 +62,16 @@ public:
     // The main window calls it on every activation of the window.
     void Form_Activate();
 
-    // The document's own operations: the main window asks the window to
-    // act rather than reaching into its text box.
+    // The document the window shows: its text, file, format and changed
+    // state, with loading, saving and printing.
+    TextDocument &textDocument() const { return *m_document; }
 
-    // Reads a plain text file into the text box and takes its path as the
-    // caption; the file's encoding and line breaks are kept for saving,
-    // and the text just read counts as unchanged. False, with the window
-    // as it was and the reason in error, when the file cannot be read.
-    bool load(const QString &path, QString *error = nullptr);
-    // The same for a rich text file (a file that is not rich text reads as
-    // plain text).
-    bool loadRichText(const QString &path, QString *error = nullptr);
-    // Takes a plain text document read elsewhere (on a worker thread, now
-    // in this thread) as the text box's document, with its file's path as
-    // the caption.
-    void adoptPlainText(std::unique_ptr<QTextDocument> text, const TextFileFormat &format, const QString &path);
-    // The text of a converted word-processor document in place of the
-    // text, captioned with the document's path; it counts as unchanged.
-    void setConvertedText(const QString &text, const QString &path);
-    // While a file is read on a worker thread the text box takes no input.
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
-    // Whether the document has a file: its caption is not empty and does
-    // not begin with "Document"; the caption is then the file's full path.
-    bool hasFile() const;
-    QString filePath() const;
-    // The program's welcome text, read from its own folder: it is saved
-    // like a new document, under a name the user picks, and never over
-    // the program's file. Save As to a name of the user's ends it.
-    void setWelcomeText(bool welcome) { m_welcomeText = welcome; }
-    bool isWelcomeText() const { return m_welcomeText; }
-    // How the text is written to its file: as the loader found it, or
-    // UTF-8 with line feeds for a document that has no file yet.
-    const TextFileFormat &fileFormat() const { return m_fileFormat; }
+    // The document window's own operations: the main window asks the
+    // window to act rather than reaching into its controls.
 
-    // Writes the text to its own file (the caption): rich text or plain text
-    // by Save's rule, plain text in its file format. False (with the
-    // reason in error) when there is no file or the write failed; the
-    // unsaved mark then stays as it was.
-    bool save(QString *error = nullptr);
-    // Writes the text to path by Save As's rule; path then becomes the
-    // document's file and caption and its unsaved mark is cleared. On a
-    // failure the caption and the mark stay as they were.
-    bool saveAs(const QString &path, QString *error = nullptr);
-    // Writes the text to path as rich text or plain text, atomically.
-    bool writeFile(const QString &path, bool richText, QString *error = nullptr);
-    // Whether the encoding of fileFormat() can hold every character of the
-    // text; if not, writing it as plain text makes the file UTF-8.
-    bool fileEncodingHoldsText() const;
     // The close question: whether the window may close now. The host asks
     // whether to save unsaved changes.
     bool confirmClose();
-    // Prints the whole text on a printer (or a PDF writer).
-    void print(QPagedPaintDevice *printer) const;
     bool hasSelection() const;
     // The caret's line, from 1; empty when it cannot be read.
     std::optional<int> currentLine() const;
@@ -194,7 +150,9 @@ private:
     void applyBaseFont();
     void releaseVoice();
     int slot() const;
-    void markUnchanged();
+    // The caption and the change mark, from the document's state.
+    void showDocumentState();
+    void connectDocument();
 
     DocumentLayout currentLayout();
     QMdiArea *mdiArea() const;
@@ -217,9 +175,7 @@ private:
     SpeechVoice *m_voice = nullptr;
     bool m_ownsVoice = false;
     QString m_tag;
-    TextFileFormat m_fileFormat;
-    bool m_loading = false;
-    bool m_welcomeText = false;
+    TextDocument *m_document = nullptr;
 
     DocumentColumn *m_column = nullptr;
     ReadingButtons *m_buttons = nullptr;

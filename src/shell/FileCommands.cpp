@@ -11,8 +11,8 @@
 #include "PdfText.h"
 #include "PdfTextJob.h"
 #include "PlainTextLoadJob.h"
+#include "TextDocument.h"
 #include "RichTextBox.h"
-#include "RichTextPrinter.h"
 #include "WebBrowser.h"
 #include "WebSpeechSource.h"
 #include "WordProcessorJob.h"
@@ -155,7 +155,6 @@ void FileCommands::mnuFileOpen_Click()
     // be lost on closing without a question.)
     if (frmDocument *doc = m_window.activeDocument()) {
         doc->control_pos();
-        m_window.bindUndoEngine(doc);
         focusNewText(doc);
     }
     if (PanelStatusBar *bar = m_window.sbStatusBar())
@@ -201,9 +200,8 @@ void FileCommands::openPdfAsText(const QString &path)
             emit documentLoaded(nullptr, false);
             return;
         }
-        doc->setConvertedText(job->text(), job->path());
+        doc->textDocument().setConvertedText(job->text(), job->path());
         doc->control_pos();
-        m_window.bindUndoEngine(doc);
         emit documentLoaded(doc, true);
     });
     job->start(path);
@@ -237,7 +235,7 @@ bool FileCommands::LoadDocumentFile(const QString &path)
 {
     // A large text file starts reading before its window is made: the
     // window is built meanwhile.
-    PlainTextLoadJob *job = nullptr;
+    std::unique_ptr<PlainTextLoadJob> job;
     const QFileInfo info(path);
     // Opened from here, a web page or PDF reads as its text.
     FileKind::Kind kind = FileKind::ofFile(path);
@@ -245,7 +243,7 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         kind = FileKind::Kind::PlainText;
     if (kind == FileKind::Kind::PlainText && info.isFile()
         && info.size() >= LargeFileBytes) {
-        job = new PlainTextLoadJob(this);
+        job = std::make_unique<PlainTextLoadJob>();
         job->start(path);
     }
     // A file that cannot be a word-processor document is said so before a
@@ -269,34 +267,35 @@ bool FileCommands::LoadDocumentFile(const QString &path)
         book = std::move(read.document);
     }
     frmDocument *doc = mnuFileNew_Click();
-    if (!doc) {
-        delete job; // cancels and waits
-        return false; // all slots taken: nothing is loaded anywhere
+    if (!doc)
+        return false; // all slots taken: nothing is loaded anywhere (the job is cancelled)
+    TextDocument &text = doc->textDocument();
+    if (job) {
+        followLoad(doc, true);
+        text.loadInBackground(std::move(job));
+        return true;
     }
-    if (job)
-        return loadLargePlainText(doc, job);
     QString error;
+    bool loaded = false;
     switch (kind) {
     case FileKind::Kind::RichText:
-        if (!doc->loadRichText(path, &error)) {
-            discardWindow(doc);
-            showMessage(QMessageBox::Warning, error);
-            return false;
-        }
-        emit documentLoaded(doc, true);
-        return true;
+        loaded = text.loadRichText(path, &error);
+        break;
     case FileKind::Kind::WordDocument:
-        return convertWordDocument(doc, path);
-    case FileKind::Kind::EBook:
-        doc->adoptPlainText(std::move(book), TextFileFormat::newDocument(), path);
-        emit documentLoaded(doc, true);
+        followLoad(doc, false);
+        text.convertWordDocument(path);
         return true;
+    case FileKind::Kind::EBook:
+        text.adopt(std::move(book), TextFileFormat::newDocument(), path);
+        loaded = true;
+        break;
     case FileKind::Kind::PlainText:
     case FileKind::Kind::WebPage:
     case FileKind::Kind::Pdf:
+        loaded = text.loadPlainText(path, &error);
         break;
     }
-    if (!doc->load(path, &error)) {
+    if (!loaded) {
         discardWindow(doc);
         showMessage(QMessageBox::Warning, error);
         return false;
@@ -307,86 +306,55 @@ bool FileCommands::LoadDocumentFile(const QString &path)
 
 void FileCommands::discardWindow(frmDocument *document)
 {
-    m_window.changeMarks().setDocumentChanged(document->Tag().toInt(), false);
+    document->textDocument().setChanged(false);
     m_window.closeDocumentWindow(document);
 }
 
 bool FileCommands::isLoading(const frmDocument *document) const
 {
-    for (const auto &loading : m_loading)
-        if (loading == document)
-            return true;
-    return false;
+    return document && document->textDocument().isLoading();
 }
 
-bool FileCommands::loadLargePlainText(frmDocument *document, PlainTextLoadJob *job)
+// A read on a worker: a large text shows its progress in the status bar,
+// a conversion the wait cursor. A window closed meanwhile needs the text
+// no more; its document cancels the read.
+void FileCommands::followLoad(frmDocument *document, bool showsProgress)
 {
-    document->setLoading(true);
+    TextDocument *text = &document->textDocument();
     m_loading.append(document);
-    connect(job, &PlainTextLoadJob::progress, this, &FileCommands::showProgress);
-    connect(job, &PlainTextLoadJob::finished, this,
-            [this, job, doc = QPointer<frmDocument>(document)] { finishPlainTextJob(job, doc); });
-    // A window closed meanwhile needs the text no more.
-    connect(document, &QObject::destroyed, job, &PlainTextLoadJob::cancel);
-    showProgress(0);
-    return true;
-}
-
-void FileCommands::finishPlainTextJob(PlainTextLoadJob *job, QPointer<frmDocument> document)
-{
-    job->deleteLater();
-    m_loading.removeAll(document);
-    loadingEnded();
-    auto text = job->takeDocument();
-    if (!document)
-        return;
-    document->setLoading(false);
-    if (!text) {
-        const QString error = job->error();
-        discardWindow(document);
-        if (!error.isEmpty())
-            showMessage(QMessageBox::Warning, error);
-        emit documentLoaded(nullptr, false);
-        return;
+    auto ended = std::make_shared<bool>(false);
+    auto end = [this, ended, showsProgress] {
+        if (*ended)
+            return false;
+        *ended = true;
+        m_loading.removeAll(nullptr);
+        if (showsProgress)
+            loadingEnded();
+        else
+            QGuiApplication::restoreOverrideCursor();
+        return true;
+    };
+    if (showsProgress) {
+        connect(text, &TextDocument::loadProgress, this, &FileCommands::showProgress);
+        showProgress(0);
+    } else {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    document->adoptPlainText(std::move(text), job->format(), job->path());
-    // The undo engine follows the box's new document.
-    m_window.bindUndoEngine(document);
-    emit documentLoaded(document, true);
-}
-
-bool FileCommands::convertWordDocument(frmDocument *document, const QString &path)
-{
-    auto *job = new WordProcessorJob(this);
-    document->setLoading(true);
-    m_loading.append(document);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    connect(job, &WordProcessorJob::finished, this,
-            [this, job, doc = QPointer<frmDocument>(document)] { finishWordJob(job, doc); });
-    connect(document, &QObject::destroyed, job, &WordProcessorJob::cancel);
-    job->start(path);
-    return true;
-}
-
-void FileCommands::finishWordJob(WordProcessorJob *job, QPointer<frmDocument> document)
-{
-    job->deleteLater();
-    m_loading.removeAll(document);
-    QGuiApplication::restoreOverrideCursor();
-    if (!document)
-        return;
-    document->setLoading(false);
-    const WordProcessor::Result &result = job->result();
-    if (!result.ok) {
-        discardWindow(document);
-        if (!result.error.isEmpty())
-            showMessage(QMessageBox::Warning, result.error);
-        emit documentLoaded(nullptr, false);
-        return;
-    }
-    document->setConvertedText(result.text, job->path());
-    m_window.bindUndoEngine(document);
-    emit documentLoaded(document, true);
+    connect(document, &QObject::destroyed, this, end);
+    connect(text, &TextDocument::loadFinished, this,
+            [this, end, doc = QPointer<frmDocument>(document)](bool ok, const QString &error) {
+                m_loading.removeAll(doc);
+                if (!end() || !doc)
+                    return;
+                if (!ok) {
+                    discardWindow(doc);
+                    if (!error.isEmpty())
+                        showMessage(QMessageBox::Warning, error);
+                    emit documentLoaded(nullptr, false);
+                    return;
+                }
+                emit documentLoaded(doc, true);
+            });
 }
 
 void FileCommands::showProgress(int percent)
@@ -440,12 +408,13 @@ bool FileCommands::save(frmDocument *doc)
     m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
     // The welcome text's file is the program's own (and, installed, not
     // writable): it is saved like a new document.
-    if (!doc->hasFile() || doc->isWelcomeText())
+    TextDocument &text = doc->textDocument();
+    if (!text.hasFile() || text.isWelcomeText())
         return saveAs(doc);
     // A .docx or .odt read through the word processor, an e-book or a PDF's
     // text would be overwritten with plain text its program cannot open:
     // the user picks a name.
-    const QString own = doc->filePath();
+    const QString own = text.path();
     const FileKind::Kind kind = FileKind::ofFile(own);
     const bool converted = kind == FileKind::Kind::WordDocument || kind == FileKind::Kind::EBook
         || kind == FileKind::Kind::Pdf;
@@ -457,7 +426,7 @@ bool FileCommands::save(frmDocument *doc)
     // means to save, whatever name the dialog kept from another use (or
     // none, for a window filled after its activation).
     QString error;
-    if (!doc->save(&error)) {
+    if (!text.save(&error)) {
         showMessage(QMessageBox::Warning, error);
         return false;
     }
@@ -483,7 +452,7 @@ bool FileCommands::saveAs(frmDocument *doc)
     if (!FileKind::savesAsRichTextOnSaveAs(file) && !confirmEncodingChange(doc))
         return false;
     QString error;
-    if (!doc->saveAs(file, &error)) {
+    if (!doc->textDocument().saveAs(file, &error)) {
         showMessage(QMessageBox::Warning, error);
         return false;
     }
@@ -493,9 +462,10 @@ bool FileCommands::saveAs(frmDocument *doc)
 
 bool FileCommands::confirmEncodingChange(frmDocument *doc)
 {
-    if (doc->fileEncodingHoldsText())
+    const TextDocument &text = doc->textDocument();
+    if (text.encodingHoldsText())
         return true;
-    const QString encoding = DocumentFileWriter::encodingName(doc->fileFormat().encoding);
+    const QString encoding = DocumentFileWriter::encodingName(text.format().encoding);
     return ask(encodingQuestion(encoding), QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
 }
 
@@ -521,7 +491,7 @@ void FileCommands::mnuFilePrint_Click()
     }
     QString error;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const int pages = RichTextPrinter::printOnDefaultPrinter(*doc->rtfText()->document(), doc->windowTitle(), &error);
+    const int pages = doc->textDocument().printOnDefaultPrinter(doc->windowTitle(), &error);
     QGuiApplication::restoreOverrideCursor();
     if (pages == 0)
         showMessage(QMessageBox::Warning, error);
@@ -531,8 +501,7 @@ bool FileCommands::confirmClose(frmDocument *doc)
 {
     if (!doc || m_agreedToClose.contains(doc))
         return true;
-    const int slot = doc->Tag().toInt();
-    if (!m_window.changeMarks().DocumentChanged(slot))
+    if (!doc->textDocument().isChanged())
         return true;
     const QMessageBox::StandardButton answer =
         ask(saveQuestion(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -557,7 +526,7 @@ bool FileCommands::confirmCloseAll()
         frmDocument *doc = m_window.document(slot);
         if (!doc)
             continue;
-        if (m_window.changeMarks().DocumentChanged(slot)) {
+        if (doc->textDocument().isChanged()) {
             // The question does not name the document: the one asked about
             // is the one in front.
             if (auto *sub = qobject_cast<QMdiSubWindow *>(doc->parentWidget()); sub && area)
@@ -577,8 +546,8 @@ bool FileCommands::confirmCloseAll()
 
 void FileCommands::documentActivated(frmDocument *doc)
 {
-    if (doc && doc->hasFile() && !doc->isWelcomeText())
-        m_dialog.FileName = doc->windowTitle();
+    if (doc && doc->textDocument().hasFile() && !doc->textDocument().isWelcomeText())
+        m_dialog.FileName = doc->textDocument().path();
 }
 
 void FileCommands::mnuFileClose_Click()

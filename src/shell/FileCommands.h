@@ -9,9 +9,7 @@
 #include <functional>
 
 class MainActions;
-class PlainTextLoadJob;
 class QProgressBar;
-class WordProcessorJob;
 class frmDocument;
 class frmMain;
 
@@ -118,10 +116,7 @@ private:
     // Closes a window made for a file that could not be read; it holds
     // nothing of the user's.
     void discardWindow(frmDocument *document);
-    bool loadLargePlainText(frmDocument *document, PlainTextLoadJob *job);
-    bool convertWordDocument(frmDocument *document, const QString &path);
-    void finishPlainTextJob(PlainTextLoadJob *job, QPointer<frmDocument> document);
-    void finishWordJob(WordProcessorJob *job, QPointer<frmDocument> document);
+    void followLoad(frmDocument *document, bool showsProgress);
     void showProgress(int percent);
     void loadingEnded();
 

@@ -6,6 +6,7 @@
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
 #include "WebBrowser.h"
+#include "TextDocument.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 
@@ -39,11 +40,11 @@ void ToolbarCommands::Web_Click()
     frmDocument *doc = m_window.activeDocument();
     // A document has a file once its caption is the file's path; that is
     // what the browser is shown, as it was last saved.
-    if (!doc || !doc->hasFile()) {
+    if (!doc || !doc->textDocument().hasFile()) {
         showMessage(QStringLiteral("You should save your file first"));
         return;
     }
-    const QString caption = doc->windowTitle();
+    const QString caption = doc->textDocument().path();
     // Rich text the engine would only offer for download: the page is the
     // file as the text box reads it.
     std::optional<QString> page;

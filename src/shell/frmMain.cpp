@@ -20,6 +20,7 @@
 #include "SpVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
+#include "TextDocument.h"
 #include "ToolbarCommands.h"
 #include "ToolbarIconEngine.h"
 #include "TrayController.h"
@@ -269,7 +270,7 @@ void frmMain::Form_Load()
     const QString first = AppFolder::file(QStringLiteral("\\first.txt"));
     if (QFileInfo::exists(first) && LoadDocumentFile(first)) {
         if (frmDocument *welcome = activeDocument())
-            welcome->setWelcomeText(true);
+            welcome->textDocument().setWelcomeText(true);
     }
 
     // Makes a window when the file gave none.
@@ -311,6 +312,19 @@ void frmMain::bindUndoEngine(frmDocument *document)
         return;
     m_undocls->setRichBox(document->rtfText());
     m_undocls->Reset();
+}
+
+void frmMain::textReplaced(QWidget *document)
+{
+    auto *doc = qobject_cast<frmDocument *>(document);
+    if (!m_undocls || !doc)
+        return;
+    // A window filled behind the one in front gets a fresh history without
+    // taking the engine, and so the keys, from the window in front.
+    EditableText *served = m_undocls->RichBox();
+    bindUndoEngine(doc);
+    if (served && served != doc->rtfText() && doc != activeDocument())
+        m_undocls->setRichBox(served);
 }
 
 void frmMain::replaceUndoableRanges(RichTextBox *box, const QList<EditableText::Range> &ranges, const QString &text)
@@ -539,7 +553,6 @@ frmDocument *frmMain::createDocumentWindow(int slot)
     doc->setClipboardSource([clipboard = QPointer<Clipboard>(m_clipboard)] {
         return clipboard ? clipboard->text() : QString();
     });
-    doc->setWindowTitle(QStringLiteral("Document ") + QString::number(slot));
     m_documents.setDocument(slot, doc);
     connect(doc, &frmDocument::pageCopiedToClipboard, this, [this](const QString &text) {
         if (m_clipboardReader)

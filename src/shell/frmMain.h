@@ -153,6 +153,7 @@ public:
     void helpdoc(const QString &file) override;
     const Skin *skin() const override { return m_skin1.isLoaded() ? &m_skin1 : nullptr; }
     bool confirmClose(QWidget *document) override;
+    void textReplaced(QWidget *document) override;
 
     // How long a shown window may go without being painted before it counts
     // as on screen all the same (a desktop may hold the first paint back).

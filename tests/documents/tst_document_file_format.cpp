@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
 #include "DocumentWindowFixture.h"
@@ -81,15 +82,15 @@ private slots:
         // Through the document window: loaded, saved unchanged, the same bytes.
         DocumentWindowFixture fixture;
         frmDocument *doc = fixture.open();
-        QVERIFY(doc->load(path));
+        QVERIFY(doc->textDocument().loadPlainText(path));
         QCOMPARE(doc->windowTitle(), path);
-        QVERIFY(doc->hasFile());
-        QCOMPARE(int(doc->fileFormat().encoding), encoding);
-        QCOMPARE(int(doc->fileFormat().lineEnding), lineEnding);
+        QVERIFY(doc->textDocument().hasFile());
+        QCOMPARE(int(doc->textDocument().format().encoding), encoding);
+        QCOMPARE(int(doc->textDocument().format().lineEnding), lineEnding);
         const QString copy = dir.filePath(QStringLiteral("copy.txt"));
-        QVERIFY(doc->saveAs(copy));
+        QVERIFY(doc->textDocument().saveAs(copy));
         QCOMPARE(readBytes(copy), saved.isEmpty() ? bytes : saved);
-        QCOMPARE(doc->filePath(), copy);
+        QCOMPARE(doc->textDocument().path(), copy);
     }
 
     // Lines of a file that mixes breaks keep theirs while the text is
@@ -104,17 +105,17 @@ private slots:
         file.close();
         DocumentWindowFixture fixture;
         frmDocument *doc = fixture.open();
-        QVERIFY(doc->load(path));
+        QVERIFY(doc->textDocument().loadPlainText(path));
         QTextCursor cursor(doc->rtfText()->document());
         cursor.insertText(QStringLiteral("null\n"));
         cursor.movePosition(QTextCursor::Down);
         cursor.movePosition(QTextCursor::EndOfBlock);
         cursor.insertText(QStringLiteral("!"));
-        QVERIFY(doc->save());
+        QVERIFY(doc->textDocument().save());
         QCOMPARE(readBytes(path), QByteArray("null\r\neins\r\nzwei!\ndrei\r\nvier"));
         // Reopened, the file is what was saved.
-        QVERIFY(doc->load(path));
-        QVERIFY(doc->saveAs(dir.filePath(QStringLiteral("kopie.txt"))));
+        QVERIFY(doc->textDocument().loadPlainText(path));
+        QVERIFY(doc->textDocument().saveAs(dir.filePath(QStringLiteral("kopie.txt"))));
         QCOMPARE(readBytes(dir.filePath(QStringLiteral("kopie.txt"))), readBytes(path));
     }
 
@@ -123,29 +124,28 @@ private slots:
         QTemporaryDir dir;
         DocumentWindowFixture fixture;
         frmDocument *doc = fixture.open();
-        doc->setWindowTitle(QStringLiteral("Document 1"));
-        QVERIFY(!doc->hasFile());
+        QVERIFY(!doc->textDocument().hasFile());
         QString error;
-        QVERIFY(!doc->save(&error));
+        QVERIFY(!doc->textDocument().save(&error));
         QVERIFY(!error.isEmpty());
 
         doc->rtfText()->setText(QStringLiteral("neu\ngeschrieben"));
         QVERIFY(fixture.host.marks.DocumentChanged(1));
         const QString path = dir.filePath(QStringLiteral("neu.txt"));
-        QVERIFY(doc->saveAs(path));
+        QVERIFY(doc->textDocument().saveAs(path));
         QVERIFY(!fixture.host.marks.DocumentChanged(1));
         // A document without a file of its own is written as UTF-8 with line feeds.
         QCOMPARE(readBytes(path), QByteArray("neu\ngeschrieben"));
 
         doc->rtfText()->setText(QStringLiteral("zweite Fassung"));
-        QVERIFY(doc->save());
+        QVERIFY(doc->textDocument().save());
         QCOMPARE(readBytes(path), QByteArray("zweite Fassung"));
 
         // Into a folder that does not exist: refused, with the reason.
         error.clear();
-        QVERIFY(!doc->saveAs(dir.filePath(QStringLiteral("fehlt/neu.txt")), &error));
+        QVERIFY(!doc->textDocument().saveAs(dir.filePath(QStringLiteral("fehlt/neu.txt")), &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(doc->filePath(), path);
+        QCOMPARE(doc->textDocument().path(), path);
     }
 
     // Text Windows-1252 cannot hold is not lost: the file becomes UTF-8.
@@ -184,7 +184,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("druck.pdf")));
-        doc->print(&printer);
+        doc->textDocument().print(&printer);
         QVERIFY(readBytes(printer.outputFileName()).startsWith("%PDF"));
     }
 };

@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "CommonDialog.h"
 #include "DocumentChangeMarks.h"
 #include "FileCommands.h"
@@ -119,7 +120,8 @@ void TestFileCommands::cleanup()
 {
     // Nothing asks on the way out.
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        m_window->changeMarks().setDocumentChanged(slot, false);
+        if (frmDocument *doc = m_window->document(slot))
+            doc->textDocument().setChanged(false);
     delete m_window;
     m_window = nullptr;
 }
@@ -486,7 +488,7 @@ void TestFileCommands::saveRules()
     const QString untitled = doc->windowTitle();
     if (!caption.isEmpty()) {
         caption = m_dir.filePath(caption);
-        doc->setWindowTitle(caption);
+        doc->textDocument().setPath(caption);
         commands().documentActivated(doc);
     }
     doc->rtfText()->setText(QStringLiteral("Zeile eins\nZeile zwei"));
@@ -563,7 +565,7 @@ void TestFileCommands::failedSaveIsReportedAndKeepsMarkAndCaption()
 
     // Closing: Yes, the save fails, the window stays with its text.
     m_fixture.answer = QMessageBox::Yes;
-    doc->setWindowTitle(target);
+    doc->textDocument().setPath(target);
     m_window->mnuFileClose_Click();
     QCOMPARE(windowCount(), 1);
     QCOMPARE(doc->rtfText()->Text(), QStringLiteral("nicht verlieren"));

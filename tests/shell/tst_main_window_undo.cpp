@@ -1,9 +1,12 @@
 #include "MainWindowFixture.h"
+#include "FileCommands.h"
 #include "RichTextBox.h"
 #include "clsUndo.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The main window's undo engine serves the active document window, each
@@ -112,6 +115,40 @@ private slots:
         QCOMPARE(engine->UndoCount(), 3);
         ctrl(firstBox, Qt::Key_Z);
         QCOMPARE(firstBox->Text(), QStringLiteral("ei"));
+    }
+
+    // A large file read while another window has come to the front: the
+    // window in front keeps the engine, and the read window starts afresh.
+    void aWindowFilledBehindKeepsTheEngineInFront()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gross.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Eine Zeile Text.\n").repeated(FileCommands::LargeFileBytes / 16 + 1));
+        file.close();
+        MainWindowFixture fixture;
+        std::unique_ptr<frmMain> w(fixture.make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        clsUndo *engine = w->Undocls();
+        qRegisterMetaType<frmDocument *>();
+        QSignalSpy loaded(w->fileCommands(), &FileCommands::documentLoaded);
+        QVERIFY(w->LoadDocumentFile(path));
+        frmDocument *big = w->activeDocument();
+        frmDocument *front = w->mnuFileNew_Click();
+        QVERIFY(front && front != big);
+        type(front->rtfText(), QStringLiteral("ab"));
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(loaded.first().at(0).value<frmDocument *>(), big);
+        QCOMPARE(engine->RichBox(), front->rtfText());
+        QCOMPARE(engine->UndoCount(), 2);
+        type(front->rtfText(), QStringLiteral("c"));
+        QCOMPARE(engine->UndoCount(), 3);
+        w->mdiArea()->setActiveSubWindow(subWindowOf(big));
+        QCOMPARE(engine->RichBox(), big->rtfText());
+        QCOMPARE(engine->UndoCount(), 0);
+        QVERIFY(engine->Recording());
     }
 };
 

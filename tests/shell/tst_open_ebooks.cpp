@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "CommonDialog.h"
 #include "DocumentChangeMarks.h"
 #include "EpubWriter.h"
@@ -43,7 +44,8 @@ void TestOpenEbooks::init()
 void TestOpenEbooks::cleanup()
 {
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        m_window->changeMarks().setDocumentChanged(slot, false);
+        if (frmDocument *doc = m_window->document(slot))
+            doc->textDocument().setChanged(false);
     delete m_window;
     m_window = nullptr;
 }

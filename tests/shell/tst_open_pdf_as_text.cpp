@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "CommonDialog.h"
 #include "DocumentChangeMarks.h"
 #include "FileCommands.h"
@@ -49,7 +50,8 @@ void TestOpenPdfAsText::init()
 void TestOpenPdfAsText::cleanup()
 {
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        m_window->changeMarks().setDocumentChanged(slot, false);
+        if (frmDocument *doc = m_window->document(slot))
+            doc->textDocument().setChanged(false);
     delete m_window;
     m_window = nullptr;
 }

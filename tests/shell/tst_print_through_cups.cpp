@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "MainWindowFixture.h"
 #include "PdfWords.h"
 #include "RichTextBox.h"
@@ -83,7 +84,8 @@ void TestPrintThroughCups::init()
 void TestPrintThroughCups::cleanup()
 {
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        m_window->changeMarks().setDocumentChanged(slot, false);
+        if (frmDocument *doc = m_window->document(slot))
+            doc->textDocument().setChanged(false);
     delete m_window;
     m_window = nullptr;
 }

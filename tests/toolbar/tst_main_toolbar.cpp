@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "MainActions.h"
 #include "MainWindowFixture.h"
 #include "PanelStatusBar.h"
@@ -149,8 +150,8 @@ void MainToolbarTest::webButtonShowsTheSavedFile()
         cursor.mergeCharFormat(format);
     }
     QString error;
-    QVERIFY2(name.endsWith(QLatin1String(".doc")) ? doc->saveAs(path, &error) && doc->save(&error)
-                                                  : doc->saveAs(path, &error),
+    QVERIFY2(name.endsWith(QLatin1String(".doc")) ? doc->textDocument().saveAs(path, &error) && doc->textDocument().save(&error)
+                                                  : doc->textDocument().saveAs(path, &error),
              qPrintable(error));
     QCOMPARE(doc->windowTitle(), path);
     box->setText(QStringLiteral("Nicht gespeichert."));
