@@ -25,6 +25,7 @@
 #include "WebBrowser.h"
 #include "WebSpeechSource.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QUrl>
 
 frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice)
     : QWidget(parent), m_host(host), m_voice(voice)
@@ -56,6 +58,7 @@ frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice
     connect(m_strip->SpeaktofileBtn(), &QPushButton::clicked, this, &frmDocument::SpeaktofileBtn_Click);
     connect(m_strip->Play(), &QPushButton::clicked, this, &frmDocument::Play_Click);
     connect(m_settings->hearsamles(), &QPushButton::clicked, this, &frmDocument::hearsamles_Click);
+    connect(m_strip->Command4(), &QPushButton::clicked, this, &frmDocument::dockingRequested);
     m_wave->setViewSource([this] { return m_viewStatus; });
     connectTextBox();
     connectWebView();
@@ -744,4 +747,91 @@ void frmDocument::WebBrowser1_NavigateComplete2(const QString &url)
 {
     m_combo1->setEditText(url);
     showStatus(QStringLiteral("Beendet"));
+}
+
+void frmDocument::showInWebView(const QString &address)
+{
+    setView_status(2);
+    control_pos2();
+    m_webBrowser->Navigate(address);
+}
+
+void frmDocument::navigate(const QString &address)
+{
+    m_webBrowser->Navigate(address);
+}
+
+bool frmDocument::showFileInWebView(const QString &path, const std::optional<QString> &html)
+{
+    const QUrl address = QUrl::fromLocalFile(path);
+    if (!html) {
+        m_webBrowser->Navigate(address.toString());
+        return true;
+    }
+    // Without an engine yet the page waits for it, and is placed then.
+    return m_webBrowser->showHtml(*html, address) || !m_webBrowser->isEngineCreated();
+}
+
+QString frmDocument::webLocation() const
+{
+    return m_webBrowser->LocationURL();
+}
+
+void frmDocument::webGoBack()
+{
+    m_webBrowser->GoBack();
+    m_combo1->setEditText(m_webBrowser->LocationURL());
+}
+
+void frmDocument::webGoForward()
+{
+    m_webBrowser->GoForward();
+    m_combo1->setEditText(m_webBrowser->LocationURL());
+}
+
+void frmDocument::webStop()
+{
+    m_webBrowser->Stop();
+}
+
+void frmDocument::webRefresh()
+{
+    m_webBrowser->Refresh();
+}
+
+void frmDocument::webSearch()
+{
+    m_webBrowser->GoSearch();
+}
+
+void frmDocument::savePage()
+{
+    m_webBrowser->setFocus();
+    m_webBrowser->ExecWB(WebBrowser::OLECMDID_SAVE, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+}
+
+void frmDocument::savePageAs()
+{
+    m_webBrowser->setFocus();
+    m_webBrowser->ExecWB(WebBrowser::OLECMDID_SAVEAS, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+}
+
+void frmDocument::printPage()
+{
+    m_webBrowser->ExecWB(WebBrowser::OLECMDID_PRINT, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+}
+
+void frmDocument::focusText()
+{
+    m_rtfText->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmDocument::textHasFocus() const
+{
+    return QApplication::focusWidget() == m_rtfText;
+}
+
+void frmDocument::watchTextPaints(QObject *filter)
+{
+    m_rtfText->viewport()->installEventFilter(filter);
 }

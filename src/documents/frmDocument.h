@@ -44,11 +44,14 @@ public:
     QString Tag() const { return m_tag; }
     void setTag(const QString &tag);
 
+    // The text box, for the edit and format commands on its selection.
     RichTextBox *rtfText() const { return m_rtfText; }
-    // The web view; its engine is made only once the view is first needed.
+    // The window's other controls, for its tests: the shell asks the
+    // window to act instead. The web view makes its engine only once the
+    // view is first needed.
     WebBrowser *WebBrowser1() const { return m_webBrowser; }
-    // The address box above the web view.
     QComboBox *Combo1() const { return m_combo1; }
+    ButtonStrip *buttonStrip() const { return m_strip; }
     // Null once the window has really closed.
     SpeechVoice *Voice() const;
 
@@ -85,11 +88,40 @@ public:
     // Where the clipboard reading command gets its text.
     void setClipboardSource(std::function<QString()> source);
 
+    // The web view's operations. showInWebView goes to an address in the
+    // web view, which becomes the window's view; navigate goes there in
+    // the web view as it stands.
+    void showInWebView(const QString &address);
+    void navigate(const QString &address);
+    // The document's file in the web view: as it is, or as the page html
+    // made from it (rich text, which the engine would only offer for
+    // download). False when that page finds no room.
+    bool showFileInWebView(const QString &path, const std::optional<QString> &html);
+    // The address the web view shows; empty before its first page.
+    QString webLocation() const;
+    // Back and forward name the address current now in the address box:
+    // the page they go to is only loading.
+    void webGoBack();
+    void webGoForward();
+    void webStop();
+    void webRefresh();
+    void webSearch();
+    // The page saved (its own dialog asks where), resp. printed, by the
+    // web engine.
+    void savePage();
+    void savePageAs();
+    void printPage();
+    // The text box takes the focus, resp. has it.
+    void focusText();
+    bool textHasFocus() const;
+    // Paint events of the text's view go to filter first (the start-up's
+    // first-paint report).
+    void watchTextPaints(QObject *filter);
+
     ReadingController *reading() const { return m_reading; }
     WaveFileCommands *waveFiles() const { return m_wave; }
     ReadingButtons *readingButtons() const { return m_buttons; }
     VoiceSettingsPanel *settingsPanel() const { return m_settings; }
-    ButtonStrip *buttonStrip() const { return m_strip; }
 
 public slots:
     void SpeakBtn_Click();
@@ -122,6 +154,8 @@ public slots:
     void WebBrowser1_NavigateComplete2(const QString &url);
 
 signals:
+    // "Andocken": the control bar is to stand in for the main window.
+    void dockingRequested();
     // The window copied the web page (or its selection) to the clipboard
     // to read it or save it: a copy of the program's own, not the user's.
     void pageCopiedToClipboard(const QString &text);

@@ -12,8 +12,6 @@
 #include "PdfTextJob.h"
 #include "PlainTextLoadJob.h"
 #include "TextDocument.h"
-#include "RichTextBox.h"
-#include "WebBrowser.h"
 #include "WebSpeechSource.h"
 #include "WordProcessorJob.h"
 #include "frmDocument.h"
@@ -136,15 +134,12 @@ void FileCommands::mnuFileOpen_Click()
         return;
 
     if (const FileKind::Kind kind = FileKind::ofFile(file); kind == FileKind::Kind::Pdf || kind == FileKind::Kind::WebPage) {
-        if (remembered) {
-            remembered->setView_status(2);
-            remembered->control_pos2();
-            remembered->WebBrowser1()->Navigate(file);
-        }
+        if (remembered)
+            remembered->showInWebView(file);
         return;
     }
     if (remembered && remembered->view_status() == 2) {
-        remembered->WebBrowser1()->Navigate(file);
+        remembered->navigate(file);
         return;
     }
 
@@ -166,7 +161,7 @@ void FileCommands::mnuFileOpenAsText_Click()
     frmDocument *shown = m_window.document(m_window.ActiveDocumentIndex());
     QString path;
     if (shown && shown->view_status() == 2)
-        path = WebSpeechSource::pdfFile(shown->WebBrowser1()->LocationURL());
+        path = WebSpeechSource::pdfFile(shown->webLocation());
     if (path.isEmpty()) {
         m_dialog.Filter = QStringLiteral("PDF files (*.pdf)|*.pdf|All files (*.*)|*.*|");
         m_dialog.Flags = CommonDialog::HideReadOnly;
@@ -214,8 +209,8 @@ void FileCommands::focusNewText(frmDocument *document)
     // window may become active again only later, and Qt does not take it
     // back as active at all when the window manager gave it the focus while
     // the dialog still blocked it.
-    QPointer<RichTextBox> text = document->rtfText();
-    text->setFocus(Qt::OtherFocusReason);
+    QPointer<frmDocument> text = document;
+    text->focusText();
     m_window.activateWindow();
     if (!QApplication::activeWindow())
         QApplication::setActiveWindow(&m_window);
@@ -225,8 +220,8 @@ void FileCommands::focusNewText(frmDocument *document)
     connect(qApp, &QGuiApplication::focusWindowChanged, once, [this, text, once](QWindow *window) {
         if (window != m_window.windowHandle())
             return;
-        if (text && QApplication::focusWidget() != text)
-            text->setFocus(Qt::OtherFocusReason);
+        if (text && !text->textHasFocus())
+            text->focusText();
         once->deleteLater();
     });
 }
@@ -401,8 +396,7 @@ bool FileCommands::save(frmDocument *doc)
     if (!doc || isLoading(doc))
         return false;
     if (doc->view_status() == 2) {
-        doc->WebBrowser1()->setFocus();
-        doc->WebBrowser1()->ExecWB(WebBrowser::OLECMDID_SAVE, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+        doc->savePage();
         return false;
     }
     m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
@@ -439,8 +433,7 @@ bool FileCommands::saveAs(frmDocument *doc)
     if (!doc || isLoading(doc))
         return false;
     if (doc->view_status() == 2) {
-        doc->WebBrowser1()->setFocus();
-        doc->WebBrowser1()->ExecWB(WebBrowser::OLECMDID_SAVEAS, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+        doc->savePageAs();
         return false;
     }
     m_dialog.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
@@ -486,7 +479,7 @@ void FileCommands::mnuFilePrint_Click()
         return;
     }
     if (doc->view_status() != 1 && doc->view_status() != 0) {
-        doc->WebBrowser1()->ExecWB(WebBrowser::OLECMDID_PRINT, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+        doc->printPage();
         return;
     }
     QString error;

@@ -1,6 +1,5 @@
 #include "FirstPaintReport.h"
 
-#include "RichTextBox.h"
 #include "SpeechVoice.h"
 #include "frmDocument.h"
 #include "frmMain.h"
@@ -40,7 +39,7 @@ FirstPaintReport::FirstPaintReport(frmMain *window, QObject *parent)
     , m_document(window ? window->activeDocument() : nullptr)
 {
     if (m_document)
-        m_document->rtfText()->viewport()->installEventFilter(this);
+        m_document->watchTextPaints(this);
 }
 
 bool FirstPaintReport::eventFilter(QObject *, QEvent *event)

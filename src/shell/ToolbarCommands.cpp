@@ -5,14 +5,12 @@
 #include "MainActions.h"
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
-#include "WebBrowser.h"
 #include "TextDocument.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 
 #include <QAction>
 #include <QMessageBox>
-#include <QUrl>
 #include <optional>
 
 ToolbarCommands::ToolbarCommands(frmMain &window)
@@ -57,15 +55,10 @@ void ToolbarCommands::Web_Click()
         }
     }
     doc->setView_status(2);
-    if (WebBrowser *browser = doc->WebBrowser1()) {
-        const QUrl address = QUrl::fromLocalFile(caption);
-        if (!page)
-            browser->Navigate(address.toString());
-        else if (!browser->showHtml(*page, address) && browser->isEngineCreated())
-            showMessage(tr("Das Dokument \"%1\" kann nicht in der Webansicht gezeigt werden: Für seine Seite "
-                           "ist im temporären Ordner kein Platz.")
-                            .arg(caption));
-    }
+    if (!doc->showFileInWebView(caption, page))
+        showMessage(tr("Das Dokument \"%1\" kann nicht in der Webansicht gezeigt werden: Für seine Seite "
+                       "ist im temporären Ordner kein Platz.")
+                        .arg(caption));
     if (PanelStatusBar *status = m_window.sbStatusBar())
         status->setStatusText(QStringLiteral("Website starten ") + caption);
     CommandsByName::invoke(doc, "control_pos2");

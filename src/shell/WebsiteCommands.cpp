@@ -5,7 +5,6 @@
 #include "MainMenus.h"
 #include "PanelStatusBar.h"
 #include "SiteTable.h"
-#include "WebBrowser.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 
@@ -44,9 +43,7 @@ void WebsiteCommands::showSite(const QString &entry)
     frmDocument *doc = m_window.activeDocument();
     if (!site || !doc)
         return;
-    doc->setProperty("view_status", 2);
-    CommandsByName::invoke(doc, "control_pos2");
-    doc->WebBrowser1()->Navigate(site->page);
+    doc->showInWebView(site->page);
     showStatus(SiteTable::statusText(*site));
 }
 
@@ -55,30 +52,27 @@ void WebsiteCommands::Toolbar2_ButtonClick(int position)
     frmDocument *doc = m_window.activeDocument();
     if (!doc)
         return;
-    WebBrowser *browser = doc->WebBrowser1();
     // Back and Forward name the address current now: the page they go to
     // is only loading. Its completion shows the new address.
     switch (position) {
     case 1:
-        browser->GoBack();
-        doc->Combo1()->setEditText(browser->LocationURL());
-        showStatus(QStringLiteral("Openning Website") + browser->LocationURL());
+        doc->webGoBack();
+        showStatus(QStringLiteral("Openning Website") + doc->webLocation());
         break;
     case 2:
-        browser->GoForward();
-        doc->Combo1()->setEditText(browser->LocationURL());
-        showStatus(QStringLiteral("Openning Website") + browser->LocationURL());
+        doc->webGoForward();
+        showStatus(QStringLiteral("Openning Website") + doc->webLocation());
         break;
     case 3:
-        browser->Stop();
+        doc->webStop();
         showStatus(QStringLiteral("Stopped"));
         break;
     case 5:
-        browser->Refresh();
+        doc->webRefresh();
         showStatus(QStringLiteral("Refreshing..."));
         break;
     case 6:
-        browser->GoSearch();
+        doc->webSearch();
         showStatus(QStringLiteral("Going Searching Website"));
         break;
     default:

@@ -2,7 +2,6 @@
 
 #include "AppFolder.h"
 #include "ApplicationIcon.h"
-#include "ButtonStrip.h"
 #include "ClipboardReader.h"
 #include "EditCommands.h"
 #include "FileCommands.h"
@@ -559,7 +558,7 @@ frmDocument *frmMain::createDocumentWindow(int slot)
             m_clipboardReader->adoptOwnCopy(text);
     });
     // "Andocken": the control bar stands in for the main window.
-    connect(doc->buttonStrip()->Command4(), &QPushButton::clicked, m_docking, &DockingCommands::Command4_Click);
+    connect(doc, &frmDocument::dockingRequested, m_docking, &DockingCommands::Command4_Click);
 
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(doc, DocumentWindowFlags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
