@@ -4,11 +4,18 @@ namespace {
 
 // The entries that are enabled exactly while a document is open.
 const char *const OpenEntries[] = {
-    "mnuFileSave",          "mnuFileSaveAs",           "mnuFileClose",          "mnuFilePrint",
+    "mnuFileSaveAs",           "mnuFileClose",          "mnuFilePrint",
     "mnuEditSelectAll",     "mnuEditFind",             "mnuFormatFont",         "mnuFormatChangeCase",
     "mnuFormatScript",      "mnuWindowCascade",        "mnuWindowTileHorizontal", "mnuWindowTileVertical",
-    "mnuWindowArrangeIcons", "mnuInsert",              "mnuWebsite",            "mnuCtl",
+    "mnuWindowArrangeIcons", "mnuWebsite",             "mnuCtl",
 };
+
+// The text view's menus, and its entries that also need an open document.
+const char *const TextViewMenus[] = {"mnuEdit", "mnuFormat", "mnuWindow"};
+const char *const OpenTextViewEntries[] = {"mnuInsert", "mnuFileSave"};
+
+// The entries that serve a reading under way.
+const char *const ReadingEntries[] = {"mnuCtlPause", "mnuPopPause", "mnuCtlStop", "mnuPopStop", "mnuTrayPause", "mnuTrayStop"};
 
 const char *const SelectionEntries[] = {"mnuEditCopy", "mnuEditCut", "mnuPopCopy", "mnuPopCut"};
 const char *const PasteEntries[] = {"mnuEditPaste", "mnuPopPaste"};
@@ -35,6 +42,19 @@ MenuStateRule::Result MenuStateRule::apply(const Input &input)
     for (const QString &key : toolbarKeys())
         result.toolbarButtons.append({key, open});
     set("mnuFormatBullets", open);
+
+    const bool textView = input.view != 2;
+    for (const char *name : TextViewMenus)
+        set(name, textView);
+    for (const char *name : OpenTextViewEntries)
+        set(name, open && textView);
+    set("mnuFileNew", true);
+
+    for (const char *name : ReadingEntries)
+        set(name, input.speaking);
+    set("mnuTrayReadClipboard", !input.autoReadClipboard);
+    result.visibility.append({QStringLiteral("mnuTrayPause"), !input.paused});
+    result.visibility.append({QStringLiteral("mnuTrayResume"), input.paused});
 
     if (open) {
         if (input.hasSelection.has_value())

@@ -7,8 +7,10 @@
 #include <optional>
 
 // The rule behind setMenu: which menu entries and toolbar buttons are
-// enabled for the state of the documents and the clipboard. Plain data in,
-// plain data out, so the rule is checked without a window.
+// enabled (and which tray entries shown) for the state of the documents,
+// the view in front, the reading and the clipboard. The one place that
+// decides them; plain data in, plain data out, so the rule is checked
+// without a window.
 class MenuStateRule
 {
 public:
@@ -20,6 +22,17 @@ public:
         // the cut and copy entries as they are.
         std::optional<bool> hasSelection;
         bool clipboardHasText = false;
+        // The view the window in front shows last: 1 the text, 2 the web
+        // view. The Insert, Edit, Format and Window menus and File > Save
+        // serve the text view.
+        int view = 1;
+        // The reading of the window in front: Pause and Stop serve a
+        // reading; the tray offers Pause, or Resume while paused.
+        bool speaking = false;
+        bool paused = false;
+        // The window's "Read Clipboard Automatically" box: while checked,
+        // the tray's "Aus Zwischenanlage vorlesen" has nothing to add.
+        bool autoReadClipboard = false;
     };
 
     struct Result
@@ -28,6 +41,8 @@ public:
         QList<QPair<QString, bool>> entries;
         // (toolbar button key, enabled).
         QList<QPair<QString, bool>> toolbarButtons;
+        // (entry name, visible).
+        QList<QPair<QString, bool>> visibility;
 
         // The state the rule gives an entry; empty when it leaves it alone.
         std::optional<bool> stateOf(const QString &name) const;

@@ -688,6 +688,10 @@ MenuStateRule::Input frmMain::menuStateInput() const
     if (const frmDocument *doc = activeDocument())
         input.hasSelection = doc->hasSelection();
     input.clipboardHasText = m_clipboard && m_clipboard->hasText();
+    input.view = m_shownView;
+    input.speaking = m_speaking;
+    input.paused = m_paused;
+    input.autoReadClipboard = m_autoReadClipboard;
     return input;
 }
 
@@ -698,6 +702,8 @@ void frmMain::setMenu()
         m_menus->setEnabled(name, enabled);
     for (const auto &[key, enabled] : result.toolbarButtons)
         m_actions.setEnabled(key, enabled);
+    for (const auto &[name, visible] : result.visibility)
+        m_menus->setVisible(name, visible);
 }
 
 void frmMain::ShowLineNumber()
@@ -712,17 +718,17 @@ void frmMain::ShowLineNumber()
 
 void frmMain::showReadingState(bool speaking, bool paused)
 {
-    for (const char *name : {"mnuCtlPause", "mnuPopPause", "mnuCtlStop", "mnuPopStop", "mnuTrayPause", "mnuTrayStop"})
-        m_menus->setEnabled(QString::fromLatin1(name), speaking);
-    m_menus->setVisible(QStringLiteral("mnuTrayPause"), !paused);
-    m_menus->setVisible(QStringLiteral("mnuTrayResume"), paused);
+    m_speaking = speaking;
+    m_paused = paused;
+    setMenu();
     if (m_docking)
         m_docking->showReadingState(speaking, paused);
 }
 
 void frmMain::showAutoReadClipboard(bool checked)
 {
-    m_menus->setEnabled(QStringLiteral("mnuTrayReadClipboard"), !checked);
+    m_autoReadClipboard = checked;
+    setMenu();
     // A box just checked serves the clipboard's text at the next tick.
     if (m_clipboardReader)
         m_clipboardReader->wake();
@@ -733,10 +739,8 @@ void frmMain::showViewSurfaces(int viewStatus)
     const bool text = viewStatus != 2;
     showToolBar(m_tbToolBar, text);
     showToolBar(m_toolbar2, !text);
-    for (const char *name : {"mnuInsert", "mnuEdit", "mnuFormat", "mnuWindow"})
-        m_menus->setEnabled(QString::fromLatin1(name), text);
-    m_menus->setEnabled(QStringLiteral("mnuFileNew"), true);
-    m_menus->setEnabled(QStringLiteral("mnuFileSave"), text);
+    m_shownView = text ? 1 : 2;
+    setMenu();
 }
 
 void frmMain::showToolBar(QToolBar *bar, bool wanted)

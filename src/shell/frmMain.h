@@ -126,7 +126,8 @@ public:
     DocumentTable &documents() { return m_documents; }
 
     // What setMenu decides on: the document count, the active window's
-    // selection, whether the clipboard holds text.
+    // selection, whether the clipboard holds text, the view last shown and
+    // the reading state.
     MenuStateRule::Input menuStateInput() const;
 
     // Whether the tray icon is shown right now: only then may a minimised
@@ -247,5 +248,11 @@ private:
     std::function<bool()> m_othersRunning;
     bool m_releasing = false;
     bool m_titleRefreshQueued = false;
+    // What the menu state follows beside the documents: the view last
+    // shown, the reading state and the clipboard box last told.
+    int m_shownView = 1;
+    bool m_speaking = false;
+    bool m_paused = false;
+    bool m_autoReadClipboard = false;
     bool m_shownOnScreen = false;
 };

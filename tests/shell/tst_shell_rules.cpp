@@ -15,6 +15,8 @@ private slots:
     void openEntriesFollowTheDocumentCount();
     void unreadableSelectionLeavesCutAndCopyAlone();
     void leavesOtherEntriesAlone();
+    void viewReadingAndClipboardBox_data();
+    void viewReadingAndClipboardBox();
     void tiling_data();
     void tiling();
     void iconsLineUpFromTheBottomLeft();
@@ -102,9 +104,53 @@ void TestShellRules::leavesOtherEntriesAlone()
     input.documentCount = 1;
     input.hasSelection = true;
     const auto result = MenuStateRule::apply(input);
-    for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileExit", "mnuHelp", "mnuHelphelp", "mnuCtlStop",
-                             "mnuCtlPause", "mnuCtlSpeak", "Popmenu", "mnuTrayStop"})
+    for (const char *name : {"mnuFileOpen", "mnuFileExit", "mnuHelp", "mnuHelphelp", "mnuCtlSpeak", "Popmenu"})
         QVERIFY2(!result.stateOf(QString::fromLatin1(name)).has_value(), name);
+}
+
+// The view, the reading and the clipboard box decide their entries on top
+// of the document count, whatever order they were told in.
+void TestShellRules::viewReadingAndClipboardBox_data()
+{
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("speaking");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("autoRead");
+    QTest::newRow("text view, idle") << 1 << 1 << false << false << false;
+    QTest::newRow("web view, speaking") << 1 << 2 << true << false << true;
+    QTest::newRow("web view, paused") << 2 << 2 << true << true << false;
+    QTest::newRow("no document, text view") << 0 << 1 << false << false << true;
+}
+
+void TestShellRules::viewReadingAndClipboardBox()
+{
+    QFETCH(int, documents);
+    QFETCH(int, view);
+    QFETCH(bool, speaking);
+    QFETCH(bool, paused);
+    QFETCH(bool, autoRead);
+    Input input;
+    input.documentCount = documents;
+    input.view = view;
+    input.speaking = speaking;
+    input.paused = paused;
+    input.autoReadClipboard = autoRead;
+    const auto result = MenuStateRule::apply(input);
+    const bool text = view != 2;
+    for (const char *name : {"mnuEdit", "mnuFormat", "mnuWindow"})
+        QVERIFY2(result.stateOf(QString::fromLatin1(name)) == std::optional<bool>(text), name);
+    // Save and Insert need a document too; New never does.
+    for (const char *name : {"mnuFileSave", "mnuInsert"})
+        QVERIFY2(result.stateOf(QString::fromLatin1(name)) == std::optional<bool>(text && documents > 0), name);
+    QCOMPARE(result.stateOf(QStringLiteral("mnuFileNew")), std::optional<bool>(true));
+    QCOMPARE(result.stateOf(QStringLiteral("mnuFileSaveAs")), std::optional<bool>(documents > 0));
+    for (const char *name : {"mnuCtlPause", "mnuPopPause", "mnuCtlStop", "mnuPopStop", "mnuTrayPause", "mnuTrayStop"})
+        QVERIFY2(result.stateOf(QString::fromLatin1(name)) == std::optional<bool>(speaking), name);
+    QCOMPARE(result.stateOf(QStringLiteral("mnuTrayReadClipboard")), std::optional<bool>(!autoRead));
+    const QList<QPair<QString, bool>> shown{{QStringLiteral("mnuTrayPause"), !paused},
+                                            {QStringLiteral("mnuTrayResume"), paused}};
+    QCOMPARE(result.visibility, shown);
 }
 
 void TestShellRules::tiling_data()
