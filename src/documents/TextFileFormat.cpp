@@ -1,18 +1,11 @@
 #include "TextFileFormat.h"
 
 #include "TextDecoder.h"
+#include "Windows1252.h"
 
 #include <QStringEncoder>
 
 namespace {
-
-// Windows-1252's characters for 0x80..0x9F; the five unassigned bytes keep
-// their Latin-1 meaning so that every byte still maps to a character.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 constexpr char16_t BeginningOfFrame = 0xFDD0;
 constexpr char16_t EndOfFrame = 0xFDD1;
@@ -194,36 +187,12 @@ void TextFileFormat::LineBreakReader::finish(TextFileFormat &format) const
 
 QString TextFileFormat::fromWindows1252(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(Cp1252High[byte - 0x80]) : QChar(byte);
-    }
-    return text;
+    return Windows1252::decode(bytes);
 }
 
 std::optional<QByteArray> TextFileFormat::toWindows1252(QStringView text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *out++ = char(c);
-            continue;
-        }
-        int byte = -1;
-        for (int i = 0; i < 32; ++i)
-            if (Cp1252High[i] == c) {
-                byte = 0x80 + i;
-                break;
-            }
-        if (byte < 0)
-            return std::nullopt;
-        *out++ = char(byte);
-    }
-    return bytes;
+    return Windows1252::encode(text);
 }
 
 std::optional<QByteArray> TextFileFormat::encode(const QString &text) const

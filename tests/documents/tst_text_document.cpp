@@ -1,4 +1,6 @@
 #include "PlainTextLoadJob.h"
+#include "RtfProbe.h"
+#include "RtfReader.h"
 #include "TextDocument.h"
 
 #include <QFile>
@@ -89,6 +91,33 @@ private slots:
         QCOMPARE(back.text()->toPlainText(), doc.text()->toPlainText());
         if (rich)
             QCOMPARE(back.text()->firstBlock().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+    }
+
+    // Rich text written and read back is the same text with the same
+    // runs; written as plain text it loses its formatting, and read as
+    // plain text it shows its source.
+    void richTextRoundTrip()
+    {
+        QTemporaryDir dir;
+        TextDocument doc;
+        QTextCursor cursor(doc.text());
+        QVERIFY(RtfReader::read("{\\rtf1\\pard\\qc Hallo {\\b fette} Welt\\par\\pard Zweite Zeile}", cursor));
+        const QString path = dir.filePath(QStringLiteral("a.rtf"));
+        QVERIFY(doc.saveAs(path));
+        QVERIFY(readBytes(path).startsWith("{\\rtf1"));
+
+        TextDocument other;
+        QTextCursor(other.text()).insertText(QStringLiteral("alt"));
+        QVERIFY(other.loadRichText(path));
+        QCOMPARE(other.text()->toPlainText(), doc.text()->toPlainText());
+        QCOMPARE(RtfProbe::runs(*other.text()), RtfProbe::runs(*doc.text()));
+        QVERIFY(!other.text()->isUndoAvailable());
+
+        const QString plain = dir.filePath(QStringLiteral("t.txt"));
+        QVERIFY(doc.writeFile(plain, false));
+        QCOMPARE(readBytes(plain), QByteArray("Hallo fette Welt\nZweite Zeile"));
+        QVERIFY(other.loadPlainText(path));
+        QVERIFY(other.text()->toPlainText().startsWith(QLatin1String("{\\rtf1")));
     }
 
     // A file that cannot be read, or a write that fails, leaves the

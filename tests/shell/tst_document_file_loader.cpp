@@ -1,3 +1,4 @@
+#include "TextDocument.h"
 #include "DocumentFileLoader.h"
 #include "PlainTextLoadJob.h"
 #include "DocumentFileWriter.h"
@@ -268,8 +269,9 @@ void TestDocumentFileLoader::unreadableFilesSayWhy()
     QVERIFY(!DocumentFileLoader::readPlainText(pipe, &error));
     QVERIFY2(error.contains(QStringLiteral("keine gewöhnliche Datei")), qPrintable(error));
     QVERIFY(DocumentFileLoader::readDocument(pipe).error.contains(QStringLiteral("keine gewöhnliche Datei")));
-    RichTextBox box;
-    QVERIFY(!box.LoadFile(pipe, 1));
+    TextDocument document;
+    QVERIFY(!document.loadRichText(pipe, &error));
+    QVERIFY2(error.contains(QStringLiteral("keine gewöhnliche Datei")), qPrintable(error));
     QFile::remove(pipe);
     if (geteuid() != 0) { // root reads every file
         const QString locked = write("geheim");

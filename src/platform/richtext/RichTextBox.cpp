@@ -3,16 +3,12 @@
 #include "TextKeyHandler.h"
 #include "WindowsKey.h"
 
-#include "AtomicFileWriter.h"
-#include "FileMessages.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFocusEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -428,74 +424,6 @@ void RichTextBox::setSelRTF(const QString &rtf)
     else
         cursor.insertText(rtf);
     setTextCursor(cursor);
-}
-
-bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
-{
-    if (type != rtfRTF && type != rtfText) {
-        if (error)
-            *error = tr("Unbekannter Dateityp %1").arg(type);
-        return false;
-    }
-    // A pipe or device would hold the window until someone writes to it.
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        if (error)
-            *error = info.exists() ? FileMessages::notAFile(path, info.isDir()) : FileMessages::missing(path);
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = FileMessages::unreadable(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = FileMessages::unreadable(path, file.errorString());
-        return false;
-    }
-    file.close();
-
-    // A load is no step to undo: the history starts afresh.
-    QTextDocument *doc = document();
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    if (type == rtfRTF && RtfReader::isRtf(bytes)) {
-        QTextCursor cursor(doc);
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.removeSelectedText();
-        cursor.setBlockFormat(QTextBlockFormat());
-        cursor.setCharFormat(QTextCharFormat());
-        RtfReader::read(bytes, cursor);
-        cursor.endEditBlock();
-    } else {
-        setPlainTextWrapped(PlainTextFile::decode(bytes, &m_plainForm));
-    }
-    doc->setUndoRedoEnabled(undo);
-    QTextCursor start(doc);
-    setTextCursor(start);
-    return true;
-}
-
-bool RichTextBox::SaveFile(const QString &path, int type, QString *error) const
-{
-    QByteArray bytes;
-    if (type == rtfRTF) {
-        bytes = RtfWriter::write(*document());
-    } else if (type == rtfText) {
-        QString text = Text();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.remove(QChar::ObjectReplacementCharacter);
-        bytes = PlainTextFile::encode(text, m_plainForm);
-    } else {
-        if (error)
-            *error = tr("Unbekannter Dateityp %1").arg(type);
-        return false;
-    }
-    return AtomicFileWriter::write(path, bytes, error);
 }
 
 QMimeData *RichTextBox::createMimeDataFromSelection() const

@@ -2,7 +2,6 @@
 
 #include "EditableText.h"
 #include "LineBreakTable.h"
-#include "PlainTextFile.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -43,20 +42,6 @@ public:
     // "" by nothing.
     QString SelRTF() const;
     void setSelRTF(const QString &rtf);
-
-    // The file types of LoadFile and SaveFile.
-    enum FileType { rtfRTF = 0, rtfText = 1 };
-    // Replaces the text by the file's, read as rich text (a file that is not
-    // rich text reads as plain text) or as plain text; the caret goes to
-    // the start. False, with the box as it was, when the file cannot be
-    // read or the type is unknown; error then says why.
-    bool LoadFile(const QString &path, int type = rtfRTF, QString *error = nullptr);
-    // Writes the whole text as rich text or as plain text, replacing the
-    // file only once it is written whole. Plain text keeps the encoding and
-    // line breaks the box's last plain text file had (UTF-8 and "\n" when
-    // none). False, with the file as it was, when it cannot be written;
-    // error then says why.
-    bool SaveFile(const QString &path, int type = rtfRTF, QString *error = nullptr) const;
 
     QString Text() const;              // plain, "\r\n" line breaks
     void setText(const QString &text); // plain
@@ -166,7 +151,6 @@ private:
     bool m_applyingPalette = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
-    PlainTextFile::Form m_plainForm;
     TextKeyHandler *m_keyHandler = nullptr;
     // The first shown line of every block, and the count of all at the end;
     // read once for a run of scroll steps, made again after a change or at

@@ -1,15 +1,10 @@
 #include "RtfCodePage.h"
 
+#include "Windows1252.h"
+
 #include <QByteArrayList>
 
 namespace {
-constexpr char16_t Cp1252High[32] = {
-    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
-    0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
-};
-
 bool isDoubleByte(int codePage)
 {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
@@ -59,7 +54,7 @@ RtfCodePage::RtfCodePage(int codePage)
     if (!m_decoder) {
         m_number = 1252;
         for (int b = 0; b < 256; ++b)
-            m_chars[b] = windows1252((unsigned char)b);
+            m_chars[b] = Windows1252::toUnicode((unsigned char)b);
         m_table = true;
     }
 }
@@ -75,22 +70,6 @@ void RtfCodePage::decode(QByteArrayView bytes, QString &out)
         return;
     }
     out += m_decoder->decode(bytes);
-}
-
-char16_t RtfCodePage::windows1252(unsigned char byte)
-{
-    return byte >= 0x80 && byte < 0xa0 ? Cp1252High[byte - 0x80] : char16_t(byte);
-}
-
-int RtfCodePage::toWindows1252(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xa0 && c <= 0xff))
-        return c;
-    for (int i = 0; i < 32; ++i) {
-        if (Cp1252High[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
 }
 
 int RtfCodePage::fromCharset(int charset)

@@ -22,10 +22,6 @@ public:
     // The code page a font's \fcharset stands for; 0 when the charset names
     // none (the document's own page applies).
     static int fromCharset(int charset);
-    // Windows-1252 for the characters 0x80..0x9f, Latin-1 elsewhere.
-    static char16_t windows1252(unsigned char byte);
-    // The byte that stands for c in Windows-1252, or -1.
-    static int toWindows1252(char16_t c);
 
 private:
     int m_number;

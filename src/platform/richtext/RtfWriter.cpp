@@ -1,7 +1,7 @@
 #include "RtfWriter.h"
 
 #include "CharOffset.h"
-#include "RtfCodePage.h"
+#include "Windows1252.h"
 
 #include <QColor>
 #include <QHash>
@@ -265,7 +265,7 @@ void Writer::text(QByteArray &out, const QString &text) const
             out += '?';
             continue;
         }
-        const int byte = RtfCodePage::toWindows1252(c);
+        const int byte = Windows1252::fromUnicode(c);
         static const char hex[] = "0123456789abcdef";
         if (byte >= 0) {
             out += "\\'";
