@@ -133,8 +133,9 @@ public slots:
     void PreviousSentence();
     void NextSentence();
 
-    // The wave-file commands. A save returns once the file is written;
-    // meanwhile the other reading commands wait, and Stop cancels it.
+    // The wave-file commands. A save goes on after its command has
+    // returned, until the file is written; meanwhile the other reading
+    // commands wait, and Stop cancels it.
     void menuFileSaveToWave_Click();
     void SpeaktofileBtn_Click();
     void DockSaveToWave_Click();

@@ -87,14 +87,36 @@ private:
 
 } // namespace
 
+// What a running save holds from its start to its end.
+struct WaveFileCommands::SaveRun
+{
+    bool fromDocument = false;
+    QPointer<SpeechVoice> voice;
+    std::unique_ptr<SpFileStream> file;
+    bool outputTaken = false;
+    bool spoken = false;
+    bool cursorSet = false;
+    std::optional<QString> statusBefore;
+    std::unique_ptr<QObject> blocker;
+    // While the page's text is awaited: its answer, once there.
+    std::shared_ptr<std::optional<QString>> pageText;
+    int stream = -1;
+    QMetaObject::Connection words;
+    QMetaObject::Connection sentences;
+};
+
 WaveFileCommands::WaveFileCommands(ReadingController *reading, VoiceSettingsPanel *settings, RichTextBox *text,
                                    DocumentHost *host, QWidget *window, QObject *parent)
     : QObject(parent), m_reading(reading), m_settings(settings), m_text(text), m_host(host), m_window(window)
 {
+    connect(&m_wait, &QTimer::timeout, this, [this] { continueSave(false); });
 }
 
 WaveFileCommands::~WaveFileCommands()
 {
+    // A window that goes while its save runs: the file goes unfinished.
+    if (m_run)
+        releaseRun(*m_run);
     delete m_progress;
 }
 
@@ -146,114 +168,77 @@ void WaveFileCommands::save(Source source)
 {
     if (m_saving)
         return;
-    const bool fromDocument = source == Source::Document;
     QPointer<WaveFileCommands> self(this);
-    QPointer<SpeechVoice> voice = m_reading->voice();
-    ReadingController *reading = m_reading;
+    m_run = std::make_unique<SaveRun>();
+    SaveRun &run = *m_run;
+    run.fromDocument = source == Source::Document;
+    run.voice = m_reading->voice();
+    SpeechVoice *voice = run.voice;
     VoiceSettingsPanel *settings = m_settings;
-    std::unique_ptr<SpFileStream> file;
-    bool outputTaken = false;
-    bool spoken = false;
-    bool cursorSet = false;
-    std::optional<QString> statusBefore;
-    std::optional<InputBlocker> blocker;
     m_saving = true;
     m_cancelled = false;
-    m_saveVoice = voice;
-
-    // The voice speaks to its audio output again; with none listed (or
-    // none left), to the system's default output.
-    const auto restoreOutput = [&] {
-        if (!voice)
-            return;
-        if (!settings->AudioOutputCB_Click()) {
-            voice->setAudioOutput(SpObjectToken());
-            settings->FormatCB_Click();
-        }
-    };
-    // Ends the command, the same for success and failure: what is still
-    // open goes, and the reading controller hears its voice again.
-    const auto finish = [&] {
-        if (cursorSet)
-            QGuiApplication::restoreOverrideCursor();
-        cursorSet = false;
-        blocker.reset();
-        if (file)
-            file->Discard();
-        file.reset();
-        if (!self)
-            return;
-        closeProgress();
-        m_saving = false;
-        m_saveVoice = nullptr;
-        if (spoken && voice) {
-            reading->setVoice(voice);
-            // The save's stream has ended.
-            reading->UpdateReadingButtons(false, reading->isPaused());
-        }
-    };
-    const auto fail = [&](const QString &reason) {
-        if (outputTaken && self)
-            restoreOutput();
-        // "Bitte warten..." would stay for good.
-        if (statusBefore && self)
-            setStatusText(*statusBefore);
-        finish();
-        if (self && !reason.isEmpty())
-            showMessage(QMessageBox::Warning, tr("In Datei speichern"),
-                        tr("Die Datei \"%1\" konnte nicht geschrieben werden.\n%2").arg(m_comDlg.FileName, reason));
-    };
+    m_done = 0;
+    m_total = 0;
 
     // 1. The voice and rate of the panel.
     if (!voice || !settings->ApplySelectedVoice() || !voice->setRate(settings->cpvSlider1()->value()))
-        return fail({});
+        return failSave({});
     // 2. The file.
-    prepareSaveDialog(fromDocument ? QStringLiteral("Save to a Wave File") : QStringLiteral("in WAV-Datei speichern"));
-    if (!m_comDlg.ShowSave(m_window) || !self)
-        return fail({});
+    prepareSaveDialog(run.fromDocument ? QStringLiteral("Save to a Wave File") : QStringLiteral("in WAV-Datei speichern"));
+    const bool chosen = m_comDlg.ShowSave(m_window);
+    if (!self)
+        return;
     const QString path = m_comDlg.FileName;
-    if (path.isEmpty() || !voice)
-        return fail({});
+    if (!chosen || path.isEmpty() || !run.voice)
+        return failSave({});
     // 3.
-    if (fromDocument) {
-        statusBefore = m_host && m_host->statusPanels() ? m_host->statusPanels()->statusText() : QString();
+    if (run.fromDocument) {
+        run.statusBefore = m_host && m_host->statusPanels() ? m_host->statusPanels()->statusText() : QString();
         setStatusText(QStringLiteral("Bitte warten..."));
     }
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    cursorSet = true;
-    blocker.emplace(this);
+    run.cursorSet = true;
+    run.blocker = std::make_unique<InputBlocker>(this);
     // 4. The file stream in the selected format.
     const QVariant number = settings->FormatCB()->currentData();
     if (!number.isValid())
-        return fail({});
-    file = std::make_unique<SpFileStream>();
-    file->Format.Type = number.toInt();
-    if (!file->Open(path, SpFileStream::SSFMCreateForWrite, false))
-        return fail(file->errorString());
+        return failSave({});
+    run.file = std::make_unique<SpFileStream>();
+    run.file->Format.Type = number.toInt();
+    if (!run.file->Open(path, SpFileStream::SSFMCreateForWrite, false))
+        return failSave(run.file->errorString());
     // 5. The voice speaks into it.
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    if (!voice->setAudioOutputStream(file.get()))
-        return fail({});
-    outputTaken = true;
+    if (!voice->setAudioOutputStream(run.file.get()))
+        return failSave({});
+    run.outputTaken = true;
     openProgress(0);
 
     // 6, 7. The text.
-    QString text;
     const qint16 view = m_view ? m_view() : 1;
-    if (fromDocument && view == 2) {
-        if (!collectWebText(&text) || !self)
-            return fail({});
-    } else if (fromDocument && view == 1) {
+    if (run.fromDocument && view == 2) {
+        // The page answers later; the answer may come after a cancel.
+        auto answer = std::make_shared<std::optional<QString>>();
+        if (!m_webText || !m_webText([answer](const QString &pageText) { *answer = pageText; }))
+            return failSave({});
+        if (!self)
+            return;
+        run.pageText = answer;
+        continueSave(true);
+        return;
+    }
+    QString text;
+    if (run.fromDocument && view == 1) {
         // The saved text is not highlighted, so the reading position
         // (where highlights count from) is left to the next reading.
         // While the document is read, the selection is the word being read,
         // not the user's: the save goes on from that word as from a caret.
-        if (reading->isSpeaking() && reading->isReadClipbd() == 1 && m_text->SelLength() > 0
+        if (m_reading->isSpeaking() && m_reading->isReadClipbd() == 1 && m_text->SelLength() > 0
             && !m_text->setSelLength(0))
-            return fail({});
+            return failSave({});
         if (m_text->SelLength() == 0) {
             if (!m_text->setSelLength(m_text->TextLength() - m_text->SelStart()))
-                return fail({});
+                return failSave({});
             // The new selection showed its line in the status text.
             setStatusText(QStringLiteral("Bitte warten..."));
         }
@@ -261,95 +246,171 @@ void WaveFileCommands::save(Source source)
     } else {
         text = clipboardText();
     }
-    if (!voice)
-        return fail({});
+    speakIntoFile(text);
+}
+
+void WaveFileCommands::speakIntoFile(const QString &text)
+{
+    SaveRun &run = *m_run;
+    if (!run.voice)
+        return failSave({});
     // The words go to the file, not to the highlighting: the text saved
     // stays selected.
-    reading->setVoice(nullptr);
-    spoken = true;
+    m_reading->setVoice(nullptr);
+    run.spoken = true;
     m_done = 0;
     m_total = text.size();
-    const int stream = voice->Speak(text, reading->speakFlags());
+    const int stream = run.voice->Speak(text, m_reading->speakFlags());
     if (stream < 0)
-        return fail({});
+        return failSave({});
+    run.stream = stream;
     const auto progressed = [this, stream](qint32 streamNumber, qint64, qint32 position, qint32 length) {
         if (streamNumber == stream)
             m_done = qMax(m_done, qint64(position) + length);
     };
-    QMetaObject::Connection words = connect(voice, &SpeechVoice::Word, this, progressed);
-    QMetaObject::Connection sentences = connect(voice, &SpeechVoice::Sentence, this, progressed);
-
+    run.words = connect(run.voice, &SpeechVoice::Word, this, progressed);
+    run.sentences = connect(run.voice, &SpeechVoice::Sentence, this, progressed);
     // 8. Until all of it is written.
-    const bool written = waitFor([&] { return !voice || file->hasFailed() || voice->WaitUntilDone(WaitSliceMs); },
-                                 QEventLoop::AllEvents);
-    if (!self) {
-        finish();
+    continueSave(true);
+}
+
+// One step of the wait for the page's text or for the speech: each step
+// shows the progress and hands back to the event loop, which runs the next
+// (the speech's own wait paces them); a cancel or a voice gone ends the
+// save at the next step.
+void WaveFileCommands::continueSave(bool first)
+{
+    if (!m_run)
         return;
+    SaveRun &run = *m_run;
+    if (!first && (m_cancelled || !run.voice))
+        return abandonSave();
+    const bool waitsForPage = run.pageText != nullptr;
+    const bool done = waitsForPage ? run.pageText->has_value()
+                                   : !run.voice || run.file->hasFailed() || run.voice->WaitUntilDone(WaitSliceMs);
+    if (done) {
+        m_wait.stop();
+        if (!waitsForPage)
+            return completeSave();
+        const QString text = **run.pageText;
+        run.pageText.reset();
+        return speakIntoFile(text);
     }
-    disconnect(words);
-    disconnect(sentences);
-    if (!written || !voice) {
-        // Cancelled: the rest is not spoken, and the unfinished file goes.
-        if (voice)
-            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
-        return fail({});
+    if (m_cancelled || !run.voice)
+        return abandonSave();
+    if (m_progress && m_total > 0) {
+        m_progress->setMaximum(int(qMin<qint64>(m_total, std::numeric_limits<int>::max())));
+        m_progress->setValue(int(qMin(m_done, qint64(m_progress->maximum()))));
     }
-    if (file->hasFailed())
-        return fail(file->errorString());
+    QPointer<WaveFileCommands> self(this);
+    emit saveProgress(m_done, m_total);
+    if (!self || !m_run)
+        return;
+    if (m_cancelled)
+        return abandonSave();
+    // The page may take its time: its answer is looked for now and then.
+    const int interval = waitsForPage ? WaitSliceMs : 0;
+    if (!m_wait.isActive() || m_wait.interval() != interval)
+        m_wait.start(interval);
+}
+
+// Cancelled, or the voice went: the rest is not spoken, and the unfinished
+// file goes.
+void WaveFileCommands::abandonSave()
+{
+    m_wait.stop();
+    SaveRun &run = *m_run;
+    disconnect(run.words);
+    disconnect(run.sentences);
+    if (run.spoken && run.voice)
+        run.voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+    failSave({});
+}
+
+void WaveFileCommands::completeSave()
+{
+    SaveRun &run = *m_run;
+    disconnect(run.words);
+    disconnect(run.sentences);
+    if (!run.voice)
+        return failSave({});
+    if (run.file->hasFailed())
+        return failSave(run.file->errorString());
     // 9. The audio output again.
     restoreOutput();
-    outputTaken = false;
+    run.outputTaken = false;
     // 11. The file complete under its name (before the success is shown).
-    if (!file->Close())
-        return fail(file->errorString());
+    if (!run.file->Close())
+        return failSave(run.file->errorString());
     // 10.
+    const bool fromDocument = run.fromDocument;
     if (fromDocument)
         setStatusText(QStringLiteral("WAV erfolgreich geschrieben"));
     // 12.
-    finish();
-    if (!self)
-        return;
+    finishSave();
     // 13.
+    QPointer<WaveFileCommands> self(this);
     showMessage(QMessageBox::Information, QStringLiteral("File Saved"),
                 fromDocument ? QStringLiteral("WAV erfolgreich geschrieben!") : QStringLiteral("WAV erfolgreich geschrieben "));
+    if (self)
+        emit saveFinished();
 }
 
-bool WaveFileCommands::collectWebText(QString *text)
+// The voice speaks to its audio output again; with none listed (or none
+// left), to the system's default output.
+void WaveFileCommands::restoreOutput()
 {
-    if (!m_webText)
-        return false;
-    // The page answers later; the answer may come after a cancel.
-    auto answer = std::make_shared<std::optional<QString>>();
-    if (!m_webText([answer](const QString &pageText) { *answer = pageText; }))
-        return false;
-    if (!waitFor([answer] { return answer->has_value(); }, QEventLoop::WaitForMoreEvents))
-        return false;
-    *text = **answer;
-    return true;
-}
-
-bool WaveFileCommands::waitFor(const std::function<bool()> &done, QEventLoop::ProcessEventsFlags flags)
-{
-    QPointer<WaveFileCommands> self(this);
-    // Wakes the wait when nothing else happens.
-    QTimer tick;
-    tick.start(WaitSliceMs);
-    for (;;) {
-        if (done())
-            return true;
-        if (!self || m_cancelled || !m_saveVoice)
-            return false;
-        if (m_progress && m_total > 0) {
-            m_progress->setMaximum(int(qMin<qint64>(m_total, std::numeric_limits<int>::max())));
-            m_progress->setValue(int(qMin(m_done, qint64(m_progress->maximum()))));
-        }
-        emit saveProgress(m_done, m_total);
-        if (!self || m_cancelled)
-            return false;
-        QCoreApplication::processEvents(flags);
-        if (!self || m_cancelled || !m_saveVoice)
-            return false;
+    SpeechVoice *voice = m_run ? m_run->voice.data() : nullptr;
+    if (!voice)
+        return;
+    if (!m_settings->AudioOutputCB_Click()) {
+        voice->setAudioOutput(SpObjectToken());
+        m_settings->FormatCB_Click();
     }
+}
+
+void WaveFileCommands::failSave(const QString &reason)
+{
+    SaveRun &run = *m_run;
+    if (run.outputTaken)
+        restoreOutput();
+    // "Bitte warten..." would stay for good.
+    if (run.statusBefore)
+        setStatusText(*run.statusBefore);
+    finishSave();
+    QPointer<WaveFileCommands> self(this);
+    if (!reason.isEmpty())
+        showMessage(QMessageBox::Warning, tr("In Datei speichern"),
+                    tr("Die Datei \"%1\" konnte nicht geschrieben werden.\n%2").arg(m_comDlg.FileName, reason));
+    if (self)
+        emit saveFinished();
+}
+
+// Ends the save, the same for success and failure: what is still open
+// goes, and the reading controller hears its voice again.
+void WaveFileCommands::finishSave()
+{
+    m_wait.stop();
+    std::unique_ptr<SaveRun> run = std::move(m_run);
+    releaseRun(*run);
+    closeProgress();
+    m_saving = false;
+    if (run->spoken && run->voice) {
+        m_reading->setVoice(run->voice);
+        // The save's stream has ended.
+        m_reading->UpdateReadingButtons(false, m_reading->isPaused());
+    }
+}
+
+void WaveFileCommands::releaseRun(SaveRun &run)
+{
+    if (run.cursorSet)
+        QGuiApplication::restoreOverrideCursor();
+    run.cursorSet = false;
+    run.blocker.reset();
+    if (run.file)
+        run.file->Discard();
+    run.file.reset();
 }
 
 void WaveFileCommands::openProgress(qint64 total)

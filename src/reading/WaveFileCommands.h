@@ -3,11 +3,11 @@
 #include "ComDlg.h"
 #include "ReadingController.h"
 
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -22,9 +22,10 @@ class VoiceSettingsPanel;
 // open the voice sample. They ask for the file with the window's own
 // common dialog and speak with the reading controller's voice and flags.
 //
-// A save returns once the file is written, as its callers expect, but the
-// program stays painted meanwhile: a progress dialog shows how far the
-// speech has got and cancels it, which removes the unfinished file.
+// A save goes on after its command has returned, until the file is written
+// (saveFinished); the program stays painted meanwhile: a progress dialog
+// shows how far the speech has got and cancels it, which removes the
+// unfinished file.
 class WaveFileCommands : public QObject
 {
     Q_OBJECT
@@ -52,8 +53,8 @@ public:
     using MessageBox = std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;
     void setMessageBox(MessageBox box) { m_messageBox = std::move(box); }
 
-    // While a save runs (its speech not yet written), the window's other
-    // reading commands wait.
+    // While a save runs (from its dialog until its file is written or
+    // given up), the window's other reading commands wait.
     bool isSaving() const { return m_saving; }
     // The progress dialog of the save running, else null.
     QProgressDialog *progressDialog() const { return m_progress; }
@@ -75,15 +76,24 @@ public slots:
 signals:
     // How far the save's speech has got, in characters of its text.
     void saveProgress(qint64 done, qint64 total);
+    // A save has ended: written (and said so), failed or cancelled.
+    void saveFinished();
 
 private:
     enum class Source { Document, Clipboard };
+    struct SaveRun;
+    // The steps of a save: from the dialog to the text, the speech into
+    // the file, the wait for the page's text or the speech (continued by
+    // the event loop, step by step), and the ends.
     void save(Source source);
-    // Shows the progress and keeps the program responding until done()
-    // holds; false when the save is cancelled (or its voice goes) first.
-    // done() may wait a little itself; otherwise flags wait for events.
-    bool waitFor(const std::function<bool()> &done, QEventLoop::ProcessEventsFlags flags);
-    bool collectWebText(QString *text);
+    void speakIntoFile(const QString &text);
+    void continueSave(bool first);
+    void abandonSave();
+    void completeSave();
+    void failSave(const QString &reason);
+    void finishSave();
+    static void releaseRun(SaveRun &run);
+    void restoreOutput();
     QString clipboardText() const;
     void setStatusText(const QString &text);
     void showMessage(QMessageBox::Icon icon, const QString &title, const QString &text);
@@ -104,7 +114,8 @@ private:
 
     bool m_saving = false;
     bool m_cancelled = false;
-    QPointer<SpeechVoice> m_saveVoice;
+    std::unique_ptr<SaveRun> m_run;
+    QTimer m_wait;
     qint64 m_done = 0;
     qint64 m_total = 0;
     QPointer<QProgressDialog> m_progress;

@@ -152,6 +152,8 @@ void TestDocumentPdfReading::saveWritesTheWholeFilesSpeech()
     doc->waveFiles()->setMessageBox([&](QMessageBox::Icon, const QString &, const QString &text) { messages << text; });
     f.voice.clearCalls();
     doc->SpeaktofileBtn_Click();
+    // The save goes on after the command has returned.
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->waveFiles()->isSaving(), 60000);
     QCOMPARE(f.voice.spoken.size(), 1);
     QCOMPARE(f.voice.spoken.first().simplified(), ThreePagesWords);
     QCOMPARE(messages, QStringList{QStringLiteral("WAV erfolgreich geschrieben!")});

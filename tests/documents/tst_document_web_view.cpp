@@ -260,6 +260,8 @@ private slots:
         QSignalSpy ownCopies(doc, &frmDocument::pageCopiedToClipboard);
 
         doc->SpeaktofileBtn_Click();
+        // The save goes on after the command has returned.
+        QTRY_VERIFY_WITH_TIMEOUT(!doc->waveFiles()->isSaving(), 60000);
 
         QCOMPARE(f.voice.spoken.size(), 1);
         const QString spoken = f.voice.spoken.first();

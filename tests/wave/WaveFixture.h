@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 // A document window whose wave-file dialogs and message boxes are scripted:
@@ -75,6 +76,11 @@ struct WaveFixture
     }
 
     WaveFileCommands *commands() const { return doc->waveFiles(); }
+    // A save goes on after its command has returned: until it has ended.
+    bool saveEnded(int timeoutMs = 60000) const
+    {
+        return QTest::qWaitFor([this] { return !commands()->isSaving(); }, timeoutMs);
+    }
     ReadingController *reading() const { return doc->reading(); }
     VoiceSettingsPanel *panel() const { return doc->settingsPanel(); }
     RichTextBox *text() const { return doc->rtfText(); }

@@ -10,6 +10,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <sndfile.h>
@@ -163,6 +164,7 @@ private slots:
         });
 
         doc->SpeaktofileBtn_Click();
+        QVERIFY(f.saveEnded());
 
         QCOMPARE(statusWhileSaving.value(0), QStringLiteral("Bitte warten..."));
         const QStringList before{"setVoice(voice/de)", "setRate(-1)", "setAllowAudioOutputFormatChangesOnNextSet(0)",
@@ -210,6 +212,7 @@ private slots:
         f.answers << f.file(QStringLiteral("rede.wav"));
 
         doc->SpeaktofileBtn_Click();
+        QVERIFY(f.saveEnded());
 
         QCOMPARE(f.voice.spoken, QStringList{QStringLiteral("Zweiter Satz.")});
         QCOMPARE(f.text()->SelStart(), 13);
@@ -238,6 +241,7 @@ private slots:
         f.answers << f.file(QStringLiteral("ablage.wav"));
 
         doc->DockSaveToWave_Click();
+        QVERIFY(f.saveEnded());
 
         QCOMPARE(f.voice.spoken, QStringList{f.clipboard});
         QCOMPARE(f.host.statusBar.statusText(), QStringLiteral("vorher"));
@@ -278,6 +282,7 @@ private slots:
             f.voice.failing << failing;
 
         doc->SpeaktofileBtn_Click();
+        QVERIFY(f.saveEnded());
 
         QVERIFY(!QFile::exists(path));
         QCOMPARE(otherFiles(f.dir.path(), {}), QStringList());
@@ -294,6 +299,33 @@ private slots:
             QCOMPARE(f.messages.first().icon, QMessageBox::Warning);
             QVERIFY2(f.messages.first().text.contains(path), qPrintable(f.messages.first().text));
         }
+    }
+
+    // The save waits for its speech in the program's own event loop, not
+    // in one of its own: the command returns at once, and the save ends
+    // once the speech is written.
+    void theSaveRunsOnAfterItsCommand()
+    {
+        WaveFixture f;
+        frmDocument *doc = f.load();
+        f.text()->setText(Text);
+        const QString path = f.file(QStringLiteral("rede.wav"));
+        f.answers << path;
+        f.voice.failing << QStringLiteral("WaitUntilDone");
+        QSignalSpy finished(f.commands(), &WaveFileCommands::saveFinished);
+
+        doc->SpeaktofileBtn_Click();
+
+        QVERIFY(f.commands()->isSaving());
+        QCOMPARE(f.voice.spoken, QStringList{Text});
+        QVERIFY(finished.isEmpty());
+        QVERIFY(f.messages.isEmpty());
+        f.voice.failing.clear();
+        QVERIFY(finished.wait());
+        QVERIFY(!f.commands()->isSaving());
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.first().title, QStringLiteral("File Saved"));
+        QVERIFY(QFile::exists(path));
     }
 
     // Cancelling a running save stops its speech, gives the voice its output
@@ -317,6 +349,7 @@ private slots:
         });
 
         doc->SpeaktofileBtn_Click();
+        QVERIFY(f.saveEnded());
 
         QCOMPARE(rounds, 3);
         QCOMPARE(contents(path), QByteArray("die alte Datei"));
@@ -381,6 +414,7 @@ private slots:
         clock.start();
 
         doc->SpeaktofileBtn_Click();
+        QVERIFY(f.saveEnded());
 
         QVERIFY2(clock.elapsed() < 10000, "the dialog did not cancel the save");
         QCOMPARE(title, QStringLiteral("In Datei speichern"));
@@ -413,6 +447,7 @@ private slots:
         });
 
         doc->SpeaktofileBtn_Click();
+        QVERIFY(f.saveEnded());
 
         QCOMPARE(f.dialogs.size(), 1);
         QCOMPARE(f.voice.spoken, (QStringList{Text, QString()}));   // the save's text, then the purge

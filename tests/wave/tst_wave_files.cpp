@@ -329,6 +329,7 @@ private slots:
         m_f.messages.clear();
         m_f.host.statusBar.setStatusText(QStringLiteral("Bereit"));
         m_f.doc->SpeaktofileBtn_Click();
+        QVERIFY(m_f.saveEnded());
         QCOMPARE(m_f.messages.size(), 1);
         QCOMPARE(m_f.messages[0].icon, QMessageBox::Warning);
         QCOMPARE(m_f.messages[0].title, QStringLiteral("In Datei speichern"));
@@ -452,6 +453,7 @@ private:
         m_f.answers << path;
         m_f.messages.clear();
         m_f.doc->SpeaktofileBtn_Click();
+        m_f.saveEnded();
         return path;
     }
 
