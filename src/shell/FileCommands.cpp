@@ -1,7 +1,8 @@
 #include "FileCommands.h"
 
 #include "CommandsByName.h"
-#include "DocumentChangeMarks.h"
+#include "DocumentTable.h"
+#include "FileCommandsHost.h"
 #include "DocumentFileLoader.h"
 #include "DocumentFileWriter.h"
 #include "EpubBook.h"
@@ -15,23 +16,20 @@
 #include "WebSpeechSource.h"
 #include "WordProcessorJob.h"
 #include "frmDocument.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMdiArea>
 #include <QPointer>
 #include <QWindow>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTextDocument>
 
-FileCommands::FileCommands(frmMain &window)
-    : QObject(&window)
-    , m_window(window)
-    , m_dialog(&window)
+FileCommands::FileCommands(FileCommandsHost &host, QObject *parent)
+    : QObject(parent)
+    , m_window(host)
+    , m_dialog(host.commandWindow())
 {
 }
 
@@ -94,7 +92,7 @@ void FileCommands::showMessage(QMessageBox::Icon icon, const QString &text)
         m_present(icon, text);
         return;
     }
-    QMessageBox box(icon, QStringLiteral("Vorlesa"), text, QMessageBox::Ok, &m_window);
+    QMessageBox box(icon, QStringLiteral("Vorlesa"), text, QMessageBox::Ok, m_window.commandWindow());
     box.setAccessibleName(QStringLiteral("Vorlesa"));
     box.exec();
 }
@@ -211,14 +209,15 @@ void FileCommands::focusNewText(frmDocument *document)
     // the dialog still blocked it.
     QPointer<frmDocument> text = document;
     text->focusText();
-    m_window.activateWindow();
+    QWidget *main = m_window.commandWindow();
+    main->activateWindow();
     if (!QApplication::activeWindow())
-        QApplication::setActiveWindow(&m_window);
-    if (m_window.isActiveWindow())
+        QApplication::setActiveWindow(main);
+    if (main->isActiveWindow())
         return;
     auto *once = new QObject(this);
-    connect(qApp, &QGuiApplication::focusWindowChanged, once, [this, text, once](QWindow *window) {
-        if (window != m_window.windowHandle())
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [text, once, main = QPointer<QWidget>(main)](QWindow *window) {
+        if (!main || window != main->windowHandle())
             return;
         if (text && !text->textHasFocus())
             text->focusText();
@@ -466,7 +465,7 @@ QMessageBox::StandardButton FileCommands::ask(const QString &text, QMessageBox::
 {
     if (m_ask)
         return m_ask(text);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Vorlesa"), text, buttons, &m_window);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Vorlesa"), text, buttons, m_window.commandWindow());
     box.setAccessibleName(QStringLiteral("Vorlesa"));
     return QMessageBox::StandardButton(box.exec());
 }
@@ -513,8 +512,7 @@ bool FileCommands::confirmClose(frmDocument *doc)
 bool FileCommands::confirmCloseAll()
 {
     m_agreedToClose.clear();
-    QMdiArea *area = m_window.mdiArea();
-    const QPointer<QMdiSubWindow> before = area ? area->currentSubWindow() : nullptr;
+    const QPointer<frmDocument> before = m_window.activeDocument();
     for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot) {
         frmDocument *doc = m_window.document(slot);
         if (!doc)
@@ -522,12 +520,11 @@ bool FileCommands::confirmCloseAll()
         if (doc->textDocument().isChanged()) {
             // The question does not name the document: the one asked about
             // is the one in front.
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(doc->parentWidget()); sub && area)
-                area->setActiveSubWindow(sub);
+            m_window.bringToFront(doc);
             if (!confirmClose(doc)) {
                 m_agreedToClose.clear();
-                if (before && area)
-                    area->setActiveSubWindow(before);
+                if (before)
+                    m_window.bringToFront(before);
                 m_window.setMenu();
                 return false;
             }
@@ -551,5 +548,5 @@ void FileCommands::mnuFileClose_Click()
 
 void FileCommands::mnuFileExit_Click()
 {
-    m_window.close();
+    m_window.commandWindow()->close();
 }

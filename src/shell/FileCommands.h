@@ -11,7 +11,7 @@
 class MainActions;
 class QProgressBar;
 class frmDocument;
-class frmMain;
+class FileCommandsHost;
 
 // The "&Datei" menu's commands and the toolbar's New, Open, Save and Print
 // buttons: new documents, opening files of every kind, saving, printing,
@@ -32,7 +32,8 @@ public:
     using MessagePresenter = std::function<void(QMessageBox::Icon icon, const QString &text)>;
     using QuestionPresenter = std::function<QMessageBox::StandardButton(const QString &text)>;
 
-    explicit FileCommands(frmMain &window);
+    // host is the window that holds the documents; parent owns the commands.
+    FileCommands(FileCommandsHost &host, QObject *parent = nullptr);
     ~FileCommands() override;
 
     // Connects the entries and buttons whose commands live here.
@@ -120,7 +121,7 @@ private:
     void showProgress(int percent);
     void loadingEnded();
 
-    frmMain &m_window;
+    FileCommandsHost &m_window;
     CommonDialog m_dialog;
     MessagePresenter m_present;
     QuestionPresenter m_ask;

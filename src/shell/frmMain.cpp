@@ -208,7 +208,7 @@ void frmMain::createTimer()
 void frmMain::createCommands()
 {
     m_help = new HelpCommands(this, this);
-    m_file = new FileCommands(*this);
+    m_file = new FileCommands(*this, this);
     m_edit = new EditCommands(*this);
     m_format = new FormatCommands(*this);
     m_website = new WebsiteCommands(*this);
@@ -311,6 +311,12 @@ void frmMain::bindUndoEngine(frmDocument *document)
         return;
     m_undocls->setRichBox(document->rtfText());
     m_undocls->Reset();
+}
+
+void frmMain::bringToFront(frmDocument *document)
+{
+    if (QMdiSubWindow *sub = subWindowOf(document); sub && m_mdiArea)
+        m_mdiArea->setActiveSubWindow(sub);
 }
 
 void frmMain::textReplaced(QWidget *document)

@@ -3,6 +3,7 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentHost.h"
 #include "DocumentTable.h"
+#include "FileCommandsHost.h"
 #include "EditableText.h"
 #include "MainActions.h"
 #include "MenuStateRule.h"
@@ -48,7 +49,7 @@ class ToolbarCommands;
 // active document window. The menus' commands live in one class per menu
 // (FileCommands, EditCommands, FormatCommands, WebsiteCommands,
 // WindowCommands, HelpCommands), which ask the document window to act.
-class frmMain : public QMainWindow, public DocumentHost
+class frmMain : public QMainWindow, public DocumentHost, public FileCommandsHost
 {
     Q_OBJECT
 public:
@@ -70,11 +71,11 @@ public:
 
     // The slot of the active document window; when none is active it first
     // makes one ("Document <slot>"). 0 when no window can be made.
-    int ActiveDocumentIndex();
+    int ActiveDocumentIndex() override;
     // The active document window (the MDI area's current one, which stays
     // defined while the main window is hidden or inactive), or null.
-    frmDocument *activeDocument() const;
-    frmDocument *document(int slot) const;
+    frmDocument *activeDocument() const override;
+    frmDocument *document(int slot) const override;
 
     WindowProcedureChain &windowProcedures() { return m_windowProcedures; }
 
@@ -104,9 +105,11 @@ public:
     // "Document <slot>", maximised and active), closing one through its
     // closing steps (false when it stays open), and binding the undo
     // engine to the window created last.
-    frmDocument *createDocumentWindow(int slot);
-    bool closeDocumentWindow(frmDocument *document);
-    void bindUndoEngine(frmDocument *document);
+    frmDocument *createDocumentWindow(int slot) override;
+    bool closeDocumentWindow(frmDocument *document) override;
+    void bindUndoEngine(frmDocument *document) override;
+    void bringToFront(frmDocument *document) override;
+    QWidget *commandWindow() override { return this; }
     // Puts text in place of box's selection as one undoable step (the
     // find dialog's replacements).
     void insertUndoableText(RichTextBox *box, const QString &text);
@@ -114,7 +117,7 @@ public:
     void replaceUndoableRanges(RichTextBox *box, const QList<EditableText::Range> &ranges, const QString &text);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
-    PanelStatusBar *sbStatusBar() const { return m_statusBar; }
+    PanelStatusBar *sbStatusBar() const override { return m_statusBar; }
     QTimer *Timer1() const { return m_timer1; }
     QToolBar *tbToolBar() const { return m_tbToolBar; }
     QToolBar *Toolbar2() const { return m_toolbar2; }
@@ -123,7 +126,7 @@ public:
     // Every action of the menus, the tray menu, the context menu and the
     // toolbar, by name.
     MainActions &actions() { return m_actions; }
-    DocumentTable &documents() { return m_documents; }
+    DocumentTable &documents() override { return m_documents; }
 
     // What setMenu decides on: the document count, the active window's
     // selection, whether the clipboard holds text, the view last shown and
