@@ -4,17 +4,16 @@
 #include "Clipboard.h"
 #include "MainActions.h"
 #include "RichTextBox.h"
-#include "frmDocument.h"
 #include "frmFind.h"
-#include "frmMain.h"
+#include "EditingHost.h"
 
 #include <QAction>
 
 #include <memory>
 
-EditCommands::EditCommands(frmMain &window)
-    : QObject(&window)
-    , m_window(window)
+EditCommands::EditCommands(EditingHost &host, QObject *parent)
+    : QObject(parent)
+    , m_window(host)
 {
 }
 
@@ -43,8 +42,7 @@ frmFind *EditCommands::findDialog() const
 
 RichTextBox *EditCommands::activeBox() const
 {
-    frmDocument *doc = m_window.activeDocument();
-    return doc ? doc->rtfText() : nullptr;
+    return m_window.activeTextBox();
 }
 
 void EditCommands::mnuEditCut_Click()
@@ -73,10 +71,9 @@ void EditCommands::mnuEditPaste_Click()
 
 void EditCommands::mnuEditSelectAll_Click()
 {
-    frmDocument *doc = m_window.document(m_window.ActiveDocumentIndex());
-    if (!doc)
+    RichTextBox *box = m_window.textBoxInFront();
+    if (!box)
         return;
-    RichTextBox *box = doc->rtfText();
     box->setSelStart(0);
     box->setSelLength(box->TextLength());
 }
@@ -109,6 +106,6 @@ void EditCommands::mnuEditFind_Click()
                 m_window.replaceUndoableRanges(box, ranges, text);
             });
         return target->get();
-    }, &m_window);
+    }, m_window.commandWindow());
     m_find->show();
 }

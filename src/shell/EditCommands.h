@@ -7,7 +7,7 @@
 class MainActions;
 class RichTextBox;
 class frmFind;
-class frmMain;
+class EditingHost;
 
 // The "&Bearbeiten" menu's commands, with the context menu's and the toolbar's
 // cut, copy and paste: the clipboard editing, selecting all, and find and
@@ -18,7 +18,7 @@ class EditCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit EditCommands(frmMain &window);
+    explicit EditCommands(EditingHost &host, QObject *parent = nullptr);
 
     void connectActions(MainActions &actions);
 
@@ -37,6 +37,6 @@ public slots:
 private:
     RichTextBox *activeBox() const;
 
-    frmMain &m_window;
+    EditingHost &m_window;
     QPointer<frmFind> m_find;
 };

@@ -1,25 +1,17 @@
 #pragma once
 
+#include "DocumentInFront.h"
+
 class DocumentTable;
-class PanelStatusBar;
-class QWidget;
-class frmDocument;
 
 // What the file commands need of the window that holds the documents: its
 // document windows (in front, by slot, made and closed), the menu state,
 // the undo engine's binding, the status bar, and the window itself, which
 // parents the dialogs. frmMain implements it; a test may stand in.
-class FileCommandsHost
+class FileCommandsHost : public DocumentInFront
 {
 public:
-    virtual ~FileCommandsHost() = default;
-
-    // The window the commands' dialogs and messages belong to; Exit
-    // closes it.
-    virtual QWidget *commandWindow() = 0;
-
-    // The document window in front, or null.
-    virtual frmDocument *activeDocument() const = 0;
+    // commandWindow(): Exit closes it.
     virtual frmDocument *document(int slot) const = 0;
     // The slot of the window in front; when there is none, one is made
     // first. 0 when none can be made.
@@ -33,5 +25,4 @@ public:
     // A new document's undo history starts empty.
     virtual void bindUndoEngine(frmDocument *document) = 0;
     virtual void setMenu() = 0;
-    virtual PanelStatusBar *sbStatusBar() const = 0;
 };

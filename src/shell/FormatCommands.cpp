@@ -7,8 +7,7 @@
 #include "MainActions.h"
 #include "RichTextBox.h"
 #include "SettingsTable.h"
-#include "frmDocument.h"
-#include "frmMain.h"
+#include "EditingHost.h"
 
 #include <QAction>
 #include <QTextBlock>
@@ -72,11 +71,11 @@ void forEachFormat(const QTextCursor &selection, const std::function<void(const 
 
 } // namespace
 
-FormatCommands::FormatCommands(frmMain &window)
-    : QObject(&window)
-    , m_window(window)
-    , m_chooseFont([&window](const FontChoice &preset) -> std::optional<FontChoice> {
-        FontColourDialog dialog(preset.font, preset.colour, &window);
+FormatCommands::FormatCommands(EditingHost &host, QObject *parent)
+    : QObject(parent)
+    , m_window(host)
+    , m_chooseFont([&host](const FontChoice &preset) -> std::optional<FontChoice> {
+        FontColourDialog dialog(preset.font, preset.colour, host.commandWindow());
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return FontChoice{dialog.selectedFont(), dialog.selectedColour()};
@@ -102,14 +101,12 @@ void FormatCommands::connectActions(MainActions &actions)
 
 RichTextBox *FormatCommands::activeBox() const
 {
-    frmDocument *doc = m_window.activeDocument();
-    return doc ? doc->rtfText() : nullptr;
+    return m_window.activeTextBox();
 }
 
 RichTextBox *FormatCommands::indexedBox()
 {
-    frmDocument *doc = m_window.document(m_window.ActiveDocumentIndex());
-    return doc ? doc->rtfText() : nullptr;
+    return m_window.textBoxInFront();
 }
 
 std::optional<FormatCommands::FontChoice> FormatCommands::uniformLook(const RichTextBox &box)

@@ -10,7 +10,7 @@
 
 class MainActions;
 class RichTextBox;
-class frmMain;
+class EditingHost;
 
 // The "&Format" menu's commands and the context menu's "Schrift": the
 // font dialog (which stores the base font), bullets, changing case and the
@@ -32,7 +32,7 @@ public:
     // nothing when the user cancelled.
     using FontChooser = std::function<std::optional<FontChoice>(const FontChoice &preset)>;
 
-    explicit FormatCommands(frmMain &window);
+    explicit FormatCommands(EditingHost &host, QObject *parent = nullptr);
 
     // Connects the entries of this menu.
     void connectActions(MainActions &actions);
@@ -62,6 +62,6 @@ private:
     void changeCase(const std::function<QString(const QString &)> &convert);
     void setScriptOffset(int twips);
 
-    frmMain &m_window;
+    EditingHost &m_window;
     FontChooser m_chooseFont;
 };

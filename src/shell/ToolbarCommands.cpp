@@ -7,15 +7,16 @@
 #include "PanelStatusBar.h"
 #include "TextDocument.h"
 #include "frmDocument.h"
-#include "frmMain.h"
+#include "DocumentInFront.h"
 
 #include <QAction>
 #include <QMessageBox>
 #include <optional>
 
-ToolbarCommands::ToolbarCommands(frmMain &window)
-    : QObject(&window)
+ToolbarCommands::ToolbarCommands(DocumentInFront &window, MainActions &actions, QObject *parent)
+    : QObject(parent)
     , m_window(window)
+    , m_actions(actions)
 {
 }
 
@@ -28,7 +29,7 @@ void ToolbarCommands::tbToolBar_ButtonClick(const QString &key)
 {
     if (!MainMenus::toolBarButtons().contains(key))
         return;
-    QAction *button = m_window.actions().action(key);
+    QAction *button = m_actions.action(key);
     if (button && !button->isSeparator() && button->isEnabled())
         button->trigger();
 }
@@ -70,6 +71,6 @@ void ToolbarCommands::showMessage(const QString &text)
         m_present(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vorlesa"), text, QMessageBox::Ok, &m_window);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vorlesa"), text, QMessageBox::Ok, m_window.commandWindow());
     box.exec();
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 class MainActions;
-class frmMain;
+class DocumentInFront;
 
 // The main toolbar's buttons: each runs its menu entry's command, found by
 // the button's key; the Web button shows the document's saved file in the
@@ -16,7 +16,7 @@ class ToolbarCommands : public QObject
 public:
     using MessagePresenter = std::function<void(const QString &text)>;
 
-    explicit ToolbarCommands(frmMain &window);
+    ToolbarCommands(DocumentInFront &window, MainActions &actions, QObject *parent = nullptr);
 
     void connectActions(MainActions &actions);
 
@@ -32,6 +32,7 @@ public slots:
 private:
     void showMessage(const QString &text);
 
-    frmMain &m_window;
+    DocumentInFront &m_window;
+    MainActions &m_actions;
     MessagePresenter m_present;
 };

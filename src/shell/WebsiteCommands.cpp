@@ -6,13 +6,13 @@
 #include "PanelStatusBar.h"
 #include "SiteTable.h"
 #include "frmDocument.h"
-#include "frmMain.h"
+#include "DocumentInFront.h"
 
 #include <QAction>
 #include <QComboBox>
 
-WebsiteCommands::WebsiteCommands(frmMain &window)
-    : QObject(&window)
+WebsiteCommands::WebsiteCommands(DocumentInFront &window, QObject *parent)
+    : QObject(parent)
     , m_window(window)
 {
 }

@@ -5,7 +5,7 @@
 
 class MainActions;
 class frmDocument;
-class frmMain;
+class DocumentInFront;
 
 // The "Web&site" menu's commands, the news sites shown in the active
 // document window's web view, and the web toolbar's buttons.
@@ -15,7 +15,7 @@ class WebsiteCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit WebsiteCommands(frmMain &window);
+    explicit WebsiteCommands(DocumentInFront &window, QObject *parent = nullptr);
 
     // Connects the entries of this menu.
     void connectActions(MainActions &actions);
@@ -32,5 +32,5 @@ public slots:
 private:
     void showStatus(const QString &text);
 
-    frmMain &m_window;
+    DocumentInFront &m_window;
 };

@@ -2,7 +2,6 @@
 
 #include "MainActions.h"
 #include "WindowArrangement.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -10,9 +9,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-WindowCommands::WindowCommands(frmMain &window, QMdiArea *area)
-    : QObject(&window)
-    , m_window(window)
+WindowCommands::WindowCommands(std::function<void()> newWindow, QMdiArea *area, QObject *parent)
+    : QObject(parent)
+    , m_newWindow(std::move(newWindow))
     , m_area(area)
 {
 }
@@ -33,7 +32,8 @@ void WindowCommands::connectActions(MainActions &actions, QMenu *windowMenu)
 
 void WindowCommands::mnuWindowNewWindow_Click()
 {
-    m_window.mnuFileNew_Click();
+    if (m_newWindow)
+        m_newWindow();
 }
 
 void WindowCommands::mnuWindowCascade_Click()

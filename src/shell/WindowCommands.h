@@ -4,13 +4,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 
 class MainActions;
 class QAction;
 class QActionGroup;
 class QMdiArea;
 class QMenu;
-class frmMain;
 
 // The "&Fenster" menu's commands: a new window, cascading, tiling and
 // arranging the minimised windows, and the list of open document windows
@@ -19,7 +19,8 @@ class WindowCommands : public QObject
 {
     Q_OBJECT
 public:
-    WindowCommands(frmMain &window, QMdiArea *area);
+    // newWindow makes a new document window (File > New).
+    WindowCommands(std::function<void()> newWindow, QMdiArea *area, QObject *parent = nullptr);
 
     // Connects the menu's entries, and fills the window list whenever the
     // menu opens.
@@ -37,7 +38,7 @@ private:
     void tileWindows(QList<QRect> (*layout)(const QRect &, int));
     void updateWindowList();
 
-    frmMain &m_window;
+    std::function<void()> m_newWindow;
     QPointer<QMdiArea> m_area;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_windowListSeparator;

@@ -209,11 +209,11 @@ void frmMain::createCommands()
 {
     m_help = new HelpCommands(this, this);
     m_file = new FileCommands(*this, this);
-    m_edit = new EditCommands(*this);
-    m_format = new FormatCommands(*this);
-    m_website = new WebsiteCommands(*this);
-    m_windowCommands = new WindowCommands(*this, m_mdiArea);
-    m_toolbarCommands = new ToolbarCommands(*this);
+    m_edit = new EditCommands(*this, this);
+    m_format = new FormatCommands(*this, this);
+    m_website = new WebsiteCommands(*this, this);
+    m_windowCommands = new WindowCommands([this] { mnuFileNew_Click(); }, m_mdiArea, this);
+    m_toolbarCommands = new ToolbarCommands(*this, m_actions, this);
     m_docking = new DockingCommands(
         this, [this]() -> QObject * { return activeDocument(); }, [this] { return trayIconShown(); }, this);
 }
@@ -311,6 +311,18 @@ void frmMain::bindUndoEngine(frmDocument *document)
         return;
     m_undocls->setRichBox(document->rtfText());
     m_undocls->Reset();
+}
+
+RichTextBox *frmMain::activeTextBox() const
+{
+    const frmDocument *doc = activeDocument();
+    return doc ? doc->rtfText() : nullptr;
+}
+
+RichTextBox *frmMain::textBoxInFront()
+{
+    const frmDocument *doc = document(ActiveDocumentIndex());
+    return doc ? doc->rtfText() : nullptr;
 }
 
 void frmMain::bringToFront(frmDocument *document)

@@ -3,6 +3,7 @@
 #include "DocumentChangeMarks.h"
 #include "DocumentHost.h"
 #include "DocumentTable.h"
+#include "EditingHost.h"
 #include "FileCommandsHost.h"
 #include "EditableText.h"
 #include "MainActions.h"
@@ -49,7 +50,7 @@ class ToolbarCommands;
 // active document window. The menus' commands live in one class per menu
 // (FileCommands, EditCommands, FormatCommands, WebsiteCommands,
 // WindowCommands, HelpCommands), which ask the document window to act.
-class frmMain : public QMainWindow, public DocumentHost, public FileCommandsHost
+class frmMain : public QMainWindow, public DocumentHost, public FileCommandsHost, public EditingHost
 {
     Q_OBJECT
 public:
@@ -97,7 +98,10 @@ public:
     clsUndo *Undocls() const { return m_undocls; }
     // Makes a command's edit of box, as one undo step when the engine
     // serves that box.
-    void recordEdit(RichTextBox &box, const std::function<void(EditableText &)> &edit);
+    void recordEdit(RichTextBox &box, const std::function<void(EditableText &)> &edit) override;
+    // EditingHost: the box of the window in front.
+    RichTextBox *activeTextBox() const override;
+    RichTextBox *textBoxInFront() override;
     // "Andocken" and the control bar.
     DockingCommands *dockingCommands() const { return m_docking; }
 
@@ -112,16 +116,16 @@ public:
     QWidget *commandWindow() override { return this; }
     // Puts text in place of box's selection as one undoable step (the
     // find dialog's replacements).
-    void insertUndoableText(RichTextBox *box, const QString &text);
+    void insertUndoableText(RichTextBox *box, const QString &text) override;
     // Puts text in place of each range of the box, each an undo step.
-    void replaceUndoableRanges(RichTextBox *box, const QList<EditableText::Range> &ranges, const QString &text);
+    void replaceUndoableRanges(RichTextBox *box, const QList<EditableText::Range> &ranges, const QString &text) override;
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     PanelStatusBar *sbStatusBar() const override { return m_statusBar; }
     QTimer *Timer1() const { return m_timer1; }
     QToolBar *tbToolBar() const { return m_tbToolBar; }
     QToolBar *Toolbar2() const { return m_toolbar2; }
-    Clipboard *clipboard() const { return m_clipboard; }
+    Clipboard *clipboard() const override { return m_clipboard; }
     MainMenus &menus() const { return *m_menus; }
     // Every action of the menus, the tray menu, the context menu and the
     // toolbar, by name.
