@@ -1,0 +1,258 @@
+#include "MonitorRecorder.h"
+#include "PiperTestVoice.h"
+#include "SpFileStream.h"
+#include "SpVoice.h"
+#include "SpeechRecorder.h"
+
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sndfile.h>
+
+namespace {
+
+struct WaveInfo
+{
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    int peak = 0;
+    double seconds() const { return rate > 0 ? double(frames) / rate : 0; }
+};
+
+WaveInfo readWave(const QString &path)
+{
+    WaveInfo w;
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f)
+        return w;
+    w.rate = info.samplerate;
+    w.channels = info.channels;
+    w.frames = info.frames;
+    QVector<short> buf(4096 * info.channels);
+    sf_count_t n;
+    while ((n = sf_readf_short(f, buf.data(), 4096)) > 0)
+        for (sf_count_t i = 0; i < n * info.channels; ++i)
+            w.peak = qMax(w.peak, std::abs(int(buf[i])));
+    sf_close(f);
+    return w;
+}
+
+QStringList spokenWords(const QString &text, const SpeechRecorder &rec)
+{
+    QStringList out;
+    for (const auto &w : rec.words)
+        out << text.mid(w.first, w.second);
+    return out;
+}
+
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("\\w+"));
+    QStringList out;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        out << it.next().captured();
+    return out;
+}
+
+QMutex g_warningsLock;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg) {
+        QMutexLocker lock(&g_warningsLock);
+        g_warnings << message;
+    }
+    g_previousHandler(type, context, message);
+}
+
+const QString kText = QStringLiteral("The quick brown fox jumps over the lazy dog. It was a sunny day in the park.");
+
+} // namespace
+
+// Reading with a Piper voice: listed after espeak-ng's voices, heard on
+// the sound server with its words highlighted in order, written to files,
+// and stopped, skipped and paused as espeak-ng's voices are.
+class TestPiperSpeech : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        QString message;
+        const PiperTestVoice::Result fetched = PiperTestVoice::fetch(&message, &m_model);
+        if (fetched == PiperTestVoice::Unreachable)
+            QSKIP(qPrintable(QStringLiteral("The Piper voice cannot be fetched, the model hub is not reachable: ") + message));
+        QVERIFY2(fetched == PiperTestVoice::Ready, qPrintable(message));
+        // A damaged voice beside it is left out; the good one still speaks.
+        QFile damaged(QDir(PiperTestVoice::folder()).filePath(QStringLiteral("damaged.onnx")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QFile real(m_model);
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        damaged.write(real.read(100000));
+        damaged.close();
+        QVERIFY(QFile::copy(m_model + QStringLiteral(".json"), damaged.fileName() + QStringLiteral(".json")));
+        QVERIFY(m_dir.isValid());
+        m_voiceId = QStringLiteral("piper:") + QFileInfo(m_model).absoluteFilePath();
+    }
+
+    void voiceIsListedAfterEspeakVoices()
+    {
+        SpVoice voice;
+        const SpObjectTokens voices = voice.GetVoices();
+        QVERIFY(voices.Count() > 100);
+        // espeak-ng's first, as before: a stored index keeps its voice.
+        QCOMPARE(voices.Item(0).GetDescription(0), QStringLiteral("Deutsch (de)"));
+        const SpObjectToken last = voices.Item(voices.Count() - 1);
+        QCOMPARE(last.Id(), m_voiceId);
+        QCOMPARE(last.GetDescription(0), QStringLiteral("en_US-ljspeech-medium (Piper)"));
+        for (int i = 0; i < voices.Count() - 1; ++i)
+            QVERIFY2(!voices.Item(i).Id().startsWith(QLatin1String("piper:")), qPrintable(voices.Item(i).Id()));
+        QMutexLocker lock(&g_warningsLock);
+        QVERIFY2(g_warnings.filter(QRegularExpression(QStringLiteral("damaged\\.onnx left out: the model is damaged"))).size() == 1,
+                 qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void readingIsHeardWithEveryWordInOrder()
+    {
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start());
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        SpeechRecorder rec(&voice);
+        QList<qint32> sentences;
+        connect(&voice, &SpeechVoice::Sentence, this, [&](qint32, qint64, qint32 p, qint32) { sentences << p; });
+        const qint64 before = monitor.samples();
+        QVERIFY(voice.Speak(kText, SVSFlagsAsync) > 0);
+        QVERIFY(rec.waitForEnds(1, 60000));
+        QCOMPARE(spokenWords(kText, rec), wordsOf(kText));
+        QCOMPARE(sentences, (QList<qint32>{0, qint32(kText.indexOf(QLatin1String("It was")))}));
+        // Each word shows while it is heard: the words come over the
+        // seconds the speech lasts, not at once.
+        const int first = rec.events.indexOf(QStringLiteral("Word 0 3"));
+        QVERIFY(first >= 0);
+        QVERIFY2(rec.times.last() - rec.times.at(first) > 2000, qPrintable(QString::number(rec.times.last() - rec.times.at(first))));
+        QTest::qWait(300);
+        QVERIFY2(monitor.peak(before, monitor.samples()) > 3000, "nothing heard");
+    }
+
+    void waveFilesHaveTheSpeech_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("22 kHz mono WAV") << int(SAFT22kHz16BitMono) << "wav" << 22050 << 1;
+        QTest::newRow("48 kHz stereo WAV") << int(SAFT48kHz16BitStereo) << "wav" << 48000 << 2;
+        QTest::newRow("8 kHz 8-bit WAV") << int(SAFT8kHz8BitMono) << "wav" << 8000 << 1;
+        QTest::newRow("48 kHz FLAC") << int(SAFT48kHz16BitStereo) << "flac" << 48000 << 2;
+    }
+
+    void waveFilesHaveTheSpeech()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, suffix);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        SpeechRecorder rec(&voice);
+        const WaveInfo w = readWave(speakToFile(voice, kText, format, suffix));
+        QCOMPARE(w.rate, rate);
+        QCOMPARE(w.channels, channels);
+        // Sixteen words at a reader's pace: two words a second at the most,
+        // six at the least.
+        QVERIFY2(w.seconds() > 16 / 6.0 && w.seconds() < 16 / 2.0, qPrintable(QString::number(w.seconds())));
+        QVERIFY2(w.peak > (format == SAFT8kHz8BitMono ? 40 : 8000), qPrintable(QString::number(w.peak)));
+        QCOMPARE(spokenWords(kText, rec), wordsOf(kText));
+    }
+
+    void rateChangesTheModelsPace()
+    {
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        const double normal = readWave(speakToFile(voice, kText, SAFT22kHz16BitMono, QStringLiteral("wav"))).seconds();
+        QVERIFY(voice.setRate(5));
+        const double fast = readWave(speakToFile(voice, kText, SAFT22kHz16BitMono, QStringLiteral("wav"))).seconds();
+        QVERIFY(voice.setRate(-5));
+        const double slow = readWave(speakToFile(voice, kText, SAFT22kHz16BitMono, QStringLiteral("wav"))).seconds();
+        // Rate 5 is 3^0.5 = 1.7 times the speed, -5 the inverse.
+        QVERIFY2(fast < normal / 1.4 && slow > normal * 1.4,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(fast).arg(normal).arg(slow)));
+    }
+
+    void stopSilencesAtOnce()
+    {
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start());
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        SpeechRecorder rec(&voice);
+        QVERIFY(voice.Speak(kText + QLatin1Char(' ') + kText, SVSFlagsAsync) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 2, 30000);
+        const int words = rec.words.size();
+        QVERIFY(voice.Speak(QString(), SVSFPurgeBeforeSpeak) > 0);
+        QVERIFY(!voice.isBusy());
+        QTest::qWait(500);
+        const qint64 stopped = monitor.samples();
+        QTest::qWait(1000);
+        QVERIFY2(monitor.peak(stopped, monitor.samples()) < 50, qPrintable(QString::number(monitor.peak(stopped, monitor.samples()))));
+        QCOMPARE(rec.words.size(), words);
+        QVERIFY(!rec.events.contains("End 1"));
+        // And the voice reads again at once.
+        QCOMPARE(rec.ends, 1);
+        QVERIFY(voice.Speak(QStringLiteral("Again."), SVSFlagsAsync) > 0);
+        QVERIFY(rec.waitForEnds(2, 30000));
+        QCOMPARE(rec.words.constLast(), qMakePair(0, 5));
+    }
+
+    void pauseAndSkipWorkAsWithEspeak()
+    {
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        SpeechRecorder rec(&voice);
+        const QString text = QStringLiteral("This first sentence is long enough that it is never spoken to its end. "
+                                            "The second sentence is spoken whole.");
+        QVERIFY(voice.Speak(text, SVSFlagsAsync) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 1, 30000);
+        QVERIFY(voice.Pause());
+        QTest::qWait(400);
+        const int held = rec.words.size();
+        QTest::qWait(800);
+        QCOMPARE(rec.words.size(), held);
+        QCOMPARE(voice.Skip(QStringLiteral("Sentence"), 1), 1);
+        QVERIFY(voice.Resume());
+        QVERIFY(rec.waitForEnds(1, 60000));
+        const QStringList words = spokenWords(text, rec);
+        QVERIFY2(words.size() >= 6 && words.size() < 12, qPrintable(words.join(QLatin1Char('|'))));
+        QCOMPARE(words.mid(words.size() - 6), wordsOf(QStringLiteral("The second sentence is spoken whole.")));
+    }
+
+private:
+    QString speakToFile(SpVoice &voice, const QString &text, int type, const QString &suffix)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("out%1.%2").arg(++m_files).arg(suffix));
+        SpFileStream file;
+        file.Format.Type = type;
+        if (!file.Open(path, SpFileStream::SSFMCreateForWrite, false))
+            return QString();
+        SpeechStream *before = voice.AudioOutputStream();
+        if (!voice.setAudioOutputStream(&file) || voice.Speak(text, 0) < 0)
+            return QString();
+        voice.setAudioOutputStream(before);
+        return file.Close() ? path : QString();
+    }
+
+    QString m_model;
+    QString m_voiceId;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+QTEST_GUILESS_MAIN(TestPiperSpeech)
+#include "tst_piper_speech.moc"
