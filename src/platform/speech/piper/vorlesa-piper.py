@@ -120,17 +120,42 @@ class Voices:
         self.loaded = {}
 
     def get(self, model, config):
-        from piper import PiperVoice
-
         key = (model, config)
         if key in self.loaded:
             voice = self.loaded.pop(key)
         else:
             while len(self.loaded) >= MAX_VOICES:
                 self.loaded.pop(next(iter(self.loaded)))
-            voice = PiperVoice.load(model, config_path=config, include_alignments=True)
+            voice = load_voice(model, config)
         self.loaded[key] = voice
         return voice
+
+
+def load_voice(model, config):
+    """PiperVoice.load with the phonemes' durations as a second output and
+    half the processors: on a busy desktop all of them make each sentence
+    wait for the slowest, and the program's own work needs some."""
+    import json
+
+    import onnx
+    import onnxruntime
+    from piper import PiperVoice
+    from piper.config import PiperConfig
+    from piper.patch_voice_with_alignment import add_alignment_output
+
+    with open(config, "r", encoding="utf-8") as config_file:
+        piper_config = PiperConfig.from_dict(json.load(config_file))
+    source = model
+    try:
+        graph = onnx.load(model)
+        add_alignment_output(graph)
+        source = graph.SerializeToString()
+    except ValueError:
+        pass   # no durations in this model, or given already: as it is
+    options = onnxruntime.SessionOptions()
+    options.intra_op_num_threads = max(1, min(8, (os.cpu_count() or 2) // 2))
+    session = onnxruntime.InferenceSession(source, sess_options=options, providers=["CPUExecutionProvider"])
+    return PiperVoice(session=session, config=piper_config)
 
 
 def word_spans(voice, text):
