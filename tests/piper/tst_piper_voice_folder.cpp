@@ -4,6 +4,7 @@
 #include "SpeechRecorder.h"
 
 #include <QJsonDocument>
+#include <QProcess>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +43,28 @@ QByteArray json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson();
 }
+
+// A Piper model of our own, without the durations a real one gives: for any
+// phonemes, half a second of a 440 Hz tone at 16 kHz; its JSON beside it.
+const char kToneModel[] = R"(
+import json, sys
+import numpy as np
+from onnx import TensorProto, helper, numpy_helper, save
+from piper.phoneme_ids import DEFAULT_PHONEME_ID_MAP
+tone = (0.5 * np.sin(np.arange(11025) * 2 * np.pi * 440 / 16000)).astype(np.float32).reshape(1, 1, 1, -1)
+graph = helper.make_graph(
+    [helper.make_node("Constant", [], ["output"], value=numpy_helper.from_array(tone))], "tone",
+    [helper.make_tensor_value_info("input", TensorProto.INT64, [1, None]),
+     helper.make_tensor_value_info("input_lengths", TensorProto.INT64, [1]),
+     helper.make_tensor_value_info("scales", TensorProto.FLOAT, [3])],
+    [helper.make_tensor_value_info("output", TensorProto.FLOAT, [1, 1, 1, 11025])])
+model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 13)])
+model.ir_version = 8
+save(model, sys.argv[1])
+json.dump({"audio": {"sample_rate": 16000}, "espeak": {"voice": "en-us"}, "phoneme_type": "espeak",
+           "num_symbols": 256, "num_speakers": 1, "language": {"code": "en_US"},
+           "phoneme_id_map": DEFAULT_PHONEME_ID_MAP}, open(sys.argv[1] + ".json", "w"))
+)";
 
 bool knownToEspeak(const QString &name)
 {
@@ -164,27 +187,52 @@ private slots:
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // With only voices that cannot speak in its folder, the program lists
-    // espeak-ng's voices alone and speaks with them.
-    void engineLeavesBadVoicesOutAndStillSpeaks()
+    // Bad voices beside a good one: the program lists the good one after
+    // espeak-ng's voices and speaks with both. The good one is a model of
+    // our own that gives no phoneme durations (a tone of 11025 samples at
+    // 16 kHz for every sentence): each sentence is highlighted whole, and
+    // its audio comes at the engine's rate.
+    void engineLeavesBadVoicesOutAndSpeaksWithTheOthers()
     {
         QTemporaryDir dir;
         writeVoice(dir.path(), QStringLiteral("damaged"), kModel.left(3), json(goodConfig()));
         writeVoice(dir.path(), QStringLiteral("nojson"), kModel, QByteArray());
+        const QString tone = dir.filePath(QStringLiteral("tone.onnx"));
+        QProcess make;
+        make.start(QStringLiteral(VORLESA_PIPER_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(kToneModel), tone});
+        QVERIFY(make.waitForFinished(120000));
+        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
         SpVoice::startEngine(dir.path());
         SpVoice voice;
         const SpObjectTokens voices = voice.GetVoices();
         QVERIFY(voices.Count() > 100);
-        for (int i = 0; i < voices.Count(); ++i)
+        QCOMPARE(voices.Item(voices.Count() - 1).Id(), QStringLiteral("piper:") + tone);
+        QCOMPARE(voices.Item(voices.Count() - 1).GetDescription(0), QStringLiteral("tone (Piper)"));
+        for (int i = 0; i < voices.Count() - 1; ++i)
             QVERIFY2(!voices.Item(i).Id().startsWith(QLatin1String("piper:")), qPrintable(voices.Item(i).Id()));
-        SpeechRecorder rec(&voice);
-        SpFileStream file;
-        QVERIFY(file.Open(dir.filePath(QStringLiteral("out.wav")), SpFileStream::SSFMCreateForWrite, false));
-        QVERIFY(voice.setAudioOutputStream(&file));
-        QVERIFY(voice.Speak(QStringLiteral("Hallo Welt."), 0) > 0);
-        QVERIFY(file.Close());
-        QCOMPARE(rec.words.size(), 2);
-        QVERIFY(file.writtenFrames() > 10000);
+
+        const auto speak = [&](const QString &text, const QString &file, QList<QPair<qint32, qint32>> *words) {
+            SpeechRecorder rec(&voice);
+            SpFileStream out;
+            out.Format.Type = SAFT22kHz16BitMono;
+            if (!out.Open(dir.filePath(file), SpFileStream::SSFMCreateForWrite, false) || !voice.setAudioOutputStream(&out)
+                || voice.Speak(text, 0) < 0 || !out.Close())
+                return qint64(-1);
+            *words = rec.words;
+            return out.writtenFrames();
+        };
+        QList<QPair<qint32, qint32>> words;
+        QVERIFY(speak(QStringLiteral("Hallo Welt."), QStringLiteral("espeak.wav"), &words) > 10000);
+        QCOMPARE(words.size(), 2);
+
+        QVERIFY(voice.setVoice(voices.Item(voices.Count() - 1)));
+        const QString text = QStringLiteral("One sentence here. And another one.");
+        const qint64 frames = speak(text, QStringLiteral("tone.wav"), &words);
+        QCOMPARE(words, (QList<QPair<qint32, qint32>>{{0, 18}, {19, 16}}));
+        // Two tones and the pauses after them, at 22050 Hz: 2 x (11025 +
+        // 3200) / 16000 s.
+        const qint64 expected = qint64(2 * (11025 + 3200) * 22050.0 / 16000);
+        QVERIFY2(std::abs(frames - expected) < 300, qPrintable(QString::number(frames)));
     }
 };
 

@@ -16,7 +16,8 @@ over stdin and stdout, in the machine's byte order:
 A blob is a u32 length and as many bytes (UTF-8). Each sentence of a
 request is one chunk, sent as soon as it is synthesized. Event type 0 is
 a word: position counts code points of the request's text from 1, sample
-counts from the start of the request.
+counts from the start of the request; a model that gives no durations
+has one word event for the whole text, at its start.
 """
 
 import os
@@ -32,6 +33,7 @@ os.dup2(2, 1)
 _IN = os.fdopen(os.dup(0), "rb", buffering=0)
 
 WORD = re.compile(r"\w+(?:['’.\-]\w+)*")
+SENTENCE = re.compile(r"[^.!?]*(?:[.!?]+[\"'”’»)]*|$)")
 PUNCTUATION = set(".,;:!?¡¿—–-…\"'()«»“”„ ")
 SENTENCE_PAUSE_SECONDS = 0.2
 MAX_VOICES = 2
@@ -115,6 +117,17 @@ def phoneme_words(phonemes):
     return starts
 
 
+def sentence_spans(text, count):
+    """The text's sentences, as many as espeak-ng found (count), else the
+    whole text as one."""
+    spans = [(m.start(), m.end()) for m in SENTENCE.finditer(text) if m.group().strip()]
+    spans = [(start + len(text[start:end]) - len(text[start:end].lstrip()), end) for start, end in spans]
+    if len(spans) != count:
+        stripped = text.strip()
+        spans = [(text.index(stripped), text.index(stripped) + len(stripped))] if stripped else []
+    return spans
+
+
 class Voices:
     def __init__(self):
         self.loaded = {}
@@ -194,6 +207,8 @@ def speak(voices, model, config, factor, flags, text):
             first_of.append(at)
             at += counts[i]
 
+    spans = sentence_spans(spoken, len(sentences))
+
     rate = voice.config.sample_rate
     length_scale = voice.config.length_scale * factor
     syn = SynthesisConfig(length_scale=length_scale)
@@ -233,6 +248,11 @@ def speak(voices, model, config, factor, flags, text):
                 events.append(struct.pack("=IiiQ", 0, start + 1, end - start,
                                           sample_base + min(before[starts[local]], len(pcm))))
                 next_word += 1
+        elif index < len(spans):
+            # No durations from this model: each sentence is highlighted
+            # whole while it is heard.
+            start, end = spans[index]
+            events.append(struct.pack("=IiiQ", 0, start + 1, end - start, sample_base))
         word_base += len(starts)
 
         write(b"PPC1" + struct.pack("=II", rate, len(pcm)) + pcm.tobytes()
