@@ -87,12 +87,25 @@ private slots:
         writeVoice(dir.filePath(QStringLiteral("de/de_DE/x/medium")), QStringLiteral("a-voice"), kModel, json(goodConfig()));
         // The client's own hidden cache folder is not a voice's.
         writeVoice(dir.filePath(QStringLiteral(".cache/huggingface")), QStringLiteral("hidden"), kModel, json(goodConfig()));
+        // Fetched later, a voice comes later, whatever its name: the stored
+        // index of a voice keeps meaning it.
+        writeVoice(dir.path(), QStringLiteral("0-new"), kModel, json(goodConfig()));
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto age = [&](const QString &model, int days) {
+            QFile f(dir.filePath(model));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+        };
+        age(QStringLiteral("b-voice.onnx"), 3);
+        age(QStringLiteral("de/de_DE/x/medium/a-voice.onnx"), 3);
+        age(QStringLiteral("0-new.onnx"), 1);
         QStringList reasons;
         const QList<PiperVoiceEntry> voices = PiperVoiceFolder::scan(dir.path(), knownToEspeak, &reasons);
         QCOMPARE(reasons, QStringList());
-        QCOMPARE(voices.size(), 2);
+        QCOMPARE(voices.size(), 3);
         QCOMPARE(voices.at(0).name, QStringLiteral("b-voice"));
         QCOMPARE(voices.at(1).name, QStringLiteral("a-voice"));
+        QCOMPARE(voices.at(2).name, QStringLiteral("0-new"));
         const PiperVoiceEntry &v = voices.at(0);
         QCOMPARE(v.tokenId(), QStringLiteral("piper:") + dir.filePath(QStringLiteral("b-voice.onnx")));
         QCOMPARE(v.description(), QStringLiteral("b-voice (Piper)"));

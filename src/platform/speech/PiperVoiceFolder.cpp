@@ -1,5 +1,6 @@
 #include "PiperVoiceFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,10 +157,16 @@ QList<PiperVoiceEntry> PiperVoiceFolder::scan(const QString &folder,
         if (!relative.startsWith(QLatin1Char('.')) && !relative.contains(QLatin1String("/.")))
             models.append(path);
     }
-    // By path: the list keeps its order from one start to the next.
-    models.sort();
-    for (const QString &path : models) {
-        const QFileInfo model(path);
+    // Oldest first, then by path: a voice fetched later comes after the
+    // ones before it, so a stored voice index keeps meaning its voice.
+    QList<QFileInfo> files;
+    for (const QString &path : models)
+        files.append(QFileInfo(path));
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        return ta != tb ? ta < tb : a.absoluteFilePath() < b.absoluteFilePath();
+    });
+    for (const QFileInfo &model : files) {
         PiperVoiceEntry entry;
         entry.modelPath = model.absoluteFilePath();
         entry.configPath = entry.modelPath + QStringLiteral(".json");

@@ -36,6 +36,9 @@ WORD = re.compile(r"\w+(?:['’.\-]\w+)*")
 SENTENCE = re.compile(r"[^.!?]*(?:[.!?]+[\"'”’»)]*|$)")
 PUNCTUATION = set(".,;:!?¡¿—–-…\"'()«»“”„ ")
 SENTENCE_PAUSE_SECONDS = 0.2
+# Each sentence is scaled to this part of full scale (Piper's own scales
+# to all of it): resampled for the output, full-scale speech would clip.
+HEADROOM = 0.9
 MAX_VOICES = 2
 
 
@@ -223,7 +226,7 @@ def speak(voices, model, config, factor, flags, text):
         audio, id_samples = result if isinstance(result, tuple) else (result, None)
         peak = float(np.max(np.abs(audio))) if audio.size else 0.0
         audio = audio / peak if peak > 1e-8 else np.zeros_like(audio)
-        pcm = np.clip(audio * 32767.0, -32767, 32767).astype(np.int16)
+        pcm = np.clip(audio * (32767.0 * HEADROOM), -32767, 32767).astype(np.int16)
         last = index == len(sentences) - 1
         if not last or flags & 1:
             silence = int(rate * SENTENCE_PAUSE_SECONDS * length_scale)
