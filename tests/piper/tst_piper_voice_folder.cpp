@@ -210,6 +210,9 @@ private slots:
         QTemporaryDir dir;
         writeVoice(dir.path(), QStringLiteral("damaged"), kModel.left(3), json(goodConfig()));
         writeVoice(dir.path(), QStringLiteral("nojson"), kModel, QByteArray());
+        // Whole in outline, but no model Piper can load: listed, and
+        // speaking with it fails, said once.
+        writeVoice(dir.path(), QStringLiteral("hollow"), kModel, json(goodConfig()));
         const QString tone = dir.filePath(QStringLiteral("tone.onnx"));
         QProcess make;
         make.start(QStringLiteral(VORLESA_PIPER_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(kToneModel), tone});
@@ -221,7 +224,8 @@ private slots:
         QVERIFY(voices.Count() > 100);
         QCOMPARE(voices.Item(voices.Count() - 1).Id(), QStringLiteral("piper:") + tone);
         QCOMPARE(voices.Item(voices.Count() - 1).GetDescription(0), QStringLiteral("tone (Piper)"));
-        for (int i = 0; i < voices.Count() - 1; ++i)
+        QCOMPARE(voices.Item(voices.Count() - 2).GetDescription(0), QStringLiteral("hollow (Piper)"));
+        for (int i = 0; i < voices.Count() - 2; ++i)
             QVERIFY2(!voices.Item(i).Id().startsWith(QLatin1String("piper:")), qPrintable(voices.Item(i).Id()));
 
         const auto speak = [&](const QString &text, const QString &file, QList<QPair<qint32, qint32>> *words) {
@@ -246,6 +250,14 @@ private slots:
         // 3200) / 16000 s.
         const qint64 expected = qint64(2 * (11025 + 3200) * 22050.0 / 16000);
         QVERIFY2(std::abs(frames - expected) < 300, qPrintable(QString::number(frames)));
+
+        QVERIFY(voice.setVoice(voices.Item(voices.Count() - 2)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hollow\\.onnx cannot speak: ")));
+        QCOMPARE(speak(QStringLiteral("One sentence here, long enough to be a piece of its own. And one more."),
+                       QStringLiteral("hollow.wav"), &words), qint64(0));
+        QCOMPARE(words.size(), 0);
+        QVERIFY(voice.setVoice(voices.Item(0)));
+        QVERIFY(speak(QStringLiteral("Hallo Welt."), QStringLiteral("espeak2.wav"), &words) > 10000);
     }
 };
 

@@ -58,7 +58,7 @@ QStringList PiperSynthesizer::helperCommand(const QStringList &dirs)
     if (python.isEmpty())
         python = QStringLiteral(VORLESA_PIPER_PYTHON);
     if (!QFileInfo(python).isExecutable()) {
-        qWarning("Piper voices cannot speak: there is no Python with Piper's package at %s (scripts/install-deps makes it)",
+        qWarning("Piper voices left out: there is no Python with Piper's package at %s (scripts/install-deps makes it)",
                  qUtf8Printable(python));
         return {};
     }
@@ -67,7 +67,7 @@ QStringList PiperSynthesizer::helperCommand(const QStringList &dirs)
         if (QFileInfo::exists(script))
             return {python, script};
     }
-    qWarning("Piper voices cannot speak: vorlesa-piper.py is not in %s", qUtf8Printable(dirs.join(QLatin1String(", "))));
+    qWarning("Piper voices left out: vorlesa-piper.py is not in %s", qUtf8Printable(dirs.join(QLatin1String(", "))));
     return {};
 }
 
@@ -160,7 +160,7 @@ bool PiperSynthesizer::ensureRunning()
 void PiperSynthesizer::prepare(const QByteArray &voiceName)
 {
     const PiperVoiceEntry *voice = find(voiceName);
-    if (!voice || !ensureRunning())
+    if (!voice || m_failedVoices.contains(voice->modelPath) || !ensureRunning())
         return;
     SynthesisRequest empty;
     empty.voiceName = voiceName;
@@ -174,6 +174,8 @@ bool PiperSynthesizer::synthesize(const SynthesisRequest &request, SynthesisOutp
         qWarning("There is no Piper voice %s", request.voiceName.constData());
         return false;
     }
+    if (m_failedVoices.contains(voice->modelPath))
+        return false;
     // A helper that has gone is started again at the next request: this
     // one fails, since part of it may have been heard already.
     return ensureRunning() && run(*voice, request, &output);
@@ -205,8 +207,11 @@ bool PiperSynthesizer::run(const PiperVoiceEntry &voice, const SynthesisRequest 
                 stop();
                 return false;
             }
-            if (!ok)
-                qWarning("Piper voice %s: %s", qUtf8Printable(voice.modelPath), why.constData());
+            if (!ok && !m_failedVoices.contains(voice.modelPath)) {
+                // Said once: its next sentences fail at once.
+                qWarning("Piper voice %s cannot speak: %s", qUtf8Printable(voice.modelPath), why.constData());
+                m_failedVoices.insert(voice.modelPath);
+            }
             if (wanted && converterUsed) {
                 const QByteArray rest = m_converter->flush();
                 output->deliver(QVector<qint16>(reinterpret_cast<const qint16 *>(rest.constData()),

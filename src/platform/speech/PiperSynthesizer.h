@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,7 @@ class SpeechConverter;
 // model gives the phonemes' durations; audio at another rate than the
 // engine's is resampled to it. A helper that has gone is started again at
 // the next request; one that cannot start at all fails every request, and
-// why goes to the log once.
+// why goes to the log once; so does a voice whose model Piper cannot load.
 class PiperSynthesizer : public SpeechSynthesizer
 {
 public:
@@ -73,4 +74,6 @@ private:
     int m_fromHelper = -1;
     pid_t m_pid = -1;
     bool m_broken = false;   // the helper could not start: every request fails
+    // Voices whose model Piper could not load: their requests fail at once.
+    QSet<QString> m_failedVoices;
 };

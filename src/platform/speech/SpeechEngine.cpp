@@ -217,10 +217,13 @@ void SpeechEngine::addPiperVoices()
     const QList<PiperVoiceEntry> found = PiperVoiceFolder::scan(folder, hasEspeakVoice);
     if (found.isEmpty())
         return;
+    const QStringList command = PiperSynthesizer::helperCommand(m_pluginDirs);
+    if (command.isEmpty())
+        return;   // why is in the log: the voices are left out
     SpeechBackend *backend = m_backend;
     const int rate = m_sampleRate;
     m_piper = std::make_unique<PiperSynthesizer>(
-        PiperSynthesizer::helperCommand(m_pluginDirs), rate, found, [backend, rate](int inputRate) {
+        command, rate, found, [backend, rate](int inputRate) {
             SpeechPcmFormat format;
             format.sampleRate = rate;
             return backend->createConverter(inputRate, 1, format, 1.0, 1.0);
