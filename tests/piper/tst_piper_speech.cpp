@@ -141,6 +141,19 @@ private slots:
         QVERIFY2(monitor.peak(before, monitor.samples()) > 3000, "nothing heard");
     }
 
+    // The program reads its text as markup: tags are not spoken, entities
+    // are, and every word is still highlighted where it stands.
+    void markupIsReadWithItsWords()
+    {
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        SpeechRecorder rec(&voice);
+        const QString text = QStringLiteral("Fish &amp; chips are <emph>very</emph> good. Tom &lt; Ann, said the sign.");
+        const WaveInfo w = readWave(speakToFile(voice, text, SAFT22kHz16BitMono, QStringLiteral("wav"), SVSFIsXML));
+        QVERIFY2(w.seconds() > 2 && w.seconds() < 8, qPrintable(QString::number(w.seconds())));
+        QCOMPARE(spokenWords(text, rec), (QStringList{"Fish", "chips", "are", "very", "good", "Tom", "Ann", "said", "the", "sign"}));
+    }
+
     void waveFilesHaveTheSpeech_data()
     {
         QTest::addColumn<int>("format");
@@ -234,7 +247,7 @@ private slots:
     }
 
 private:
-    QString speakToFile(SpVoice &voice, const QString &text, int type, const QString &suffix)
+    QString speakToFile(SpVoice &voice, const QString &text, int type, const QString &suffix, qint32 flags = 0)
     {
         const QString path = m_dir.filePath(QStringLiteral("out%1.%2").arg(++m_files).arg(suffix));
         SpFileStream file;
@@ -242,7 +255,7 @@ private:
         if (!file.Open(path, SpFileStream::SSFMCreateForWrite, false))
             return QString();
         SpeechStream *before = voice.AudioOutputStream();
-        if (!voice.setAudioOutputStream(&file) || voice.Speak(text, 0) < 0)
+        if (!voice.setAudioOutputStream(&file) || voice.Speak(text, flags) < 0)
             return QString();
         voice.setAudioOutputStream(before);
         return file.Close() ? path : QString();
