@@ -11,6 +11,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 // Hands the runs of one request's synthesis to its voice's channel, as
@@ -160,6 +162,12 @@ void SpeechEngine::run()
                 break;
             request = std::move(m_requests.front());
             m_requests.pop_front();
+            // Only the last voice chosen is worth loading ahead: going
+            // through the list past several Piper voices loads one model.
+            if (!request.channel && !request.endsSession
+                && std::any_of(m_requests.begin(), m_requests.end(),
+                               [](const SynthesisRequest &r) { return !r.channel && !r.endsSession; }))
+                continue;
         }
         if (request.endsSession)
             m_isolated.erase(request.session);
