@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -26,6 +25,18 @@ bool readVarint(QFile &file, quint64 *value)
             return true;
     }
     return false;
+}
+
+constexpr int MaxDepth = 5;
+
+void collectModels(const QDir &dir, int depth, QStringList *models)
+{
+    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.onnx")}, QDir::Files))
+        models->append(f.absoluteFilePath());
+    if (depth >= MaxDepth)
+        return;
+    for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        collectModels(QDir(sub.absoluteFilePath()), depth + 1, models);
 }
 
 } // namespace
@@ -147,16 +158,11 @@ QList<PiperVoiceEntry> PiperVoiceFolder::scan(const QString &folder,
         return voices;
     }
     // Also in folders below it, as the hub's client lays its files out
-    // ("en/en_US/ljspeech/medium/..."); hidden folders (the client's own
-    // .cache) are not looked in.
+    // ("en/en_US/ljspeech/medium/..."), a few levels deep: a folder set to
+    // the home folder by mistake must not hold the engine up. Hidden
+    // folders (the client's own .cache) are not looked in.
     QStringList models;
-    QDirIterator it(folder, {QStringLiteral("*.onnx")}, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = dir.relativeFilePath(path);
-        if (!relative.startsWith(QLatin1Char('.')) && !relative.contains(QLatin1String("/.")))
-            models.append(path);
-    }
+    collectModels(dir, 0, &models);
     // Oldest first, then by path: a voice fetched later comes after the
     // ones before it, so a stored voice index keeps meaning its voice.
     QList<QFileInfo> files;
