@@ -1,10 +1,10 @@
 #include "SpeechEngine.h"
 
+#include "PiperSynthesizer.h"
+#include "PiperVoiceFolder.h"
 #include "SpeechBackend.h"
 #include "SpeechBackendLoader.h"
 #include "SpeechConverter.h"
-#include "PiperSynthesizer.h"
-#include "PiperVoiceFolder.h"
 #include "SpeechSynthesizer.h"
 #include "SynthesisChannel.h"
 #include "SynthesisOutput.h"
