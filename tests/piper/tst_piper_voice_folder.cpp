@@ -99,9 +99,13 @@ private slots:
         age(QStringLiteral("b-voice.onnx"), 3);
         age(QStringLiteral("de/de_DE/x/medium/a-voice.onnx"), 3);
         age(QStringLiteral("0-new.onnx"), 1);
+        // A second copy of a voice, newer, is left out: the list tells
+        // voices apart by name.
+        writeVoice(dir.filePath(QStringLiteral("copy")), QStringLiteral("b-voice"), kModel, json(goodConfig()));
         QStringList reasons;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("copy/b-voice\\.onnx left out: a voice of the same name")));
         const QList<PiperVoiceEntry> voices = PiperVoiceFolder::scan(dir.path(), knownToEspeak, &reasons);
-        QCOMPARE(reasons, QStringList());
+        QCOMPARE(reasons.size(), 1);
         QCOMPARE(voices.size(), 3);
         QCOMPARE(voices.at(0).name, QStringLiteral("b-voice"));
         QCOMPARE(voices.at(1).name, QStringLiteral("a-voice"));

@@ -186,6 +186,9 @@ QList<PiperVoiceEntry> PiperVoiceFolder::scan(const QString &folder,
             why = QStringLiteral("espeak-ng has no voice \"%1\"").arg(entry.espeakVoice);
         if (why.isEmpty())
             why = checkModel(entry.modelPath);
+        // The voice list tells its voices apart by their names.
+        if (why.isEmpty() && std::any_of(voices.cbegin(), voices.cend(), [&](const PiperVoiceEntry &v) { return v.name == entry.name; }))
+            why = QStringLiteral("a voice of the same name is listed already");
         if (!why.isEmpty()) {
             leaveOut(entry.modelPath, why);
             continue;
