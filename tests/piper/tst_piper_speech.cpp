@@ -10,6 +10,8 @@
 
 #include <sndfile.h>
 
+#include <signal.h>
+
 namespace {
 
 struct WaveInfo
@@ -246,7 +248,62 @@ private slots:
         QCOMPARE(words.mid(words.size() - 6), wordsOf(QStringLiteral("The second sentence is spoken whole.")));
     }
 
+    // The helper process killed in the middle of a reading (out of
+    // memory, say): the sentence it was on is lost, the program goes on
+    // and the next sentences come from a new one.
+    void readingGoesOnWhenTheHelperDies()
+    {
+        SpVoice voice;
+        QVERIFY(voice.setVoice(SpObjectToken(m_voiceId, QString())));
+        SpeechRecorder rec(&voice);
+        // Sentences long enough to go to the synthesizer one at a time.
+        const QString text = QStringLiteral("The first sentence is spoken while the helper is still there to speak it. "
+                                            "The second sentence may be lost when the helper goes away in the middle. "
+                                            "The third sentence comes from a new helper that is started for it. "
+                                            "And the fourth one comes from that new helper as well.");
+        QVERIFY(voice.Speak(text, SVSFlagsAsync) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.words.size() >= 1, 30000);
+        const QList<qint64> helpers = helperProcesses();
+        QCOMPARE(helpers.size(), 1);
+        QVERIFY(::kill(pid_t(helpers.first()), SIGKILL) == 0);
+        QVERIFY(rec.waitForEnds(1, 60000));
+        QVERIFY(rec.events.contains(QStringLiteral("End 1")));
+        const QStringList words = spokenWords(text, rec);
+        const QStringList last = wordsOf(QStringLiteral("And the fourth one comes from that new helper as well."));
+        QVERIFY2(words.mid(words.size() - last.size()) == last, qPrintable(words.join(QLatin1Char('|'))));
+        QTRY_COMPARE(helperProcesses().size(), 1);
+        QVERIFY(helperProcesses().first() != helpers.first());
+
+        // Gone while idle: the next reading finds out, and loses nothing.
+        QVERIFY(::kill(pid_t(helperProcesses().first()), SIGKILL) == 0);
+        QTRY_COMPARE(helperProcesses().size(), 0);
+        rec.words.clear();
+        const QString again = QStringLiteral("Nothing of this is lost.");
+        QVERIFY(voice.Speak(again, SVSFlagsAsync) > 0);
+        QVERIFY(rec.waitForEnds(2, 60000));
+        QCOMPARE(spokenWords(again, rec), wordsOf(again));
+    }
+
 private:
+    // The Piper helpers this process started.
+    static QList<qint64> helperProcesses()
+    {
+        QList<qint64> found;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1) == self.toLatin1()
+                && cmdline.readAll().contains("vorlesa-piper.py"))
+                found << entry.toLongLong();
+        }
+        return found;
+    }
+
     QString speakToFile(SpVoice &voice, const QString &text, int type, const QString &suffix, qint32 flags = 0)
     {
         const QString path = m_dir.filePath(QStringLiteral("out%1.%2").arg(++m_files).arg(suffix));

@@ -177,12 +177,20 @@ bool PiperSynthesizer::synthesize(const SynthesisRequest &request, SynthesisOutp
     }
     if (m_failedVoices.contains(voice->modelPath))
         return false;
-    // A helper that has gone is started again at the next request: this
-    // one fails, since part of it may have been heard already.
-    return ensureRunning() && run(*voice, request, &output);
+    bool delivered = false;
+    if (ensureRunning() && run(*voice, request, &output, &delivered))
+        return true;
+    // A helper that went while idle (killed, out of memory) is found
+    // gone by this request: once more with a new one. One that went half
+    // way through is started again by the next request; this one fails,
+    // since part of it may have been heard already.
+    if (delivered || m_pid > 0)
+        return false;
+    return ensureRunning() && run(*voice, request, &output, &delivered);
 }
 
-bool PiperSynthesizer::run(const PiperVoiceEntry &voice, const SynthesisRequest &request, SynthesisOutput *output)
+bool PiperSynthesizer::run(const PiperVoiceEntry &voice, const SynthesisRequest &request, SynthesisOutput *output,
+                           bool *deliveredAny)
 {
     const quint32 flags = (request.endPause ? 1u : 0u) | (request.ssml ? 2u : 0u);
     const QByteArray message = QByteArrayLiteral("PPR1") + blob(QFile::encodeName(voice.modelPath))
@@ -193,7 +201,8 @@ bool PiperSynthesizer::run(const PiperVoiceEntry &voice, const SynthesisRequest 
         return false;
     }
     bool wanted = output != nullptr;
-    bool delivered = false;
+    bool dummy = false;
+    bool &delivered = deliveredAny ? *deliveredAny : dummy;
     bool converterUsed = false;
     for (;;) {
         char kind[4];

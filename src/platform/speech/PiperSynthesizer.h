@@ -24,7 +24,8 @@ class SpeechConverter;
 // is synthesized, with a word event at each word's first phoneme where the
 // model gives the phonemes' durations; audio at another rate than the
 // engine's is resampled to it. A helper that has gone is started again at
-// the next request; one that cannot start at all fails every request, and
+// the next request (or for the request that finds it gone before any of
+// its audio); one that cannot start at all fails every request, and
 // why goes to the log once; so does a voice whose model Piper cannot load.
 class PiperSynthesizer : public SpeechSynthesizer
 {
@@ -57,7 +58,9 @@ public:
 private:
     const PiperVoiceEntry *find(const QByteArray &voiceName) const;
     bool ensureRunning();
-    bool run(const PiperVoiceEntry &voice, const SynthesisRequest &request, SynthesisOutput *output);
+    // deliveredAny: set once audio of this request went to output.
+    bool run(const PiperVoiceEntry &voice, const SynthesisRequest &request, SynthesisOutput *output,
+             bool *deliveredAny = nullptr);
     bool readBytes(void *data, qint64 size);
     bool readU32(quint32 *value) { return readBytes(value, sizeof *value); }
     bool readBlob(QByteArray *bytes);
