@@ -196,19 +196,15 @@ def speak(voices, model, config, factor, flags, text):
     sentences = [s for s in voice.phonemize(spoken) if s]
     words, counts = word_spans(voice, spoken)
     total = sum(len(phoneme_words(s)) for s in sentences)
-    if sum(counts) != total:
-        # The words do not speak as they do alone (numbers, abbreviations):
-        # spread them evenly over the phoneme words instead.
-        counts = None
-    # The phoneme word each text word begins at.
+    # The phoneme word each text word begins at. Where the words do not
+    # speak as they do alone (numbers, abbreviations, symbols), their
+    # counts are scaled to the phoneme words there are.
+    scale = total / sum(counts) if sum(counts) else 0.0
     first_of = []
     at = 0
-    for i in range(len(words)):
-        if counts is None:
-            first_of.append(i * total // max(1, len(words)) if total else 0)
-        else:
-            first_of.append(at)
-            at += counts[i]
+    for count in counts:
+        first_of.append(min(max(0, total - 1), int(at * scale + 0.5)))
+        at += count
 
     spans = sentence_spans(spoken, len(sentences))
 
