@@ -32,6 +32,8 @@ const QList<SettingsTable::Value> &SettingsTable::values()
         {"website", Key::Settings, Type::Text, nullptr},
         // "site0", "site1", ...: one row for the whole history.
         {"site", Key::Settings, Type::Text, ""},
+        // The folder of the Piper voices; empty: the default one.
+        {"PiperVoiceFolder", Key::Settings, Type::Text, ""},
         {"Opened", Key::InstanceFlags, Type::Flag, "0"},
         {"Web", Key::InstanceFlags, Type::Flag, "0"},
     };
@@ -158,6 +160,16 @@ bool SettingsTable::fontBold()
 void SettingsTable::setFontBold(bool bold)
 {
     setText(row("FontBold"), bold ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QString SettingsTable::piperVoiceFolder()
+{
+    return text(row("PiperVoiceFolder"));
+}
+
+void SettingsTable::setPiperVoiceFolder(const QString &folder)
+{
+    setText(row("PiperVoiceFolder"), folder);
 }
 
 QString SettingsTable::website()

@@ -73,6 +73,11 @@ public:
     static bool fontBold();
     static void setFontBold(bool bold);
 
+    // The folder the Piper voices are found in; empty: the speech
+    // engine's default, ${XDG_DATA_HOME:-~/.local/share}/Vorlesa/voices.
+    static QString piperVoiceFolder();
+    static void setPiperVoiceFolder(const QString &folder);
+
     // The web view's remembered address.
     static QString website();
     static void setWebsite(const QString &address);

@@ -508,7 +508,7 @@ void frmMain::reportShownOnScreen()
     m_shownOnScreen = true;
     // The engine's libraries, loaded while the window was built, would
     // have held the building up.
-    SpVoice::startEngine();
+    SpVoice::startEngine(SettingsTable::piperVoiceFolder());
     emit shownOnScreen();
 }
 

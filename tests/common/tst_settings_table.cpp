@@ -92,6 +92,7 @@ private slots:
         QCOMPARE(SettingsTable::fontBold(), false);
         QCOMPARE(SettingsTable::website(), DefaultStartPage::address());
         QCOMPARE(SettingsTable::site(0), QString());
+        QCOMPARE(SettingsTable::piperVoiceFolder(), QString());
         QCOMPARE(SettingsTable::opened(), false);
         QCOMPARE(SettingsTable::webRequest(), false);
         // Every row has its default and its path in the one table.

@@ -1,5 +1,6 @@
 #include "SpVoice.h"
 
+#include "PiperSynthesizer.h"
 #include "SpMMAudioOut.h"
 #include "SpeechBackend.h"
 #include "SpeechConverter.h"
@@ -62,9 +63,12 @@ SpeechScheduler::Services SpVoice::schedulerServices()
     return services;
 }
 
-void SpVoice::startEngine()
+void SpVoice::startEngine(const QString &piperVoiceFolder)
 {
-    SpeechEngine::shared()->requestLoad();
+    const auto engine = SpeechEngine::shared();
+    if (!piperVoiceFolder.isEmpty())
+        engine->setPiperVoiceFolder(piperVoiceFolder);
+    engine->requestLoad();
 }
 
 void SpVoice::adoptEngine()
@@ -125,6 +129,12 @@ bool SpVoice::setVoice(const SpObjectToken &voice)
     const SpObjectToken known = tokenForVoiceName(voice.Id());
     if (known.isNull())
         return false;
+    if (known.Id() != m_voice.Id() && known.Id().startsWith(QLatin1String(PiperSynthesizer::TokenPrefix))) {
+        // Its model loads now, so the first sentence does not wait for it.
+        SynthesisRequest prepare;
+        prepare.voiceName = known.Id().toUtf8();
+        m_engine->submit(std::move(prepare));
+    }
     m_voice = known;
     return true;
 }

@@ -66,8 +66,9 @@ public:
     // Starts the engine's initialisation (loading the back end's plugin,
     // the library and its voice list) on its worker now. Voices made before
     // it is done report isReady() false until then; whatever needs the
-    // engine before that starts it and waits.
-    static void startEngine();
+    // engine before that starts it and waits. piperVoiceFolder: where the
+    // Piper voices are (empty: the default folder).
+    static void startEngine(const QString &piperVoiceFolder = QString());
 
 public slots:
     void pump();

@@ -1,12 +1,17 @@
 #include "SpeechEngine.h"
 
+#include "PiperSynthesizer.h"
+#include "PiperVoiceFolder.h"
 #include "SpeechBackend.h"
 #include "SpeechBackendLoader.h"
+#include "SpeechConverter.h"
 #include "SpeechSynthesizer.h"
 #include "SynthesisChannel.h"
 #include "SynthesisOutput.h"
 
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +71,12 @@ void SpeechEngine::requestLoad() const
         m_loadRequested = true;
     }
     m_wake.notify_all();
+}
+
+void SpeechEngine::setPiperVoiceFolder(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_piperFolder = folder;
 }
 
 bool SpeechEngine::isInitialized() const
@@ -151,9 +162,17 @@ void SpeechEngine::run()
                 break;
             request = std::move(m_requests.front());
             m_requests.pop_front();
+            // Only the last voice chosen is worth loading ahead: going
+            // through the list past several Piper voices loads one model.
+            if (!request.channel && !request.endsSession
+                && std::any_of(m_requests.begin(), m_requests.end(),
+                               [](const SynthesisRequest &r) { return !r.channel && !r.endsSession; }))
+                continue;
         }
         if (request.endsSession)
             m_isolated.erase(request.session);
+        else if (!request.channel && m_piper && PiperSynthesizer::isPiperVoice(request.voiceName))
+            m_piper->prepare(request.voiceName);
         else if (request.channel && request.channel->isCurrent(request.generation))
             synthesize(request);
     }
@@ -185,13 +204,49 @@ void SpeechEngine::initialize()
     m_sampleRate = synthesizer->sampleRate();
     m_voices = synthesizer->voices();
     m_synthesizer = std::move(synthesizer);
+    addPiperVoices();
+}
+
+void SpeechEngine::addPiperVoices()
+{
+    QString folder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        folder = m_piperFolder;
+    }
+    if (folder.isEmpty())
+        folder = PiperVoiceFolder::defaultFolder();
+    const auto hasEspeakVoice = [this](const QString &name) {
+        for (const SpeechVoiceInfo &v : m_voices)
+            if (v.name.compare(name, Qt::CaseInsensitive) == 0 || v.language.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const QList<PiperVoiceEntry> found = PiperVoiceFolder::scan(folder, hasEspeakVoice);
+    if (found.isEmpty())
+        return;
+    const QStringList command = PiperSynthesizer::helperCommand(m_pluginDirs);
+    if (command.isEmpty())
+        return;   // why is in the log: the voices are left out
+    SpeechBackend *backend = m_backend;
+    const int rate = m_sampleRate;
+    m_piper = std::make_unique<PiperSynthesizer>(
+        command, rate, found, [backend, rate](int inputRate) {
+            SpeechPcmFormat format;
+            format.sampleRate = rate;
+            return backend->createConverter(inputRate, 1, format, 1.0, 1.0);
+        });
+    m_voices += m_piper->voices();
 }
 
 void SpeechEngine::synthesize(const SynthesisRequest &request)
 {
     bool ok = false;
     SpeechSynthesizer *synthesizer = m_synthesizer.get();
-    if (request.session != 0 && m_synthesizer) {
+    const bool piper = PiperSynthesizer::isPiperVoice(request.voiceName);
+    if (piper) {
+        synthesizer = m_piper.get();
+    } else if (request.session != 0 && m_synthesizer) {
         auto it = m_isolated.find(request.session);
         if (it == m_isolated.end()) {
             // A session left open (its speech purged) gives way: a few
@@ -213,7 +268,7 @@ void SpeechEngine::synthesize(const SynthesisRequest &request)
     if (synthesizer) {
         ChannelOutput output(request);
         ok = synthesizer->synthesize(request, output);
-        if (!ok && synthesizer != m_synthesizer.get() && request.channel->isCurrent(request.generation)) {
+        if (!ok && !piper && synthesizer != m_synthesizer.get() && request.channel->isCurrent(request.generation)) {
             // The file's own synthesizer has gone: the rest of its speech
             // comes from the engine's, whole if not the same byte for byte.
             qWarning("The synthesizer of a file has stopped: the rest of the file is spoken by the program's own");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+class PiperSynthesizer;
 class SpeechBackend;
 class SpeechSynthesizer;
 
@@ -32,6 +33,10 @@ class SpeechSynthesizer;
 // the window is built would hold up every library load of its own.
 // Without the plugin there is no back end and no voice; the reason goes to
 // qWarning.
+//
+// The Piper voices of the voice folder follow espeak-ng's in the voice
+// list, their names "piper:" and the model's path; their requests go to
+// the Piper synthesizer, whose audio comes at the engine's sample rate.
 class SpeechEngine
 {
 public:
@@ -42,6 +47,9 @@ public:
 
     // Starts loading the back end and the library; returns at once.
     void requestLoad() const;
+    // The folder the Piper voices are found in, read when the engine
+    // loads; empty: PiperVoiceFolder::defaultFolder().
+    void setPiperVoiceFolder(const QString &folder);
     // Whether the voices and the sample rate are known, without waiting.
     bool isInitialized() const;
     // Starts the load if need be and waits for its end.
@@ -64,6 +72,7 @@ private:
     void run();
     void loadBackend();
     void initialize();
+    void addPiperVoices();
     // The back end is written once, before m_loaded; the voices and the
     // sample rate once, before m_initialized.
     void synthesize(const SynthesisRequest &request);
@@ -88,4 +97,6 @@ private:
     int m_sampleRate = 0;
     QList<SpeechVoiceInfo> m_voices;
     std::vector<std::function<void()>> m_whenInitialized;
+    QString m_piperFolder;
+    std::unique_ptr<PiperSynthesizer> m_piper;
 };

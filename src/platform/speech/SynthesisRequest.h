@@ -7,7 +7,9 @@
 class SynthesisChannel;
 
 // One piece of text for the synthesis worker, with the settings of the
-// voice that asked for it (the worker serves all voices in turn).
+// voice that asked for it (the worker serves all voices in turn). One
+// without a channel (and not ending a session) loads the Piper voice it
+// names ahead of its first sentence.
 struct SynthesisRequest
 {
     std::shared_ptr<SynthesisChannel> channel;
