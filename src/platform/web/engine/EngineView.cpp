@@ -2,7 +2,12 @@
 
 #include "FileKind.h"
 
+#include <QChildEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -33,6 +38,7 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
     connect(this, &QWebEngineView::loadStarted, this, [this] {
+        m_mayHaveSelection = false;
         if (m_events.loadStarted)
             m_events.loadStarted();
     });
@@ -56,6 +62,69 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
 void EngineView::selectAll()
 {
     triggerPageAction(QWebEnginePage::SelectAll);
+    m_mayHaveSelection = true;
+}
+
+bool EngineView::mayHaveViewerSelection() const
+{
+    return m_mayHaveSelection && showsPdf(url());
+}
+
+// The engine takes the input in a widget of its own inside the view, made
+// (and made again) as it likes: each one is watched as it comes.
+void EngineView::childEvent(QChildEvent *event)
+{
+    QWebEngineView::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool EngineView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // A click clears the selection, but the third of a triple click
+        // selects a line.
+        const bool third = m_lastDoubleClick.isValid()
+            && m_lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (!third && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_mayHaveSelection = false;
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        m_lastDoubleClick.start();
+        m_mayHaveSelection = true;
+        break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)
+            m_mayHaveSelection = true;
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::SelectAll))
+            m_mayHaveSelection = true;
+        else if (key->modifiers() & Qt::ShiftModifier) {
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                m_mayHaveSelection = true;
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void EngineView::toPlainText(const TextReady &ready)
