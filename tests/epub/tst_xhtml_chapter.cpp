@@ -74,6 +74,10 @@ void TestXhtmlChapter::readsTheTextOfItsBlocks_data()
         << page(QStringLiteral("<p>a<script>b()</script><img src=\"x.png\" alt=\"Bild\"/>c</p>"
                                "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>Grafik</text></svg><p>d</p>"))
         << QStringList{QStringLiteral("ac"), QStringLiteral("d")};
+    QTest::newRow("the book's own markup keeps its text")
+        << page(QStringLiteral("<epub:switch xmlns:epub=\"http://www.idpf.org/2007/ops\"><epub:default><p>Ersatz</p>"
+                               "</epub:default></epub:switch>"))
+        << QStringList{QStringLiteral("Ersatz")};
 }
 
 void TestXhtmlChapter::readsTheTextOfItsBlocks()

@@ -220,6 +220,8 @@ void XhtmlChapterParser::endBlock(quint8 nextKind)
 std::optional<XhtmlChapter> XhtmlChapterParser::run(const QByteArray &xhtml)
 {
     static const QString xhtmlNamespace = QStringLiteral("http://www.w3.org/1999/xhtml");
+    static const QString svgNamespace = QStringLiteral("http://www.w3.org/2000/svg");
+    static const QString mathNamespace = QStringLiteral("http://www.w3.org/1998/Math/MathML");
     const auto &table = elements();
     EntityTable entityTable;
     QXmlStreamReader xml(xhtml);
@@ -234,8 +236,12 @@ std::optional<XhtmlChapter> XhtmlChapterParser::run(const QByteArray &xhtml)
             }
             Element element;
             const auto ns = xml.namespaceUri();
-            if (!ns.isEmpty() && ns != xhtmlNamespace) {
+            if (ns == svgNamespace || ns == mathNamespace) {
                 element.role = Role::Skip;
+            } else if (!ns.isEmpty() && ns != xhtmlNamespace) {
+                // The book's own markup (epub:switch and the like) holds
+                // text for every reader: it stays, as any unknown element.
+                element.role = Role::Inline;
             } else {
                 const auto found = table.constFind(xml.name().toString());
                 if (found != table.constEnd())
