@@ -161,6 +161,21 @@ private:
 
 void XhtmlChapterParser::append(QStringView text)
 {
+    // Characters that would break a block where the markup has none (a
+    // paragraph separator written as a number) stand as a line break, or
+    // go: the text is inserted in one piece, its blocks counted.
+    for (QChar c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1) || c == QLatin1Char('\r')) {
+            QString clean = text.toString();
+            clean.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+            clean.remove(QChar(0xFDD0));
+            clean.remove(QChar(0xFDD1));
+            clean.remove(QLatin1Char('\r'));
+            if (!clean.isEmpty())
+                append(QStringView(clean));
+            return;
+        }
+    }
     XhtmlChapter &c = m_chapter;
     if (!m_inBlock) {
         c.m_blocks.append({m_kind, int(c.m_text.size()), int(c.m_spans.size())});
@@ -346,20 +361,42 @@ void XhtmlChapter::insertInto(QTextCursor &cursor) const
             format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         return *made.insert(key, format);
     };
+    // The chapter goes in as one text in the look of its paragraphs, the
+    // blocks and runs that look otherwise are set after: one insert, not
+    // one for each run, which is what takes the time in a long book.
+    auto blockEnd = [this](qsizetype b) { return b + 1 < m_blocks.size() ? m_blocks[b + 1].textStart : int(m_text.size()); };
+    QString all;
+    all.reserve(m_text.size() + m_blocks.size());
+    for (qsizetype b = 0; b < m_blocks.size(); ++b) {
+        if (b > 0)
+            all += QChar::ParagraphSeparator;
+        all += QStringView(m_text).mid(m_blocks[b].textStart, blockEnd(b) - m_blocks[b].textStart);
+    }
+    const int start = cursor.position();
+    cursor.setBlockFormat(kinds.block[Paragraph]);
+    cursor.setBlockCharFormat(kinds.chars[Paragraph]);
+    cursor.insertText(all, kinds.chars[Paragraph]);
+
+    QTextCursor other(cursor.document());
+    int at = start;   // where the block begins in the document
     for (qsizetype b = 0; b < m_blocks.size(); ++b) {
         const Block &block = m_blocks[b];
-        const int spanEnd = b + 1 < m_blocks.size() ? m_blocks[b + 1].spanStart : int(m_spans.size());
-        if (b == 0) {
-            cursor.setBlockFormat(kinds.block[block.kind]);
-            cursor.setBlockCharFormat(kinds.chars[block.kind]);
-        } else {
-            cursor.insertBlock(kinds.block[block.kind], kinds.chars[block.kind]);
+        if (block.kind != Paragraph) {
+            other.setPosition(at);
+            other.setBlockFormat(kinds.block[block.kind]);
+            other.setBlockCharFormat(kinds.chars[block.kind]);
         }
-        int at = block.textStart;
+        const int spanEnd = b + 1 < m_blocks.size() ? m_blocks[b + 1].spanStart : int(m_spans.size());
+        int from = at;
         for (int s = block.spanStart; s < spanEnd; ++s) {
             const Span &span = m_spans[s];
-            cursor.insertText(m_text.mid(at, span.length), charFormat(block.kind, span.style));
-            at += span.length;
+            if (block.kind != Paragraph || span.style != 0) {
+                other.setPosition(from);
+                other.setPosition(from + span.length, QTextCursor::KeepAnchor);
+                other.setCharFormat(charFormat(block.kind, span.style));
+            }
+            from += span.length;
         }
+        at += blockEnd(b) - block.textStart + 1;
     }
 }
