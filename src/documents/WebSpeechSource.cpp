@@ -107,21 +107,18 @@ bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int f
     if (!browser)
         return false;
     browser->setFocus();
-    if (!browser->selectedText().isEmpty()) {
-        QGuiApplication::clipboard()->clear();
-        const bool copying = browser->ExecWB(WebBrowser::OLECMDID_COPY, WebBrowser::OLECMDEXECOPT_DODEFAULT,
-                                             [selection] { selection(clipboardText()); });
-        if (copying)
-            return true;
-    }
-    // The viewer's own selection comes through the engine's copy; without
-    // one the file is read.
+    // The engine's PDF viewer tells its selection when asked; it is put
+    // on the clipboard as a page's copy would. Without one the file is read.
+    // (The page around the viewer holds nothing else: what it calls
+    // selected there is the viewer as an object, no text.)
     QPointer<WebBrowser> guarded(browser);
-    browser->copyViewerSelection([=](const QString &text) {
-        if (!text.isEmpty())
+    browser->viewerSelectedText([=](const QString &text) {
+        if (!text.isEmpty()) {
+            QGuiApplication::clipboard()->setText(text);
             selection(text);
-        else if (guarded)
+        } else if (guarded) {
             readPdfPages(guarded, path, firstPage, pages, wholeText);
+        }
     });
     return true;
 }

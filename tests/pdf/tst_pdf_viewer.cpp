@@ -1,6 +1,7 @@
 #include "PdfFixtures.h"
 #include "WebBrowser.h"
 #include "WebEngineEnvironment.h"
+#include "WebView.h"
 #include "WebSpeechSource.h"
 
 #include <QApplication>
@@ -16,8 +17,8 @@ const QStringList Words{QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringL
 } // namespace
 
 // Lesen on a PDF in the engine's own viewer, with and without text the
-// user selected there (the engine does not tell the selection, its copy
-// has it).
+// user selected there (the engine's view does not see that selection; the
+// viewer tells it when asked).
 class TestPdfViewer : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup() { m_browser.reset(); }
-    void readsWhatTheUserSelectedInTheViewer();
     void readsTheFileOnceTheSelectionIsClickedAway();
+    void readsWhatTheUserSelectedInTheViewer();
     void readsTheFileWithoutTouchingTheClipboardWhenNothingWasSelected();
 
 private:
@@ -36,6 +37,38 @@ private:
         return view->focusProxy() ? view->focusProxy() : view;
     }
     void clickThePage() { QTest::mouseClick(input(), Qt::LeftButton, {}, QPoint(500, 300)); }
+    // What the viewer says is selected, once it has taken the input sent.
+    QString askViewer()
+    {
+        QString answer;
+        bool answered = false;
+        m_browser->viewerSelectedText([&](const QString &text) {
+            answer = text;
+            answered = true;
+        });
+        return QTest::qWaitFor([&] { return answered; }, 5000) ? answer : QStringLiteral("(keine Antwort)");
+    }
+    // Ctrl+A in the viewer, again until it has taken it: a new viewer
+    // may still be moving the focus to its page.
+    bool selectAll()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            input()->setFocus();
+            QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
+            if (!askViewer().isEmpty())
+                return true;
+            clickThePage();
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    void clickAway()
+    {
+        clickThePage();
+        QTRY_VERIFY_WITH_TIMEOUT(askViewer().isEmpty(), 5000);
+    }
     bool collect();
 
     QTemporaryDir m_dir;
@@ -61,25 +94,15 @@ void TestPdfViewer::init()
     m_browser->resize(800, 600);
     m_browser->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_browser.get()));
+    // Keys reach the viewer only in the active window, as the user's do.
+    m_browser->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_browser.get()));
     QSignalSpy done(m_browser.get(), &WebBrowser::NavigateComplete2);
     QVERIFY(m_browser->Navigate(m_path));
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 60000);
     // The viewer takes input once its own page has loaded inside.
-    QElapsedTimer waited;
-    waited.start();
-    const auto answered = [] { return QGuiApplication::clipboard()->text().contains(QLatin1String("Eins am Anfang")); };
-    while (!answered() && waited.elapsed() < 30000) {
-        input()->setFocus();
-        QTest::qWait(300);
-        clickThePage();
-        QTest::qWait(300);
-        QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
-        QTest::qWait(300);
-        QTest::keyClick(input(), Qt::Key_C, Qt::ControlModifier);
-        QTest::qWait(300);
-    }
-    QVERIFY2(answered(), qPrintable(QGuiApplication::clipboard()->text()));
-    clickThePage();
+    QVERIFY2(selectAll(), "the viewer does not answer");
+    clickAway();
     QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
 }
 
@@ -92,20 +115,20 @@ bool TestPdfViewer::collect()
 
 void TestPdfViewer::readsWhatTheUserSelectedInTheViewer()
 {
-    QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(selectAll());
     QVERIFY(collect());
     QTRY_COMPARE_WITH_TIMEOUT(m_selection.size(), 1, 5000);
     QCOMPARE(m_selection.first().simplified(),
              QStringLiteral("Eins am Anfang. Eins am Ende. Zwei am Anfang. Zwei am Ende. Drei am Anfang. Drei am Ende."));
     QCOMPARE(QGuiApplication::clipboard()->text(), m_selection.first());
-    QTest::qWait(WebBrowser::ViewerCopyWait + 200);
+    QTest::qWait(WebView::ViewerAnswerWait + 200);
     QVERIFY2(m_pages.isEmpty(), qPrintable(m_pages.join(QLatin1Char('|'))));
 }
 
 void TestPdfViewer::readsTheFileOnceTheSelectionIsClickedAway()
 {
-    QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
-    clickThePage();
+    QVERIFY(selectAll());
+    clickAway();
     QVERIFY(collect());
     QTRY_COMPARE_WITH_TIMEOUT(m_pages.size() + m_selection.size(), 3, 10000);
     QCOMPARE(m_pages.first(), QStringLiteral("Eins am Anfang.\nEins am Ende."));

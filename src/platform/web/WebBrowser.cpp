@@ -20,7 +20,6 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <memory>
@@ -233,27 +232,13 @@ QString WebBrowser::selectedText() const
     return m_view ? m_view->selectedText() : QString();
 }
 
-void WebBrowser::copyViewerSelection(const std::function<void(const QString &text)> &ready)
+void WebBrowser::viewerSelectedText(const std::function<void(const QString &text)> &ready)
 {
-    if (!m_view || !m_view->mayHaveViewerSelection()) {
+    if (!m_view) {
         ready(QString());
         return;
     }
-    // The engine copies a selection it has and says nothing without one:
-    // a copy that has not come in time is none.
-    auto *waiting = new QTimer(this);
-    waiting->setSingleShot(true);
-    const auto finish = [waiting, ready](const QString &text) {
-        waiting->disconnect();
-        QObject::disconnect(QGuiApplication::clipboard(), nullptr, waiting, nullptr);
-        waiting->deleteLater();
-        ready(text);
-    };
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, waiting,
-            [finish] { finish(QGuiApplication::clipboard()->text()); });
-    connect(waiting, &QTimer::timeout, this, [finish] { finish(QString()); });
-    waiting->start(ViewerCopyWait);
-    m_view->copyWithEngine();
+    m_view->viewerSelectedText(ready);
 }
 
 bool WebBrowser::runJavaScript(const QString &script)

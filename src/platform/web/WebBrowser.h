@@ -68,14 +68,10 @@ public:
 
     // The text selected on the page; empty without a page.
     QString selectedText() const;
-    // The text the user selected in the engine's PDF viewer, which
-    // selectedText() does not see: copied by the engine to the clipboard
-    // and handed to ready, or empty when nothing was selected. ready runs
-    // once, at once when the user did nothing that selects, else once the
-    // copy has come or ViewerCopyWait has passed without one; not if the
-    // browser goes away first.
-    void copyViewerSelection(const std::function<void(const QString &text)> &ready);
-    static constexpr int ViewerCopyWait = 1000;
+    // The text the user selected in the engine's own PDF viewer, which
+    // selectedText() does not see; empty without one, without a page or
+    // when the viewer did not answer (WebView::viewerSelectedText).
+    void viewerSelectedText(const std::function<void(const QString &text)> &ready);
 
     // Runs a script in the page; false without a page.
     bool runJavaScript(const QString &script);

@@ -2,17 +2,15 @@
 
 #include "FileKind.h"
 
-#include <QChildEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyleHints>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -38,7 +36,6 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
     connect(this, &QWebEngineView::loadStarted, this, [this] {
-        m_mayHaveSelection = false;
         if (m_events.loadStarted)
             m_events.loadStarted();
     });
@@ -62,69 +59,65 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
 void EngineView::selectAll()
 {
     triggerPageAction(QWebEnginePage::SelectAll);
-    m_mayHaveSelection = true;
 }
 
-bool EngineView::mayHaveViewerSelection() const
+// Chromium's PDF viewer answers the page that embeds it through messages
+// (the scripting interface its print preview uses): "getSelectedText" gets
+// a "getSelectedTextReply". The page keeps the answers until they are
+// read; the view asks for them until one has come.
+void EngineView::viewerSelectedText(const TextReady &ready)
 {
-    return m_mayHaveSelection && showsPdf(url());
-}
-
-// The engine takes the input in a widget of its own inside the view, made
-// (and made again) as it likes: each one is watched as it comes.
-void EngineView::childEvent(QChildEvent *event)
-{
-    QWebEngineView::childEvent(event);
-    if (event->added() && event->child()->isWidgetType())
-        event->child()->installEventFilter(this);
-}
-
-bool EngineView::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        // A click clears the selection, but the third of a triple click
-        // selects a line.
-        const bool third = m_lastDoubleClick.isValid()
-            && m_lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        if (!third && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_mayHaveSelection = false;
-        break;
+    if (!showsPdf(url())) {
+        ready(QString());
+        return;
     }
-    case QEvent::MouseButtonDblClick:
-        m_lastDoubleClick.start();
-        m_mayHaveSelection = true;
-        break;
-    case QEvent::MouseMove:
-        if (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)
-            m_mayHaveSelection = true;
-        break;
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::SelectAll))
-            m_mayHaveSelection = true;
-        else if (key->modifiers() & Qt::ShiftModifier) {
-            switch (key->key()) {
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Home:
-            case Qt::Key_End:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                m_mayHaveSelection = true;
-                break;
-            default:
-                break;
-            }
+    // The page counts the answers and keeps the last: an answer that got
+    // lost makes one question go unanswered, not the next ones.
+    static const QString ask = QStringLiteral(
+        "(function () {"
+        "  var viewer = window.frames[0];"
+        "  if (!viewer) return -1;"
+        "  if (!window.vorlesaViewer) {"
+        "    window.vorlesaViewer = {answers: 0, text: ''};"
+        "    window.addEventListener('message', function (event) {"
+        "      if (event.data && event.data.type === 'getSelectedTextReply') {"
+        "        window.vorlesaViewer.text = String(event.data.selectedText || '');"
+        "        ++window.vorlesaViewer.answers;"
+        "      }"
+        "    });"
+        "  }"
+        "  viewer.postMessage({type: 'getSelectedText'}, '*');"
+        "  return window.vorlesaViewer.answers;"
+        "})()");
+    QPointer<EngineView> self(this);
+    page()->runJavaScript(ask, [self, ready](const QVariant &asked) {
+        if (!self)
+            return;
+        const int answered = asked.isValid() ? asked.toInt() : -1;
+        if (answered < 0) {
+            ready(QString());
+            return;
         }
-        break;
-    }
-    default:
-        break;
-    }
-    return QWebEngineView::eventFilter(watched, event);
+        const QString read =
+            QStringLiteral("window.vorlesaViewer.answers > %1 ? window.vorlesaViewer.text : null").arg(answered);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        auto *poll = new QTimer(self);
+        poll->setSingleShot(true);
+        connect(poll, &QTimer::timeout, self, [self, poll, waited, read, ready] {
+            self->page()->runJavaScript(read, [self, poll, waited, ready](const QVariant &text) {
+                if (!self)
+                    return;
+                if (text.typeId() == QMetaType::QString || waited->elapsed() >= ViewerAnswerWait) {
+                    poll->deleteLater();
+                    ready(text.toString());
+                    return;
+                }
+                poll->start();
+            });
+        });
+        poll->start(5);
+    });
 }
 
 void EngineView::toPlainText(const TextReady &ready)

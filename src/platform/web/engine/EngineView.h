@@ -2,7 +2,6 @@
 
 #include "WebView.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QWebEngineView>
 
@@ -27,8 +26,7 @@ public:
     QString title() const override { return QWebEngineView::title(); }
     QString selectedText() const override { return QWebEngineView::selectedText(); }
     void selectAll() override;
-    bool mayHaveViewerSelection() const override;
-    void copyWithEngine() override { triggerPageAction(QWebEnginePage::Copy); }
+    void viewerSelectedText(const TextReady &ready) override;
     void toPlainText(const TextReady &ready) override;
     void runJavaScript(const QString &script) override;
     void save(const QString &path, const Finished &done) override;
@@ -36,8 +34,6 @@ public:
 
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
-    void childEvent(QChildEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void handleDownload(QWebEngineDownloadRequest *request);
@@ -47,7 +43,4 @@ private:
     QString m_pendingSavePath;
     Finished m_pendingSaveDone;
     Finished m_printDone;
-    // What the user did in the engine's widget that may select text.
-    bool m_mayHaveSelection = false;
-    QElapsedTimer m_lastDoubleClick;
 };
