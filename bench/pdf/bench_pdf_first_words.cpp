@@ -82,21 +82,21 @@ int main(int argc, char **argv)
     const QString many = dir.filePath(QStringLiteral("viele.pdf"));
     if (!writePdf(one, 1) || !writePdf(many, LongPages))
         return 2;
-    // Where the time goes, for each file: opening it, one page's text,
-    // the first page as it is read (with the pages that decide the
-    // repeated lines).
+    // Where the time goes, for each file: opening it, the first page as it
+    // is read (with the pages that decide the repeated lines, read beside
+    // it from the start), one more page's text alone.
     for (const QString &path : {one, many}) {
         QElapsedTimer clock;
         clock.start();
         PdfText pdf(path);
         const double open = clock.nsecsElapsed() / 1e6;
         clock.restart();
-        (void)pdf.rawPage(0);
-        const double raw = clock.nsecsElapsed() / 1e6;
-        clock.restart();
         (void)pdf.page(0);
-        std::printf("%d pages: open %.1f ms, one page's text %.1f ms, the first page read %.1f ms\n", pdf.pageCount(),
-                    open, raw, clock.nsecsElapsed() / 1e6);
+        const double first = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        (void)pdf.rawPage(pdf.pageCount() - 1);
+        std::printf("%d pages: open %.1f ms, the first page read %.1f ms, one page's text %.1f ms\n", pdf.pageCount(),
+                    open, first, clock.nsecsElapsed() / 1e6);
     }
     WebBrowser browser;
 

@@ -68,19 +68,11 @@ int WebSpeechSource::pdfStartPage(const QString &address)
     return match.hasMatch() ? qMax(0, match.captured(1).toInt() - 1) : 0;
 }
 
-bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int firstPage, const TextReady &selection,
-                                 const TextReady &pages, bool wholeText)
+namespace {
+
+void readPdfPages(WebBrowser *browser, const QString &path, int firstPage, const WebSpeechSource::TextReady &pages,
+                  bool wholeText)
 {
-    if (!browser)
-        return false;
-    browser->setFocus();
-    if (!browser->selectedText().isEmpty()) {
-        QGuiApplication::clipboard()->clear();
-        const bool copying = browser->ExecWB(WebBrowser::OLECMDID_COPY, WebBrowser::OLECMDEXECOPT_DODEFAULT,
-                                             [selection] { selection(clipboardText()); });
-        if (copying)
-            return true;
-    }
     // A reading asked for before, still being read, is needed no more.
     for (PdfTextJob *earlier : browser->findChildren<PdfTextJob *>(QString(), Qt::FindDirectChildrenOnly)) {
         earlier->disconnect();
@@ -105,5 +97,28 @@ bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int f
             pages(job->text());
     });
     job->start(path, firstPage);
+}
+
+} // namespace
+
+bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int firstPage, const TextReady &selection,
+                                 const TextReady &pages, bool wholeText)
+{
+    if (!browser)
+        return false;
+    browser->setFocus();
+    // The engine's PDF viewer tells its selection when asked; it is put
+    // on the clipboard as a page's copy would. Without one the file is read.
+    // (The page around the viewer holds nothing else: what it calls
+    // selected there is the viewer as an object, no text.)
+    QPointer<WebBrowser> guarded(browser);
+    browser->viewerSelectedText([=](const QString &text) {
+        if (!text.isEmpty()) {
+            QGuiApplication::clipboard()->setText(text);
+            selection(text);
+        } else if (guarded) {
+            readPdfPages(guarded, path, firstPage, pages, wholeText);
+        }
+    });
     return true;
 }

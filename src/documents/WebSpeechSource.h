@@ -33,7 +33,8 @@ public:
     static int pdfStartPage(const QString &address);
 
     // The text Speak reads while the viewer shows a PDF file: the viewer's
-    // selection, copied as a page's is, handed to selection; without one
+    // selection (the engine's own viewer asked for it), put on the
+    // clipboard as a page's is, handed to selection; without one
     // the file's own text from the start page on, read by PdfTextJob and
     // handed to pages one page at a time as each is read (wholeText: once,
     // all of it), the clipboard left as it is. A file without text, or one

@@ -74,6 +74,11 @@ void TestEpubBook::readsTheSpineInOrder_data()
         utf16[4].second = bytes;
     }
     QTest::newRow("a chapter in UTF-16") << utf16;
+    // Read by Qt's HTML import, which knows more than XML.
+    Entries html = twoChapters(3);
+    html[4].second = EpubWriter::chapter(QStringLiteral("<h2>Zweites Kapitel</h2><p>Grüße zum Schluss.<p>Sie schrieb: "
+                                                        "style=\"frei\"."));
+    QTest::newRow("a chapter in HTML, not XML") << html;
     Entries fonts = twoChapters(3);
     fonts.append({QStringLiteral("META-INF/encryption.xml"),
                   "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "

@@ -1,6 +1,7 @@
 #include "EpubBook.h"
 
 #include "FileMessages.h"
+#include "XhtmlChapter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <zip.h>
 
@@ -58,6 +60,7 @@ private:
     std::optional<QString> resolve(const QString &base, const QString &href);
     bool isEncrypted();
     void appendChapter(QTextCursor &cursor, const QByteArray &xhtml);
+    void appendChapter(QTextCursor &cursor, const XhtmlChapter &chapter);
     EpubBook::Result fail(const QString &error)
     {
         EpubBook::Result result;
@@ -204,6 +207,19 @@ QString chapterText(const QString &xhtml)
     return kept;
 }
 
+void Reader::appendChapter(QTextCursor &cursor, const XhtmlChapter &chapter)
+{
+    if (chapter.isEmpty())
+        return;
+    if (!cursor.document()->isEmpty()) {
+        // The blank line between chapters.
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    chapter.insertInto(cursor);
+}
+
+// A chapter the XML reader does not build goes through Qt's HTML import.
 void Reader::appendChapter(QTextCursor &cursor, const QByteArray &xhtml)
 {
     ChapterDocument chapter;
@@ -307,9 +323,8 @@ EpubBook::Result Reader::run()
         return fail(QObject::tr("Das E-Book „%1“ enthält keine Kapitel.").arg(name()));
 
     const QString base = QFileInfo(*packagePath).path() == QLatin1String(".") ? QString() : QFileInfo(*packagePath).path();
-    auto document = std::make_unique<ChapterDocument>();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document.get());
+    QList<QByteArray> chapters;
+    chapters.reserve(spine.size());
     for (const QString &id : std::as_const(spine)) {
         const auto href = manifest.constFind(id);
         if (href == manifest.constEnd())
@@ -326,8 +341,24 @@ EpubBook::Result Reader::run()
         case Entry::Read:
             break;
         }
-        appendChapter(cursor, chapter);
+        chapters.append(std::move(chapter));
     }
+    // The chapters are parsed side by side; the document, one for all, is
+    // filled in order after.
+    const QList<std::optional<XhtmlChapter>> parsed = QtConcurrent::blockingMapped(
+        chapters, [](const QByteArray &xhtml) { return XhtmlChapter::parse(xhtml); });
+
+    auto document = std::make_unique<ChapterDocument>();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        if (parsed[i])
+            appendChapter(cursor, *parsed[i]);
+        else
+            appendChapter(cursor, chapters[i]);
+    }
+    cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     EpubBook::Result result;
     result.document = std::move(document);

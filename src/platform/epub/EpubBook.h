@@ -7,9 +7,11 @@ class QTextDocument;
 
 // An e-book (EPUB 2 or 3) read into one text document: the zip is opened
 // with libzip, META-INF/container.xml names the package file, whose spine
-// gives the reading order; each chapter's XHTML goes through Qt's HTML
-// import. Headings, paragraphs, bold and italic are kept; images, styles
-// and colours are left out; an empty paragraph stands between chapters.
+// gives the reading order; each chapter's XHTML is read by XhtmlChapter
+// (the chapters side by side), and one that it does not build, HTML that
+// is not XML or a list or table, goes through Qt's HTML import. Headings,
+// paragraphs, bold and italic are kept; images, styles and colours are
+// left out; an empty paragraph stands between chapters.
 //
 // Nothing is written to disk and nothing outside the archive is read: a
 // path that climbs out of the book, an entry or a book larger than the

@@ -52,6 +52,21 @@ PdfText::PdfText(const QString &path)
         m_error = FileMessages::missing(path);
         return;
     }
+    // The other sample pages are read beside the first, each from a copy
+    // of the file's document of its own (one Poppler document serves one
+    // thread), and from the start, while this one still loads: the first
+    // page then waits for them no longer than for itself. A page the file
+    // does not have comes back empty.
+    QList<int> others;
+    for (int i = 1; i < SamplePages; ++i)
+        others.append(i);
+    m_otherSamples = QtConcurrent::mapped(others, [path](int index) {
+        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
+        if (!copy || copy->isLocked() || index >= copy->numPages())
+            return QString();
+        const std::unique_ptr<Poppler::Page> page = copy->page(index);
+        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
+    });
     m_document = Poppler::Document::load(path);
     if (!m_document) {
         m_error = QObject::tr("„%1“ kann nicht als PDF-Datei gelesen werden.").arg(info.fileName());
@@ -63,7 +78,11 @@ PdfText::PdfText(const QString &path)
     }
 }
 
-PdfText::~PdfText() = default;
+PdfText::~PdfText()
+{
+    // The copies read the file still: they end before it may go.
+    m_otherSamples.waitForFinished();
+}
 
 int PdfText::pageCount() const
 {
@@ -115,24 +134,13 @@ void PdfText::decideRepeatedLines()
         return;
     m_decided = true;
     const int sample = qMin(pageCount(), SamplePages);
-    // The other sample pages are read beside the first, each from a copy
-    // of the file's document of its own (one Poppler document serves one
-    // thread), so the first page does not wait for them one by one.
-    QList<int> others;
-    for (int i = 1; i < sample; ++i)
-        others.append(i);
-    const QString path = m_path;
-    QFuture<QString> rest = QtConcurrent::mapped(others, [path](int index) {
-        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
-        const std::unique_ptr<Poppler::Page> page = copy && !copy->isLocked() ? copy->page(index) : nullptr;
-        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
-    });
     std::vector<QStringList> pages;
     if (sample > 0)
         m_sample.push_back(rawPage(0));
-    rest.waitForFinished();
-    for (const QString &text : rest.results())
-        m_sample.push_back(text);
+    m_otherSamples.waitForFinished();
+    const QList<QString> others = m_otherSamples.results();
+    for (int i = 1; i < sample && i - 1 < others.size(); ++i)
+        m_sample.push_back(others[i - 1]);
     for (const QString &text : m_sample)
         pages.push_back(linesOf(text));
     if (sample < RepeatPages)

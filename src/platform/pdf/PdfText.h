@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -56,4 +57,5 @@ private:
     QStringList m_headerKeys;   // from the top line down
     QStringList m_footerKeys;   // from the bottom line up
     std::vector<QString> m_sample;   // raw text of the sample pages
+    QFuture<QString> m_otherSamples;   // those after the first, being read
 };

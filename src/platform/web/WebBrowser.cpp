@@ -232,6 +232,15 @@ QString WebBrowser::selectedText() const
     return m_view ? m_view->selectedText() : QString();
 }
 
+void WebBrowser::viewerSelectedText(const std::function<void(const QString &text)> &ready)
+{
+    if (!m_view) {
+        ready(QString());
+        return;
+    }
+    m_view->viewerSelectedText(ready);
+}
+
 bool WebBrowser::runJavaScript(const QString &script)
 {
     if (!m_view)

@@ -68,6 +68,10 @@ public:
 
     // The text selected on the page; empty without a page.
     QString selectedText() const;
+    // The text the user selected in the engine's own PDF viewer, which
+    // selectedText() does not see; empty without one, without a page or
+    // when the viewer did not answer (WebView::viewerSelectedText).
+    void viewerSelectedText(const std::function<void(const QString &text)> &ready);
 
     // Runs a script in the page; false without a page.
     bool runJavaScript(const QString &script);

@@ -44,6 +44,13 @@ public:
     virtual QString title() const = 0;
     virtual QString selectedText() const = 0;
     virtual void selectAll() = 0;
+    // The text selected in the engine's own viewer of a PDF, which
+    // selectedText() does not see (nor is its change reported): asked of
+    // the viewer, handed to ready, empty without a selection or when the
+    // viewer does not answer within ViewerAnswerWait ms. Not a PDF: empty
+    // at once. ready runs once, unless the view goes away first.
+    virtual void viewerSelectedText(const TextReady &ready) = 0;
+    static constexpr int ViewerAnswerWait = 1000;
     // The page's text without markup; ready runs later, unless the view
     // goes away first.
     virtual void toPlainText(const TextReady &ready) = 0;

@@ -2,12 +2,15 @@
 
 #include "FileKind.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -56,6 +59,65 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
 void EngineView::selectAll()
 {
     triggerPageAction(QWebEnginePage::SelectAll);
+}
+
+// Chromium's PDF viewer answers the page that embeds it through messages
+// (the scripting interface its print preview uses): "getSelectedText" gets
+// a "getSelectedTextReply". The page keeps the answers until they are
+// read; the view asks for them until one has come.
+void EngineView::viewerSelectedText(const TextReady &ready)
+{
+    if (!showsPdf(url())) {
+        ready(QString());
+        return;
+    }
+    // The page counts the answers and keeps the last: an answer that got
+    // lost makes one question go unanswered, not the next ones.
+    static const QString ask = QStringLiteral(
+        "(function () {"
+        "  var viewer = window.frames[0];"
+        "  if (!viewer) return -1;"
+        "  if (!window.vorlesaViewer) {"
+        "    window.vorlesaViewer = {answers: 0, text: ''};"
+        "    window.addEventListener('message', function (event) {"
+        "      if (event.data && event.data.type === 'getSelectedTextReply') {"
+        "        window.vorlesaViewer.text = String(event.data.selectedText || '');"
+        "        ++window.vorlesaViewer.answers;"
+        "      }"
+        "    });"
+        "  }"
+        "  viewer.postMessage({type: 'getSelectedText'}, '*');"
+        "  return window.vorlesaViewer.answers;"
+        "})()");
+    QPointer<EngineView> self(this);
+    page()->runJavaScript(ask, [self, ready](const QVariant &asked) {
+        if (!self)
+            return;
+        const int answered = asked.isValid() ? asked.toInt() : -1;
+        if (answered < 0) {
+            ready(QString());
+            return;
+        }
+        const QString read =
+            QStringLiteral("window.vorlesaViewer.answers > %1 ? window.vorlesaViewer.text : null").arg(answered);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        auto *poll = new QTimer(self);
+        poll->setSingleShot(true);
+        connect(poll, &QTimer::timeout, self, [self, poll, waited, read, ready] {
+            self->page()->runJavaScript(read, [self, poll, waited, ready](const QVariant &text) {
+                if (!self)
+                    return;
+                if (text.typeId() == QMetaType::QString || waited->elapsed() >= ViewerAnswerWait) {
+                    poll->deleteLater();
+                    ready(text.toString());
+                    return;
+                }
+                poll->start();
+            });
+        });
+        poll->start(5);
+    });
 }
 
 void EngineView::toPlainText(const TextReady &ready)

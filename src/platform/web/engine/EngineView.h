@@ -26,6 +26,7 @@ public:
     QString title() const override { return QWebEngineView::title(); }
     QString selectedText() const override { return QWebEngineView::selectedText(); }
     void selectAll() override;
+    void viewerSelectedText(const TextReady &ready) override;
     void toPlainText(const TextReady &ready) override;
     void runJavaScript(const QString &script) override;
     void save(const QString &path, const Finished &done) override;
