@@ -51,6 +51,7 @@ void ReadingController::setVoice(SpeechVoice *voice)
     connect(m_voice, &SpeechVoice::Viseme, this, &ReadingController::Voice_Viseme);
     connect(m_voice, &SpeechVoice::AudioLevel, this, &ReadingController::Voice_AudioLevel);
     connect(m_voice, &SpeechVoice::EnginePrivate, this, &ReadingController::Voice_EnginePrivate);
+    connect(m_voice, &SpeechVoice::notice, this, [this](const QString &text) { setStatusText(text); });
 }
 
 void ReadingController::loadFlags()

@@ -17,7 +17,7 @@
 #include "ReadingController.h"
 #include "RichTextBox.h"
 #include "SettingsTable.h"
-#include "SpVoice.h"
+#include "RoutingVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
 #include "ToolbarCommands.h"
@@ -477,7 +477,7 @@ void frmMain::reportShownOnScreen()
     m_shownOnScreen = true;
     // The engine's libraries, loaded while the window was built, would
     // have held the building up.
-    SpVoice::startEngine();
+    RoutingVoice::startEngines();
     emit shownOnScreen();
 }
 
