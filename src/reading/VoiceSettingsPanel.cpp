@@ -183,8 +183,15 @@ void VoiceSettingsPanel::fillVoiceList()
     m_voiceList->setCurrentIndex(-1);
 }
 
-bool VoiceSettingsPanel::selectVoiceIndex(std::optional<qint16> stored)
+bool VoiceSettingsPanel::selectVoiceIndex(std::optional<qint16> stored, const QString &storedName)
 {
+    // The name first: a voice of speech-dispatcher added or removed since
+    // moves the voices after it.
+    const int named = storedName.isEmpty() ? -1 : m_voiceList->findText(storedName, Qt::MatchExactly);
+    if (named >= 0) {
+        m_voiceList->setCurrentIndex(named);
+        return true;
+    }
     const bool usable = stored && *stored >= 0 && *stored < m_voiceList->count();
     // A stored index that names no installed voice (a voice removed since,
     // or a damaged value) falls back to the first one: a list without a
@@ -317,8 +324,10 @@ void VoiceSettingsPanel::writeSettings() const
     SettingsTable::setSpeed(m_rate->value());
     // A list not filled yet (the engine still loading, or never up) knows no
     // voice: the stored choice stays for the next start.
-    if (m_voiceList->count() > 0)
+    if (m_voiceList->count() > 0) {
         SettingsTable::setVoice(m_voiceList->currentIndex());
+        SettingsTable::setVoiceName(m_voiceList->currentText());
+    }
     SettingsTable::setVoiceFormat(m_formatList->currentText());
     SettingsTable::setAutoReadClipboard(autoReadClipboardValue() == 1);
 }

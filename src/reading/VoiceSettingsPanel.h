@@ -43,9 +43,9 @@ public:
 
     // Load steps, in the order the window runs them.
     void fillVoiceList();
-    // Selects the stored voice entry, or the first one when the stored
-    // index names no listed voice (then false).
-    bool selectVoiceIndex(std::optional<qint16> stored);
+    // Selects the stored voice entry: the one showing the stored name,
+    // else the one at the stored index, else the first one (then false).
+    bool selectVoiceIndex(std::optional<qint16> stored, const QString &storedName = QString());
     void FillFormatList();
     void AddFormat(const QString &text, int number);
     void takeVoiceLevels();

@@ -248,6 +248,31 @@ private slots:
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 5"));
     }
 
+    void storedVoiceNameWinsOverItsIndex_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("selected");
+        // A voice added before the chosen one moved it: the name finds it.
+        QTest::newRow("moved") << "0" << "English" << "English";
+        // A name no voice has any more (an older store has none): the index.
+        QTest::newRow("gone") << "1" << "Pico (pico)" << "English";
+        QTest::newRow("none stored") << "1" << "" << "English";
+    }
+
+    void storedVoiceNameWinsOverItsIndex()
+    {
+        QFETCH(QString, index);
+        QFETCH(QString, name);
+        QFETCH(QString, selected);
+        store("Voice", index);
+        store("VoiceName", name);
+        ReadingFixture f;
+        f.load();
+        QCOMPARE(f.panel()->VoiceCB()->currentText(), selected);
+        QCOMPARE(f.voice.voice.GetDescription(0), selected);
+    }
+
     void unusableStoredValues_data()
     {
         QTest::addColumn<QString>("voiceIndex");
@@ -500,6 +525,7 @@ private slots:
             QVERIFY(doc->close());
             QCOMPARE(stored("Speed"), QStringLiteral("4"));
             QCOMPARE(stored("Voice"), QStringLiteral("1"));
+            QCOMPARE(stored("VoiceName"), QStringLiteral("English"));
             QCOMPARE(stored("VoiceFormat"), QStringLiteral("22kHz 16Bit Mono"));
             QCOMPARE(stored("AutoReadClipboard"), QStringLiteral("0"));
             // The reading is stopped and the window lets go of its voice.
