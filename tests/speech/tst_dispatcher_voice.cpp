@@ -138,8 +138,14 @@ void TestDispatcherVoice::aReadingIsHeardWithEveryWordInOrder()
     QVERIFY(waitForSound(before, false) >= 0);
     QCOMPARE(events.kinds().first(), QStringLiteral("Start"));
     QCOMPARE(events.kinds().last(), QStringLiteral("End"));
-    const QList<QPair<qint32, qint32>> expected{{0, 4}, {5, 4}, {10, 4}, {15, 4}, {20, 4}, {25, 6}};
+    // The module's first message: its sentence until the marks show.
+    const QList<QPair<qint32, qint32>> expected{{0, 31}, {0, 4}, {5, 4}, {10, 4}, {15, 4}, {20, 4}, {25, 6}};
     QCOMPARE(events.words, expected);
+    // From then on the words alone.
+    SpeechRecorder again(m_voice.get());
+    QVERIFY(m_voice->Speak(kWords, SVSFlagsAsync | SVSFIsXML) > 0);
+    QVERIFY(again.waitForEnds(1));
+    QCOMPARE(again.words, expected.mid(1));
 }
 
 void TestDispatcherVoice::pauseHoldsTheSoundResumeGoesOnStopEndsIt()
@@ -204,9 +210,9 @@ void TestDispatcherVoice::aModuleWithoutMarksHighlightsSentences()
     QVERIFY(m_voice->Speak(text, SVSFlagsAsync | SVSFIsXML) > 0);
     QVERIFY(events.waitForEnds(1, 30000));
     QVERIFY(waitForSound(before, false) >= 0);
-    // The first sentence shows that no marks come; then one highlight a sentence.
-    const QList<QPair<qint32, qint32>> expected{{25, 16}, {42, 15}};
-    QCOMPARE(events.words, expected);
+    // One highlight a sentence; the first one's end shows that no marks come.
+    const QList<QPair<qint32, qint32>> all{{0, 24}, {25, 16}, {42, 15}};
+    QCOMPARE(events.words, all);
     QCOMPARE(notices.size(), 1);
     QVERIFY(notices.first().first().toString().contains(QStringLiteral("Satz für Satz")));
 
@@ -214,7 +220,6 @@ void TestDispatcherVoice::aModuleWithoutMarksHighlightsSentences()
     SpeechRecorder again(m_voice.get());
     QVERIFY(m_voice->Speak(text, SVSFlagsAsync | SVSFIsXML) > 0);
     QVERIFY(again.waitForEnds(1, 30000));
-    const QList<QPair<qint32, qint32>> all{{0, 24}, {25, 16}, {42, 15}};
     QCOMPARE(again.words, all);
     QCOMPARE(notices.size(), 1);
 }

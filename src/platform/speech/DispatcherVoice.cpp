@@ -189,7 +189,9 @@ void DispatcherVoice::onEvent(const DispatcherEvent &event)
             stream.started = true;
             emit StartStream(stream.number, 0);
         }
-        if (!m_withMarks) {
+        // Until a module has shown its marks, its first sentence is
+        // highlighted whole: a module without them highlights nothing else.
+        if (!m_withMarks || marksOf(stream.voice.module) == Marks::Unknown) {
             const DispatcherText::Span sentence = stream.text->sentenceAt(m_sent.start);
             emit Sentence(stream.number, 0, sentence.start, sentence.length);
             emit Word(stream.number, 0, sentence.start, sentence.length);
