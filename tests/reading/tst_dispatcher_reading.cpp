@@ -48,7 +48,9 @@ void TestDispatcherReading::initTestCase()
     m_doc = std::make_unique<frmDocument>(&m_host);   // its own voice
     RoutingVoice::startEngines();                     // as the main window does once on screen
     QTRY_VERIFY_WITH_TIMEOUT(m_doc->Voice()->isReady(), 30000);
+    // espeak-ng's voices at once, speech-dispatcher's when they are listed.
     QTRY_VERIFY(m_doc->settingsPanel()->VoiceCB()->count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_doc->settingsPanel()->VoiceCB()->findText(QStringLiteral("German (espeak-ng)")) >= 0, 30000);
     connect(m_doc->rtfText(), &RichTextBox::SelChange, this, [this] {
         const int length = m_doc->rtfText()->SelLength();
         // Not the rest of the text, which is selected as the reading begins.

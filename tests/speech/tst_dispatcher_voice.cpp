@@ -1,3 +1,4 @@
+#include "DispatcherService.h"
 #include "DispatcherVoice.h"
 #include "MonitorRecorder.h"
 #include "PrivateDispatcher.h"
@@ -68,6 +69,10 @@ void TestDispatcherVoice::initTestCase()
     m_voice = std::make_unique<RoutingVoice>();
     RoutingVoice::startEngines();
     QTRY_VERIFY_WITH_TIMEOUT(m_voice->isReady(), 30000);
+    // Its voices come a little later, on their own.
+    QSignalSpy added(m_voice.get(), &SpeechVoice::voicesChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(DispatcherService::shared().isSettled(), 30000);
+    QTRY_COMPARE(added.size(), 1);
 }
 
 SpObjectToken TestDispatcherVoice::voiceNamed(const QString &description) const

@@ -57,7 +57,7 @@ bool DispatcherVoice::isReady() const
 
 SpObjectTokens DispatcherVoice::GetVoices(const QString &, const QString &) const
 {
-    DispatcherService::shared().waitUntilSettled();
+    // None until listed: the list grows then (voicesChanged).
     QList<SpObjectToken> tokens;
     for (const DispatcherVoiceInfo &v : DispatcherService::shared().voices())
         tokens.append(SpObjectToken(idOf(v), descriptionOf(v)));
@@ -66,7 +66,6 @@ SpObjectTokens DispatcherVoice::GetVoices(const QString &, const QString &) cons
 
 bool DispatcherVoice::setVoice(const SpObjectToken &voice)
 {
-    DispatcherService::shared().waitUntilSettled();
     for (const DispatcherVoiceInfo &v : DispatcherService::shared().voices()) {
         if (idOf(v) == voice.Id()) {
             m_voice = v;

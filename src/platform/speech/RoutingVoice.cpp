@@ -18,17 +18,20 @@ RoutingVoice::RoutingVoice(QObject *parent)
 {
     forward(m_engine);
     forward(m_dispatcher);
-    if (isReady())
-        return;
     // speech-dispatcher is asked once the engine is up, if no one has
-    // asked before: its voices come after the engine's in the list.
+    // asked before. Listing its voices takes a second: the engine's are
+    // listed without waiting for them, and they are added when they come.
     if (m_engine->isReady())
         DispatcherService::shared().start();
-    connect(m_engine, &SpeechVoice::engineReady, this, [this] {
-        DispatcherService::shared().start();
-        becomeReadyWhenBothAre();
+    else
+        connect(m_engine, &SpeechVoice::engineReady, this, [this] {
+            DispatcherService::shared().start();
+            emit engineReady();
+        });
+    DispatcherService::shared().whenSettled(this, [this] {
+        if (m_engine->isReady() && !DispatcherService::shared().voices().isEmpty())
+            emit voicesChanged();
     });
-    DispatcherService::shared().whenSettled(this, [this] { becomeReadyWhenBothAre(); });
 }
 
 void RoutingVoice::startEngines()
@@ -53,17 +56,9 @@ void RoutingVoice::forward(SpeechVoice *voice)
     connect(voice, &SpeechVoice::notice, this, &SpeechVoice::notice);
 }
 
-void RoutingVoice::becomeReadyWhenBothAre()
-{
-    if (m_readySent || !isReady())
-        return;
-    m_readySent = true;
-    emit engineReady();
-}
-
 bool RoutingVoice::isReady() const
 {
-    return m_engine->isReady() && m_dispatcher->isReady();
+    return m_engine->isReady();
 }
 
 SpeechVoice *RoutingVoice::active() const

@@ -9,7 +9,8 @@ class SpVoice;
 // list, espeak-ng's first (a stored index keeps naming the same voice),
 // then speech-dispatcher's, then the neural ones ("piper:"). It speaks
 // with whichever voice the chosen token belongs to; the outputs and file
-// streams are the engine voice's.
+// streams are the engine voice's. It is ready with the engine; the voices
+// of speech-dispatcher join the list when they are listed (voicesChanged).
 class RoutingVoice : public SpeechVoice
 {
     Q_OBJECT
@@ -51,10 +52,8 @@ public:
 private:
     SpeechVoice *active() const;
     void forward(SpeechVoice *voice);
-    void becomeReadyWhenBothAre();
 
     SpVoice *m_engine;
     DispatcherVoice *m_dispatcher;
     bool m_useDispatcher = false;
-    bool m_readySent = false;
 };

@@ -67,6 +67,9 @@ public:
 signals:
     // The engine has come up: voices and outputs can be listed at once now.
     void engineReady();
+    // Voices were added to the list after engineReady (speech-dispatcher's,
+    // which take a second to list): GetVoices has them now.
+    void voicesChanged();
     void StartStream(qint32 streamNumber, qint64 streamPosition);
     void EndStream(qint32 streamNumber, qint64 streamPosition);
     void Word(qint32 streamNumber, qint64 streamPosition, qint32 characterPosition, qint32 length);
