@@ -24,6 +24,7 @@ private slots:
     void pauseHoldsTheSoundResumeGoesOnStopEndsIt();
     void aSentenceSkipGoesOnFromTheNextSentence();
     void aModuleWithoutMarksHighlightsSentences();
+    void aSoundFilePlaysThroughTheEngine();
     void aKilledDispatcherEndsTheReading();
 
 private:
@@ -227,6 +228,23 @@ void TestDispatcherVoice::aModuleWithoutMarksHighlightsSentences()
     QVERIFY(again.waitForEnds(1, 30000));
     QCOMPARE(again.words, all);
     QCOMPARE(notices.size(), 1);
+}
+
+// speech-dispatcher plays no sound files: with its voice chosen, "Stimmdatei
+// wiedergeben" plays through the engine, and Stop ends it.
+void TestDispatcherVoice::aSoundFilePlaysThroughTheEngine()
+{
+    QVERIFY(m_voice->setVoice(voiceNamed(QStringLiteral("German (espeak-ng)"))));
+    const QString file = QDir(qEnvironmentVariable("VORLESA_APP_DIR")).filePath(QStringLiteral("smp1.wav"));
+    QVERIFY2(QFile::exists(file), qPrintable(file));
+    SpeechRecorder events(m_voice.get());
+    const qint64 before = m_sink.samples();
+    QVERIFY(m_voice->Speak(file, SVSFlagsAsync | SVSFIsFilename) > 0);
+    QVERIFY(waitForSound(before, false) >= 0);
+    QVERIFY(m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) >= 0);
+    QVERIFY(waitForSound(m_sink.samples(), true, 5000) >= 0);
+    QVERIFY(!m_voice->engineVoice()->isBusy());
+    QCOMPARE(events.kinds().value(0), QStringLiteral("Start"));
 }
 
 void TestDispatcherVoice::aKilledDispatcherEndsTheReading()

@@ -158,9 +158,35 @@ bool RoutingVoice::setVolume(int volume)
     return m_useDispatcher ? dispatcher : engine;
 }
 
-int RoutingVoice::Speak(const QString &text, qint32 flags) { return active()->Speak(text, flags); }
-bool RoutingVoice::Pause() { return active()->Pause(); }
-bool RoutingVoice::Resume() { return active()->Resume(); }
+int RoutingVoice::Speak(const QString &text, qint32 flags)
+{
+    // A sound file plays through the engine whichever voice is chosen; a
+    // purge (Stop) ends what either says, a file playing included.
+    SpeechVoice *speaker = (flags & SVSFIsFilename) ? static_cast<SpeechVoice *>(m_engine) : active();
+    SpeechVoice *other = speaker == m_engine ? static_cast<SpeechVoice *>(m_dispatcher) : static_cast<SpeechVoice *>(m_engine);
+    if (flags & SVSFPurgeBeforeSpeak)
+        other->Speak(QString(), SVSFPurgeBeforeSpeak);
+    m_fileOnEngine = speaker != active();
+    return speaker->Speak(text, flags);
+}
+
+// Both: a file may be playing through the engine beside the chosen voice.
+bool RoutingVoice::Pause()
+{
+    const bool engine = m_engine->Pause();
+    const bool dispatcher = m_dispatcher->Pause();
+    return m_useDispatcher ? dispatcher : engine;
+}
+
+bool RoutingVoice::Resume()
+{
+    const bool engine = m_engine->Resume();
+    const bool dispatcher = m_dispatcher->Resume();
+    return m_useDispatcher ? dispatcher : engine;
+}
 int RoutingVoice::Skip(const QString &type, int count) { return active()->Skip(type, count); }
 bool RoutingVoice::WaitUntilDone(int msTimeout) { return active()->WaitUntilDone(msTimeout); }
-QString RoutingVoice::errorString() const { return active()->errorString(); }
+QString RoutingVoice::errorString() const
+{
+    return m_fileOnEngine ? m_engine->errorString() : active()->errorString();
+}

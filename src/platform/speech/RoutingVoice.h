@@ -56,4 +56,5 @@ private:
     SpVoice *m_engine;
     DispatcherVoice *m_dispatcher;
     bool m_useDispatcher = false;
+    bool m_fileOnEngine = false;   // the last Speak was a file's, on the engine
 };
