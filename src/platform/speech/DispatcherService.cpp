@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <algorithm>
 #include <thread>
 
 DispatcherService &DispatcherService::shared()
@@ -132,15 +133,15 @@ int DispatcherService::speak(Owner *owner, const DispatcherVoiceInfo &voice, int
         return -1;
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_owners[message] = owner;
+    // Messages are numbered upwards and spoken from one thread, the UI's:
+    // early events of a lower number are of messages no one waits for.
     std::vector<DispatcherEvent> early;
-    for (auto it = m_early.begin(); it != m_early.end();) {
-        if (it->message == message) {
-            early.push_back(*it);
-            it = m_early.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (const DispatcherEvent &event : m_early)
+        if (event.message == message)
+            early.push_back(event);
+    m_early.erase(std::remove_if(m_early.begin(), m_early.end(),
+                                 [message](const DispatcherEvent &event) { return event.message <= message; }),
+                  m_early.end());
     for (const DispatcherEvent &event : early)
         QMetaObject::invokeMethod(owner->context(), [owner, event] { owner->onEvent(event); }, Qt::QueuedConnection);
     return message;
