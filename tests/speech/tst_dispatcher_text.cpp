@@ -18,20 +18,29 @@ private slots:
         QTest::addColumn<QString>("ssml");
         QTest::addColumn<QList<qint32>>("wordStarts");
         QTest::newRow("plain") << "Eins  zwei\tdrei." << qint32(SVSFIsNotXML)
-                               << R"(<speak><mark name="w0"/>Eins <mark name="w1"/>zwei <mark name="w2"/>drei.</speak>)"
+                               << R"(<speak><s><mark name="w0"/>Eins <mark name="w1"/>zwei <mark name="w2"/>drei.</s></speak>)"
                                << QList<qint32>{0, 6, 11};
         // Characters that are markup to speech-dispatcher go as entities.
         QTest::newRow("markup characters in plain text")
             << "a<b & \"c\"" << qint32(SVSFIsNotXML)
-            << R"(<speak><mark name="w0"/>a&lt;b <mark name="w1"/>&amp; <mark name="w2"/>&quot;c&quot;</speak>)"
+            << R"(<speak><s><mark name="w0"/>a&lt;b <mark name="w1"/>&amp; <mark name="w2"/>&quot;c&quot;</s></speak>)"
             << QList<qint32>{0, 4, 6};
         // The caller's tags stand for nothing, an entity for its character once.
         QTest::newRow("caller's markup") << "Ein <emph>neues</emph> &amp; Wort" << qint32(SVSFIsXML)
-                                         << R"(<speak><mark name="w0"/>Ein <mark name="w1"/>neues <mark name="w2"/>&amp; <mark name="w3"/>Wort</speak>)"
+                                         << R"(<speak><s><mark name="w0"/>Ein <mark name="w1"/>neues <mark name="w2"/>&amp; <mark name="w3"/>Wort</s></speak>)"
                                          << QList<qint32>{0, 10, 23, 29};
         // Control characters the SSML could not carry become blanks.
         QTest::newRow("control character") << QStringLiteral("ab") + QChar(0x7) + QStringLiteral("c") << qint32(SVSFIsNotXML)
-                                           << R"(<speak><mark name="w0"/>ab c</speak>)" << QList<qint32>{0};
+                                           << R"(<speak><s><mark name="w0"/>ab c</s></speak>)" << QList<qint32>{0};
+        // Every sentence its own <s>; an abbreviation or an ordinal before a
+        // month ends none, and the synthesizer gets them so that it ends
+        // none there either.
+        QTest::newRow("sentences") << "Ja. Nein! Gut" << qint32(SVSFIsNotXML)
+                                   << R"(<speak><s><mark name="w0"/>Ja.</s> <s><mark name="w1"/>Nein!</s> <s><mark name="w2"/>Gut</s></speak>)"
+                                   << QList<qint32>{0, 4, 10};
+        QTest::newRow("abbreviation and ordinal") << "Am 3. Mai z. B. Obst." << qint32(SVSFIsNotXML)
+            << QString::fromUtf8("<speak><s><mark name=\"w0\"/>Am <mark name=\"w1\"/>3. <mark name=\"w2\"/>mai <mark name=\"w3\"/>z.\u00a0<mark name=\"w4\"/>B.\u00a0<mark name=\"w5\"/>Obst.</s></speak>")
+            << QList<qint32>{0, 3, 6, 10, 13, 16};
         QTest::newRow("blanks only") << " \n " << qint32(SVSFIsNotXML) << "" << QList<qint32>{};
     }
     void messages()
@@ -67,8 +76,8 @@ private slots:
         const DispatcherText::Message rest = t.message(20, 1000, true);
         QCOMPARE(rest.firstWord, 3);
         QCOMPARE(QString::fromUtf8(rest.ssml),
-                 QStringLiteral(R"(<speak><mark name="w3"/>Satz. <mark name="w4"/>Dritter <mark name="w5"/>Satz.</speak>)"));
-        QCOMPARE(QString::fromUtf8(t.message(13, 0, false).ssml), QStringLiteral("<speak>Zweiter Satz.</speak>"));
+                 QStringLiteral(R"(<speak><s><mark name="w3"/>Satz.</s> <s><mark name="w4"/>Dritter <mark name="w5"/>Satz.</s></speak>)"));
+        QCOMPARE(QString::fromUtf8(t.message(13, 0, false).ssml), QStringLiteral("<speak><s>Zweiter Satz.</s></speak>"));
         QCOMPARE(t.sentenceAt(13), (DispatcherText::Span{13, 13}));
         QVERIFY(t.message(qint32(text.size()), 0, true).ssml.isEmpty());
     }

@@ -147,11 +147,12 @@ void TestDispatcherVoice::aReadingIsHeardWithEveryWordInOrder()
     // The module's first message: its sentence until the marks show.
     const QList<QPair<qint32, qint32>> expected{{0, 31}, {0, 4}, {5, 4}, {10, 4}, {15, 4}, {20, 4}, {25, 6}};
     QCOMPARE(events.words, expected);
-    // From then on the words alone.
+    // From then on the words alone, the first of every sentence too.
     SpeechRecorder again(m_voice.get());
-    QVERIFY(m_voice->Speak(kWords, SVSFlagsAsync | SVSFIsXML) > 0);
+    QVERIFY(m_voice->Speak(QStringLiteral("Eins zwei. Drei vier! Fünf"), SVSFlagsAsync | SVSFIsXML) > 0);
     QVERIFY(again.waitForEnds(1));
-    QCOMPARE(again.words, expected.mid(1));
+    const QList<QPair<qint32, qint32>> all{{0, 4}, {5, 5}, {11, 4}, {16, 5}, {22, 4}};
+    QCOMPARE(again.words, all);
 }
 
 void TestDispatcherVoice::pauseHoldsTheSoundResumeGoesOnStopEndsIt()

@@ -44,11 +44,16 @@ void DispatcherText::appendWord(QByteArray &out, const Span &word) const
 {
     QString chars;
     for (qint32 i = word.start; i < word.start + word.length; ++i) {
-        const QChar c = m_spoken.at(i);
+        QChar c = m_spoken.at(i);
         // An entity's characters all stand for its one character: it is
         // sent once, at the entity's "&".
         if (c != m_text.at(i) && m_text.at(i) != QLatin1Char('&'))
             continue;
+        // As the synthesizer is to read it ("am 3. Mai": the month in
+        // lower case, so that the ordinal ends no sentence).
+        const char32_t read = SentenceRules::forSynthesizer(m_spoken, i);
+        if (read < 0x10000 && !c.isSurrogate())
+            c = QChar(char16_t(read));
         if (c.isHighSurrogate() && i + 1 < word.start + word.length && m_spoken.at(i + 1).isLowSurrogate()) {
             chars += c;
             chars += m_spoken.at(++i);
@@ -84,16 +89,31 @@ DispatcherText::Message DispatcherText::message(qint32 from, qint32 maxChars, bo
     m.start = from;
     m.end = end;
     m.firstWord = int(first - m_words.begin());
-    m.ssml = "<speak>";
+    // Each sentence is an <s> of its own: espeak-ng's module drops a mark
+    // that follows a sentence's end within one, and the first word of every
+    // sentence would go unhighlighted.
+    m.ssml = "<speak><s>";
+    qint32 sentenceEnd = SentenceRules::nextStart(m_spoken, from);
     for (auto w = first; w != m_words.end() && w->start < end; ++w) {
-        if (w != first)
-            m.ssml += ' ';
+        if (w != first) {
+            if (w->start >= sentenceEnd) {
+                m.ssml += "</s> <s>";
+                while (sentenceEnd <= w->start && sentenceEnd < size())
+                    sentenceEnd = SentenceRules::nextStart(m_spoken, sentenceEnd);
+            } else {
+                // The blank as the synthesizer is to read it: a no-break
+                // space after an abbreviation ends no sentence.
+                const qint32 gap = (w - 1)->start + (w - 1)->length;
+                const char32_t blank = SentenceRules::forSynthesizer(m_spoken, gap);
+                m.ssml += blank == 0xA0 ? QByteArray("\xC2\xA0") : QByteArray(" ");
+            }
+        }
         if (wordMarks)
             m.ssml += "<mark name=\"w" + QByteArray::number(int(w - m_words.begin())) + "\"/>";
         appendWord(m.ssml, *w);
         ++m.words;
     }
-    m.ssml += "</speak>";
+    m.ssml += "</s></speak>";
     return m;
 }
 
