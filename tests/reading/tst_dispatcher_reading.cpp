@@ -119,11 +119,19 @@ void TestDispatcherReading::aKilledDispatcherEndsTheReadingWithAMessage()
     QVERIFY2(m_host.panel(1).contains(QStringLiteral("Verbindung zu speech-dispatcher ist abgebrochen")),
              qPrintable(m_host.panel(1)));
     QVERIFY(m_doc->readingButtons()->SpeakBtn()->isEnabled());
-    // Lesen with it again fails as a step does, and says nothing wrong.
+    // Lesen with it again does not begin, and says why.
     m_doc->SpeakBtn_Click();
     QVERIFY(!m_doc->reading()->isSpeaking());
+    QTRY_VERIFY(m_host.panel(1).contains(QStringLiteral("speech-dispatcher ist nicht erreichbar")));
 
     choose(QStringLiteral("Deutsch (de)"));
+    read(QStringLiteral("Guten Tag. Hier liest Vorlesa."));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_doc->reading()->isSpeaking(), 30000);
+    QCOMPARE(m_highlights.size(), 5);
+
+    // speech-dispatcher back: its voice reads again.
+    QVERIFY(m_dispatcher->start());
+    choose(QStringLiteral("German (espeak-ng)"));
     read(QStringLiteral("Guten Tag. Hier liest Vorlesa."));
     QTRY_VERIFY_WITH_TIMEOUT(!m_doc->reading()->isSpeaking(), 30000);
     QCOMPARE(m_highlights.size(), 5);

@@ -43,6 +43,9 @@ public:
             "AddVoice \"de\" \"MALE1\" \"de\"\n"
             "DefaultVoice \"de\"\n"
             "GenericRateAdd 175\nGenericRateMultiply 1\nGenericRateForceInteger 1\n");
+        // Started again after kill(): the files of the last one go first.
+        QFile::remove(m_dir.filePath(QStringLiteral("modules/espeak-ng.conf")));
+        QFile::remove(m_dir.filePath(QStringLiteral("speechd.pid")));
         if (!write(QStringLiteral("speechd.conf"), conf) || !write(QStringLiteral("modules/nomarks.conf"), generic)
             || !QFile::copy(QStringLiteral("/etc/speech-dispatcher/modules/espeak-ng.conf"),
                             m_dir.filePath(QStringLiteral("modules/espeak-ng.conf"))))

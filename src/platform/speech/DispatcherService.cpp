@@ -94,6 +94,21 @@ bool DispatcherService::isConnected() const
     return backend && backend->isConnected();
 }
 
+bool DispatcherService::ensureConnected()
+{
+    DispatcherBackend *backend = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        backend = m_backend;
+    }
+    if (!backend)
+        return false;
+    if (backend->isConnected())
+        return true;
+    QString error;
+    return backend->open([this](const DispatcherEvent &event) { onEvent(event); }, &error);
+}
+
 QList<DispatcherVoiceInfo> DispatcherService::listed(const QList<DispatcherVoiceInfo> &all)
 {
     const auto isVariant = [](const DispatcherVoiceInfo &v) {

@@ -46,6 +46,9 @@ public:
     // settled and without speech-dispatcher.
     QList<DispatcherVoiceInfo> voices() const;
     bool isConnected() const;
+    // Connected, or connected again to a speech-dispatcher that has come
+    // back since it went; false when there is none.
+    bool ensureConnected();
 
     // The message's number, or -1.
     int speak(Owner *owner, const DispatcherVoiceInfo &voice, int rate, int volume, const QByteArray &ssml);

@@ -109,8 +109,10 @@ int DispatcherVoice::Speak(const QString &text, qint32 flags)
     }
     if (text.isEmpty() && (flags & SVSFPurgeBeforeSpeak))
         return m_nextStream++;
-    if (m_voiceToken.isNull() || !DispatcherService::shared().isConnected()) {
-        m_error = QStringLiteral("speech-dispatcher ist nicht erreichbar.");
+    if (m_voiceToken.isNull() || !DispatcherService::shared().ensureConnected()) {
+        m_error = QStringLiteral("speech-dispatcher ist nicht erreichbar; die Stimmen von espeak-ng lesen weiter.");
+        // Said on the status bar: the reading does not begin.
+        QMetaObject::invokeMethod(this, [this, why = m_error] { emit notice(why); }, Qt::QueuedConnection);
         return -1;
     }
     if (flags & SVSFIsFilename) {

@@ -88,8 +88,15 @@ void DispatcherPlugin::deliver(size_t message, int kind, const char *mark)
 
 bool DispatcherPlugin::open(const Listener &listener, QString *error)
 {
-    if (m_connection)
+    if (m_connection && isConnected())
         return true;
+    // A connection whose server has gone is left as it is: closing it
+    // would wait for an answer that never comes.
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_connection = nullptr;
+        m_settingsSent = false;
+    }
     PipeGuard guard;
     char *why = nullptr;
     // The default address: SPEECHD_ADDRESS, else the user's socket. Only a
