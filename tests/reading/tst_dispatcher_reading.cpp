@@ -8,7 +8,9 @@
 #include "frmDocument.h"
 #include "mdlRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -29,6 +31,9 @@ private slots:
 
 private:
     void choose(const QString &voice);
+    // The text of the message box the reading shows, closed then; empty without one.
+    QString takeMessage();
+    bool messageShown() const;
     void read(const QString &text);
 
     QTemporaryDir m_folder{QDir::current().absoluteFilePath(QStringLiteral("dispatcher-XXXXXX"))};
@@ -66,6 +71,27 @@ void TestDispatcherReading::choose(const QString &voice)
     QVERIFY2(index >= 0, qPrintable(voice));
     list->setCurrentIndex(index);
     QCOMPARE(m_host.panel(2), QStringLiteral("Sprecher: ") + voice);
+}
+
+bool TestDispatcherReading::messageShown() const
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox *>(w) && w->objectName() == QLatin1String("ReadingFailedBox") && w->isVisible())
+            return true;
+    return false;
+}
+
+QString TestDispatcherReading::takeMessage()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (box && box->objectName() == QLatin1String("ReadingFailedBox") && box->isVisible()) {
+            const QString text = box->text();
+            box->button(QMessageBox::Ok)->click();   // as the user does
+            return text;
+        }
+    }
+    return QString();
 }
 
 void TestDispatcherReading::read(const QString &text)
@@ -116,13 +142,16 @@ void TestDispatcherReading::aKilledDispatcherEndsTheReadingWithAMessage()
     QTRY_VERIFY_WITH_TIMEOUT(m_highlights.size() >= 2, 20000);
     m_dispatcher->kill();
     QTRY_VERIFY_WITH_TIMEOUT(!m_doc->reading()->isSpeaking(), 10000);
-    QVERIFY2(m_host.panel(1).contains(QStringLiteral("Verbindung zu speech-dispatcher ist abgebrochen")),
-             qPrintable(m_host.panel(1)));
+    QTRY_COMPARE(m_host.panel(1), QStringLiteral("Vorlesen abgebrochen"));
+    QVERIFY(messageShown());
+    QCOMPARE(takeMessage(), QStringLiteral("Die Verbindung zu speech-dispatcher ist abgebrochen; das Vorlesen ist "
+                                           "beendet. Die Stimmen von espeak-ng lesen weiter."));
     QVERIFY(m_doc->readingButtons()->SpeakBtn()->isEnabled());
     // Lesen with it again does not begin, and says why.
     m_doc->SpeakBtn_Click();
     QVERIFY(!m_doc->reading()->isSpeaking());
-    QTRY_VERIFY(m_host.panel(1).contains(QStringLiteral("speech-dispatcher ist nicht erreichbar")));
+    QTRY_VERIFY(messageShown());
+    QVERIFY(takeMessage().contains(QStringLiteral("speech-dispatcher ist nicht erreichbar")));
 
     choose(QStringLiteral("Deutsch (de)"));
     read(QStringLiteral("Guten Tag. Hier liest Vorlesa."));

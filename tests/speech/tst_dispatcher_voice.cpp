@@ -252,13 +252,13 @@ void TestDispatcherVoice::aKilledDispatcherEndsTheReading()
 {
     QVERIFY(m_voice->setVoice(voiceNamed(QStringLiteral("German (espeak-ng)"))));
     SpeechRecorder events(m_voice.get());
-    QSignalSpy notices(m_voice.get(), &SpeechVoice::notice);
+    QSignalSpy failures(m_voice.get(), &SpeechVoice::readingFailed);
     QVERIFY(m_voice->Speak(longText(), SVSFlagsAsync | SVSFIsXML) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(events.words.size() >= 2, 20000);
     m_dispatcher->kill();
     QVERIFY(events.waitForEnds(1, 10000));
-    QCOMPARE(notices.size(), 1);
-    QVERIFY(notices.first().first().toString().contains(QStringLiteral("speech-dispatcher ist abgebrochen")));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(failures.first().first().toString().contains(QStringLiteral("speech-dispatcher ist abgebrochen")));
     // Its voices say so; espeak-ng's read on.
     QCOMPARE(m_voice->Speak(kWords, SVSFlagsAsync), -1);
     QVERIFY(!m_voice->errorString().isEmpty());

@@ -112,7 +112,7 @@ int DispatcherVoice::Speak(const QString &text, qint32 flags)
     if (m_voiceToken.isNull() || !DispatcherService::shared().ensureConnected()) {
         m_error = QStringLiteral("speech-dispatcher ist nicht erreichbar; die Stimmen von espeak-ng lesen weiter.");
         // Said on the status bar: the reading does not begin.
-        QMetaObject::invokeMethod(this, [this, why = m_error] { emit notice(why); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, why = m_error] { emit readingFailed(why); }, Qt::QueuedConnection);
         return -1;
     }
     if (flags & SVSFIsFilename) {
@@ -215,7 +215,7 @@ void DispatcherVoice::onEvent(const DispatcherEvent &event)
         if (marks == Marks::Unknown && m_sent.words > 0) {
             marks = m_markSeen ? Marks::Reported : Marks::None;
             if (marks == Marks::None)
-                emit notice(QStringLiteral("Diese Stimme meldet keine Wörter: sie hebt Satz für Satz hervor."));
+                emit notice(QStringLiteral("Diese Stimme hebt Satz für Satz hervor"));
         }
         sendFrom(m_sent.end);
         break;
@@ -287,5 +287,5 @@ void DispatcherVoice::lose()
     const QString why = m_error;
     while (!m_streams.empty())
         endStream();
-    emit notice(why);
+    emit readingFailed(why);
 }

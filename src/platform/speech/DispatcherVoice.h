@@ -20,7 +20,7 @@
 // Pause ends the message and Resume speaks again from the word last heard;
 // a sentence skip does the same from the sentence it lands on. When
 // speech-dispatcher goes during a reading, the reading ends (EndStream)
-// and notice says why.
+// and readingFailed says why.
 class DispatcherVoice : public SpeechVoice, private DispatcherService::Owner
 {
     Q_OBJECT

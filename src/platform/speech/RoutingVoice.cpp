@@ -54,6 +54,7 @@ void RoutingVoice::forward(SpeechVoice *voice)
     connect(voice, &SpeechVoice::AudioLevel, this, &SpeechVoice::AudioLevel);
     connect(voice, &SpeechVoice::EnginePrivate, this, &SpeechVoice::EnginePrivate);
     connect(voice, &SpeechVoice::notice, this, &SpeechVoice::notice);
+    connect(voice, &SpeechVoice::readingFailed, this, &SpeechVoice::readingFailed);
 }
 
 bool RoutingVoice::isReady() const

@@ -80,9 +80,11 @@ signals:
     void Viseme(qint32 streamNumber, qint64 streamPosition, qint32 duration, qint32 visemeType, qint32 feature, qint32 visemeId);
     void AudioLevel(qint32 streamNumber, qint64 streamPosition, qint32 audioLevel);
     void EnginePrivate(qint32 streamNumber, qint64 streamPosition, const QVariant &lParam);
-    // A word for the user on the status bar: how the voice highlights, or
-    // why a reading ended early.
+    // A word for the user on the status bar: how the voice highlights.
     void notice(const QString &text);
+    // A reading ended early, or could not begin, for a reason the user must
+    // hear of (speech-dispatcher gone); EndStream has come before.
+    void readingFailed(const QString &why);
 };
 
 // The format of a stream: Format.Type is a SpeechAudioFormatType number.
