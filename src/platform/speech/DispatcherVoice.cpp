@@ -111,7 +111,7 @@ int DispatcherVoice::Speak(const QString &text, qint32 flags)
         return m_nextStream++;
     if (m_voiceToken.isNull() || !DispatcherService::shared().ensureConnected()) {
         m_error = QStringLiteral("speech-dispatcher ist nicht erreichbar; die Stimmen von espeak-ng lesen weiter.");
-        // Said on the status bar: the reading does not begin.
+        // Said in a message: the reading does not begin.
         QMetaObject::invokeMethod(this, [this, why = m_error] { emit readingFailed(why); }, Qt::QueuedConnection);
         return -1;
     }
