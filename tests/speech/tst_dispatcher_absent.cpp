@@ -5,7 +5,8 @@
 #include <QtTest>
 
 // Without a running speech-dispatcher (its socket names nothing) the
-// window's voice offers espeak-ng's voices alone, and reads with them.
+// window's voice offers espeak-ng's voices alone, and the program loads
+// nothing of speech-dispatcher's.
 class TestDispatcherAbsent : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,10 @@ private slots:
         QVERIFY(!voice.setVoice(SpObjectToken(QStringLiteral("spd:espeak-ng/German"), QString())));
         QVERIFY(voice.setVoice(own.Item(0)));
         QVERIFY(voice.speaksToFiles());
+        // Nor are libspeechd and GLib loaded for nothing.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libspeechd"));
     }
 };
 

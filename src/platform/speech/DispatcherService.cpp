@@ -2,6 +2,7 @@
 
 #include "ProgramPlugins.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 
@@ -27,11 +28,33 @@ void DispatcherService::start()
     std::thread([this] { connectNow(); }).detach();
 }
 
+QString DispatcherService::socketPath()
+{
+    // libspeechd's own rule: SPEECHD_ADDRESS, else the user's runtime folder.
+    const QString address = qEnvironmentVariable("SPEECHD_ADDRESS");
+    if (address.startsWith(QLatin1String("unix_socket:")))
+        return address.mid(12);
+    if (!address.isEmpty())
+        return QString();   // another method: the library is asked
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return QString();
+    return runtime + QStringLiteral("/speech-dispatcher/speechd.sock");
+}
+
 void DispatcherService::connectNow()
 {
     QString error;
-    DispatcherBackend *backend = ProgramPlugins::loadAs<DispatcherBackend>(
-        ProgramPlugins::searchDirectories(), QStringLiteral(VORLESA_DISPATCHER_PLUGIN), &error);
+    // No socket, no speech-dispatcher: the plugin and its libraries are not
+    // loaded for nothing.
+    const QString socket = socketPath();
+    const bool absent = !socket.isEmpty() && !QFileInfo(socket).exists();
+    DispatcherBackend *backend = absent ? nullptr
+                                        : ProgramPlugins::loadAs<DispatcherBackend>(
+                                              ProgramPlugins::searchDirectories(),
+                                              QStringLiteral(VORLESA_DISPATCHER_PLUGIN), &error);
+    if (absent)
+        error = QStringLiteral("no socket at ") + socket;
     QList<DispatcherVoiceInfo> voices;
     if (backend && backend->open([this](const DispatcherEvent &event) { onEvent(event); }, &error))
         voices = listed(backend->voices());

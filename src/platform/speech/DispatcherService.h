@@ -55,6 +55,9 @@ public:
     bool cancel();
     void forget(Owner *owner);
 
+    // The socket libspeechd would connect to; empty for an address that is
+    // no socket of this machine's file system.
+    static QString socketPath();
     // The listing rule, on its own for the tests.
     static QList<DispatcherVoiceInfo> listed(const QList<DispatcherVoiceInfo> &all);
 
