@@ -96,9 +96,11 @@ int main(int argc, char **argv)
     RoutingVoice::startEngines();
     QElapsedTimer wait;
     wait.start();
-    while ((!doc.Voice()->isReady() || doc.settingsPanel()->VoiceCB()->count() == 0) && wait.elapsed() < 20000)
+    // speech-dispatcher's voices join the list a little after the engine's.
+    const QString voice = QStringLiteral("German (espeak-ng)");
+    while (doc.settingsPanel()->VoiceCB()->findText(voice) < 0 && wait.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!doc.settingsPanel()->selectVoiceByDescription(QStringLiteral("German (espeak-ng)"))) {
+    if (!doc.settingsPanel()->selectVoiceByDescription(voice)) {
         std::fprintf(stderr, "no voice German (espeak-ng)\n");
         return 2;
     }
