@@ -23,6 +23,9 @@ const QList<SettingsTable::Value> &SettingsTable::values()
 {
     static const QList<Value> table{
         {"Voice", Key::Settings, Type::Int16, "0"},
+        // The chosen voice's entry as the list shows it: it finds the voice
+        // in a list that changed since (speech-dispatcher's voices come and go).
+        {"VoiceName", Key::Settings, Type::Text, ""},
         {"VoiceFormat", Key::Settings, Type::Text, "48kHz 16Bit Stereo"},
         {"Speed", Key::Settings, Type::Int16, "-1"},
         {"AutoReadClipboard", Key::Settings, Type::Switch, "1"},
@@ -93,6 +96,16 @@ std::optional<qint16> SettingsTable::voice()
 void SettingsTable::setVoice(int index)
 {
     setText(row("Voice"), QString::number(index));
+}
+
+QString SettingsTable::voiceName()
+{
+    return text(row("VoiceName"));
+}
+
+void SettingsTable::setVoiceName(const QString &name)
+{
+    setText(row("VoiceName"), name);
 }
 
 QString SettingsTable::voiceFormat()

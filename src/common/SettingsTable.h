@@ -57,6 +57,8 @@ public:
     // The voice settings, written when a document window closes.
     static std::optional<qint16> voice();          // index of the voice entry
     static void setVoice(int index);
+    static QString voiceName();                    // text of the voice entry
+    static void setVoiceName(const QString &name);
     static QString voiceFormat();                  // text of the format entry
     static void setVoiceFormat(const QString &format);
     static std::optional<qint16> speed();          // the rate slider

@@ -16,7 +16,7 @@
 #include "SettingsTable.h"
 #include "Skin.h"
 #include "SpeechVoice.h"
-#include "SpVoice.h"
+#include "RoutingVoice.h"
 #include "SpokenComboValue.h"
 #include "TextDocument.h"
 #include "Twips.h"
@@ -225,7 +225,7 @@ frmDocument::PageTextSink frmDocument::announcingCopy(const PageTextSink &sink, 
 void frmDocument::Form_Load()
 {
     if (!m_voice) {
-        m_voice = new SpVoice(this);
+        m_voice = new RoutingVoice(this);
         m_ownsVoice = true;
     }
     m_settings->setHost(m_host);
@@ -236,9 +236,10 @@ void frmDocument::Form_Load()
     // outputs wait for it; the rest of the window is usable at once.
     const bool engineUp = m_voice->isReady();
     const std::optional<qint16> storedVoice = SettingsTable::voice();
+    const QString storedVoiceName = SettingsTable::voiceName();
     if (engineUp) {
         m_settings->fillVoiceList();
-        m_settings->selectVoiceIndex(storedVoice);
+        m_settings->selectVoiceIndex(storedVoice, storedVoiceName);
     }
     m_settings->FillFormatList();
     m_settings->takeVoiceLevels();
@@ -259,9 +260,9 @@ void frmDocument::Form_Load()
     loadAddressHistory();
     m_settings->showVoiceAndRate();
     if (!engineUp)
-        connect(m_voice, &SpeechVoice::engineReady, this, [this, storedVoice] {
+        connect(m_voice, &SpeechVoice::engineReady, this, [this, storedVoice, storedVoiceName] {
             m_settings->fillVoiceList();
-            m_settings->selectVoiceIndex(storedVoice);
+            m_settings->selectVoiceIndex(storedVoice, storedVoiceName);
             m_settings->fillOutputList();
             m_settings->showVoiceAndRate();
         }, Qt::SingleShotConnection);

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <limits>
@@ -51,6 +52,20 @@ void ReadingController::setVoice(SpeechVoice *voice)
     connect(m_voice, &SpeechVoice::Viseme, this, &ReadingController::Voice_Viseme);
     connect(m_voice, &SpeechVoice::AudioLevel, this, &ReadingController::Voice_AudioLevel);
     connect(m_voice, &SpeechVoice::EnginePrivate, this, &ReadingController::Voice_EnginePrivate);
+    connect(m_voice, &SpeechVoice::notice, this, [this](const QString &text) { setStatusText(text); });
+    connect(m_voice, &SpeechVoice::readingFailed, this, &ReadingController::showReadingFailed);
+}
+
+void ReadingController::showReadingFailed(const QString &why)
+{
+    setStatusText(QStringLiteral("Vorlesen abgebrochen"));
+    // Not modal: the program stays usable, with the other voices, while it shows.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vorlesen"), why, QMessageBox::Ok,
+                                m_text ? m_text->window() : nullptr);
+    box->setObjectName(QStringLiteral("ReadingFailedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void ReadingController::loadFlags()

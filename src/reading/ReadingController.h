@@ -112,6 +112,9 @@ private:
     // A reading has ended or was stopped: the status bar says so, and a
     // screen reader hears where the highlight stopped.
     void readingEnded();
+    // The voice's reason for a reading that ended early: a message box
+    // beside the window, and the status bar.
+    void showReadingFailed(const QString &why);
 
     ReadingButtons *m_buttons;
     VoiceSettingsPanel *m_settings;

@@ -57,6 +57,8 @@ VoiceSettingsPanel::VoiceSettingsPanel(QWidget *parent)
     createControls();
 
     connect(m_voiceList, &QComboBox::currentIndexChanged, this, [this] { VoiceCB_Click(); });
+    // The user's own pick: a voice listed later no longer replaces it.
+    connect(m_voiceList, &QComboBox::activated, this, [this] { m_storedVoiceMissing = false; });
     connect(m_formatList, &QComboBox::currentIndexChanged, this, [this] { FormatCB_Click(); });
     connect(m_outputList, &QComboBox::currentIndexChanged, this, [this] { AudioOutputCB_Click(); });
     // Only the user moving the thumb, by dragging it or with the keys,
@@ -167,6 +169,39 @@ bool VoiceSettingsPanel::isListed(const QString &description)
     return !description.contains(QLatin1String("QBT"), Qt::CaseSensitive);
 }
 
+void VoiceSettingsPanel::setVoice(SpeechVoice *voice)
+{
+    if (m_voice)
+        disconnect(m_voice, &SpeechVoice::voicesChanged, this, nullptr);
+    m_voice = voice;
+    if (m_voice)
+        connect(m_voice, &SpeechVoice::voicesChanged, this, &VoiceSettingsPanel::refillVoiceList);
+}
+
+void VoiceSettingsPanel::refillVoiceList()
+{
+    // Not filled yet: the load fills it.
+    if (!m_voice || m_voiceList->count() == 0)
+        return;
+    const QString selected = m_voiceList->currentText();
+    {
+        const QSignalBlocker block(m_voiceList);
+        m_voiceList->clear();
+        fillVoiceList();
+        m_voiceList->setCurrentIndex(m_voiceList->findText(selected, Qt::MatchExactly));
+    }
+    if (m_storedVoiceMissing) {
+        const std::optional<qint16> stored = SettingsTable::voice();
+        const QString storedName = SettingsTable::voiceName();
+        const bool named = !storedName.isEmpty() && m_voiceList->findText(storedName, Qt::MatchExactly) >= 0;
+        const bool indexed = storedName.isEmpty() && stored && *stored >= 0 && *stored < m_voiceList->count();
+        if (named || indexed)
+            selectVoiceIndex(stored, storedName);
+    }
+    if (m_voiceList->currentIndex() < 0 && m_voiceList->count() > 0)
+        m_voiceList->setCurrentIndex(0);
+}
+
 void VoiceSettingsPanel::fillVoiceList()
 {
     if (!m_voice)
@@ -183,13 +218,23 @@ void VoiceSettingsPanel::fillVoiceList()
     m_voiceList->setCurrentIndex(-1);
 }
 
-bool VoiceSettingsPanel::selectVoiceIndex(std::optional<qint16> stored)
+bool VoiceSettingsPanel::selectVoiceIndex(std::optional<qint16> stored, const QString &storedName)
 {
+    // The name first: a voice of speech-dispatcher added or removed since
+    // moves the voices after it.
+    const int named = storedName.isEmpty() ? -1 : m_voiceList->findText(storedName, Qt::MatchExactly);
+    if (named >= 0) {
+        m_storedVoiceMissing = false;
+        m_voiceList->setCurrentIndex(named);
+        return true;
+    }
     const bool usable = stored && *stored >= 0 && *stored < m_voiceList->count();
     // A stored index that names no installed voice (a voice removed since,
     // or a damaged value) falls back to the first one: a list without a
     // selection would keep the window silent, and store -1 at the close.
     const int index = usable ? *stored : (m_voiceList->count() > 0 ? 0 : -1);
+    // A voice that is listed later (speech-dispatcher's) may still come.
+    m_storedVoiceMissing = !usable || !storedName.isEmpty();
     if (index < 0)
         return false;
     m_voiceList->setCurrentIndex(index);
@@ -317,8 +362,10 @@ void VoiceSettingsPanel::writeSettings() const
     SettingsTable::setSpeed(m_rate->value());
     // A list not filled yet (the engine still loading, or never up) knows no
     // voice: the stored choice stays for the next start.
-    if (m_voiceList->count() > 0)
+    if (m_voiceList->count() > 0) {
         SettingsTable::setVoice(m_voiceList->currentIndex());
+        SettingsTable::setVoiceName(m_voiceList->currentText());
+    }
     SettingsTable::setVoiceFormat(m_formatList->currentText());
     SettingsTable::setAutoReadClipboard(autoReadClipboardValue() == 1);
 }

@@ -25,7 +25,8 @@ public:
 
     explicit VoiceSettingsPanel(QWidget *parent = nullptr);
 
-    void setVoice(SpeechVoice *voice) { m_voice = voice; }
+    // The panel follows the voice's list as it grows (refillVoiceList).
+    void setVoice(SpeechVoice *voice);
     void setHost(DocumentHost *host) { m_host = host; }
 
     QComboBox *VoiceCB() const { return m_voiceList; }
@@ -43,9 +44,13 @@ public:
 
     // Load steps, in the order the window runs them.
     void fillVoiceList();
-    // Selects the stored voice entry, or the first one when the stored
-    // index names no listed voice (then false).
-    bool selectVoiceIndex(std::optional<qint16> stored);
+    // Selects the stored voice entry: the one showing the stored name,
+    // else the one at the stored index, else the first one (then false).
+    bool selectVoiceIndex(std::optional<qint16> stored, const QString &storedName = QString());
+    // The voice's list has grown: the entries are listed again, the one
+    // selected stays; the stored voice is selected now if it was missing
+    // at the load and the user has not picked a voice since.
+    void refillVoiceList();
     void FillFormatList();
     void AddFormat(const QString &text, int number);
     void takeVoiceLevels();
@@ -90,6 +95,8 @@ private:
 
     SpeechVoice *m_voice = nullptr;
     DocumentHost *m_host = nullptr;
+    // The stored voice was not in the list when it was selected.
+    bool m_storedVoiceMissing = false;
 
     QComboBox *m_voiceList = nullptr;
     QComboBox *m_formatList = nullptr;

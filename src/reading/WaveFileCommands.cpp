@@ -134,6 +134,15 @@ void WaveFileCommands::setStatusText(const QString &text)
         m_host->statusPanels()->setStatusText(text);
 }
 
+bool WaveFileCommands::ask(const QString &title, const QString &text)
+{
+    if (m_question)
+        return m_question(title, text);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_window);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void WaveFileCommands::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     if (m_messageBox) {
@@ -183,6 +192,24 @@ void WaveFileCommands::save(Source source)
     // 1. The voice and rate of the panel.
     if (!voice || !settings->ApplySelectedVoice() || !voice->setRate(settings->cpvSlider1()->value()))
         return failSave({});
+    // A voice of speech-dispatcher plays what it says and hands no sound
+    // back: the save can take espeak-ng's voice of the same language, for
+    // this file only (the next reading applies the panel's voice again).
+    if (!voice->speaksToFiles()) {
+        const SpObjectToken instead = voice->fileVoiceInstead();
+        const QString why = tr("Die Stimme \"%1\" kommt von speech-dispatcher, und speech-dispatcher kann nicht in "
+                               "eine Datei sprechen.").arg(settings->VoiceCB()->currentText());
+        if (instead.isNull()) {
+            showMessage(QMessageBox::Information, tr("In Datei speichern"),
+                        why + QLatin1Char('\n') + tr("Bitte wählen Sie eine Stimme von espeak-ng."));
+            return failSave({});
+        }
+        if (!ask(tr("In Datei speichern"),
+                 why + QLatin1Char('\n')
+                     + tr("Soll die espeak-ng-Stimme \"%1\" die Datei sprechen?").arg(instead.GetDescription(0)))
+            || !self || !voice || !voice->setVoice(instead))
+            return failSave({});
+    }
     // 2. The file.
     prepareSaveDialog(run.fromDocument ? QStringLiteral("Save to a Wave File") : QStringLiteral("in WAV-Datei speichern"));
     const bool chosen = m_comDlg.ShowSave(m_window);

@@ -52,6 +52,9 @@ public:
     // Message boxes (a QMessageBox with an OK button unless set).
     using MessageBox = std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;
     void setMessageBox(MessageBox box) { m_messageBox = std::move(box); }
+    // Yes/no questions (a QMessageBox with Ja and Nein unless set); true for yes.
+    using Question = std::function<bool(const QString &title, const QString &text)>;
+    void setQuestion(Question question) { m_question = std::move(question); }
 
     // While a save runs (from its dialog until its file is written or
     // given up), the window's other reading commands wait.
@@ -97,6 +100,7 @@ private:
     QString clipboardText() const;
     void setStatusText(const QString &text);
     void showMessage(QMessageBox::Icon icon, const QString &title, const QString &text);
+    bool ask(const QString &title, const QString &text);
     void prepareSaveDialog(const QString &title);
     void openProgress(qint64 total);
     void closeProgress();
@@ -111,6 +115,7 @@ private:
     ReadingController::WebTextSource m_webText;
     std::function<qint16()> m_view;
     MessageBox m_messageBox;
+    Question m_question;
 
     bool m_saving = false;
     bool m_cancelled = false;

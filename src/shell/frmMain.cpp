@@ -16,7 +16,7 @@
 #include "ReadingController.h"
 #include "RichTextBox.h"
 #include "SettingsTable.h"
-#include "SpVoice.h"
+#include "RoutingVoice.h"
 #include "SpeechVoice.h"
 #include "SystemClipboard.h"
 #include "TextDocument.h"
@@ -508,7 +508,7 @@ void frmMain::reportShownOnScreen()
     m_shownOnScreen = true;
     // The engine's libraries, loaded while the window was built, would
     // have held the building up.
-    SpVoice::startEngine(SettingsTable::piperVoiceFolder());
+    RoutingVoice::startEngines(SettingsTable::piperVoiceFolder());
     emit shownOnScreen();
 }
 

@@ -248,6 +248,68 @@ private slots:
         QCOMPARE(f.host.panel(3), QStringLiteral("Sprachgeschwindigkeit: 5"));
     }
 
+    void storedVoiceNameWinsOverItsIndex_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("selected");
+        // A voice added before the chosen one moved it: the name finds it.
+        QTest::newRow("moved") << "0" << "English" << "English";
+        // A name no voice has any more (an older store has none): the index.
+        QTest::newRow("gone") << "1" << "Pico (pico)" << "English";
+        QTest::newRow("none stored") << "1" << "" << "English";
+    }
+
+    void storedVoiceNameWinsOverItsIndex()
+    {
+        QFETCH(QString, index);
+        QFETCH(QString, name);
+        QFETCH(QString, selected);
+        store("Voice", index);
+        store("VoiceName", name);
+        ReadingFixture f;
+        f.load();
+        QCOMPARE(f.panel()->VoiceCB()->currentText(), selected);
+        QCOMPARE(f.voice.voice.GetDescription(0), selected);
+    }
+
+    void voicesListedLaterJoinTheList_data()
+    {
+        QTest::addColumn<bool>("userPicks");
+        QTest::addColumn<QString>("selected");
+        // The stored voice was missing at the load: it is taken when it comes.
+        QTest::newRow("stored voice comes") << false << "de-DE (pico)";
+        // The user's own pick meanwhile stays.
+        QTest::newRow("user picked meanwhile") << true << "English";
+    }
+    // speech-dispatcher's voices come a second after the engine's: the
+    // list grows, and the stored voice is found then.
+    void voicesListedLaterJoinTheList()
+    {
+        QFETCH(bool, userPicks);
+        QFETCH(QString, selected);
+        store("Voice", "2");
+        store("VoiceName", "de-DE (pico)");
+        ReadingFixture f;
+        f.load();
+        QCOMPARE(f.panel()->VoiceCB()->currentText(), QStringLiteral("Deutsch"));
+        if (userPicks) {
+            f.panel()->VoiceCB()->setCurrentIndex(1);
+            emit f.panel()->VoiceCB()->activated(1);
+        }
+        f.voice.voices = SpObjectTokens({f.voice.voices.Item(0), f.voice.voices.Item(1),
+                                         SpObjectToken(QStringLiteral("spd:pico/de-DE"), QStringLiteral("de-DE (pico)"))});
+        f.voice.clearCalls();
+        emit f.voice.voicesChanged();
+        QCOMPARE(f.panel()->VoiceCB()->count(), 3);
+        QCOMPARE(f.panel()->VoiceCB()->currentText(), selected);
+        QCOMPARE(f.voice.voice.GetDescription(0), selected);
+        QCOMPARE(f.host.panel(2), QStringLiteral("Sprecher: ") + selected);
+        // The list's own pick, not the one of the load, is stored at the close.
+        QVERIFY(f.doc->close());
+        QCOMPARE(stored("VoiceName"), selected);
+    }
+
     void unusableStoredValues_data()
     {
         QTest::addColumn<QString>("voiceIndex");
@@ -500,6 +562,7 @@ private slots:
             QVERIFY(doc->close());
             QCOMPARE(stored("Speed"), QStringLiteral("4"));
             QCOMPARE(stored("Voice"), QStringLiteral("1"));
+            QCOMPARE(stored("VoiceName"), QStringLiteral("English"));
             QCOMPARE(stored("VoiceFormat"), QStringLiteral("22kHz 16Bit Mono"));
             QCOMPARE(stored("AutoReadClipboard"), QStringLiteral("0"));
             // The reading is stopped and the window lets go of its voice.

@@ -16,7 +16,7 @@ private slots:
         QCOMPARE(ldd.exitCode(), 0);
         const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
         QVERIFY(libraries.contains(QLatin1String("libQt6Core")));
-        for (const char *name : {"libQt6Multimedia", "libespeak-ng", "libsndfile", "libsoxr", "libsonic", "libpulse"})
+        for (const char *name : {"libQt6Multimedia", "libespeak-ng", "libsndfile", "libsoxr", "libsonic", "libpulse", "libspeechd"})
             QVERIFY2(!libraries.contains(QLatin1String(name)), name);
     }
 };

@@ -60,6 +60,11 @@ public:
     SpObjectTokens GetAudioOutputs(const QString &, const QString &) const override { return outputs; }
 
     SpObjectToken Voice() const override { return voice; }
+    // Voices that play but cannot speak into a file, as speech-dispatcher's.
+    QStringList playOnlyVoices;
+    SpObjectToken fileVoice;   // what fileVoiceInstead offers for them
+    bool speaksToFiles() const override { return !playOnlyVoices.contains(voice.Id()); }
+    SpObjectToken fileVoiceInstead() const override { return speaksToFiles() ? SpObjectToken() : fileVoice; }
     bool setVoice(const SpObjectToken &token) override
     {
         calls << QStringLiteral("setVoice(%1)").arg(token.Id());

@@ -195,6 +195,60 @@ private slots:
         QCOMPARE(otherFiles(f.dir.path(), {"rede.wav"}), QStringList());
     }
 
+    void aVoiceThatCannotWriteFilesOffersTheEngineVoice_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("taken") << true << true;
+        QTest::newRow("declined") << true << false;
+        QTest::newRow("none of the language") << false << false;
+    }
+    // speech-dispatcher plays its speech and hands none back: the save
+    // offers espeak-ng's voice of the language, and only with it is a
+    // file asked for and written.
+    void aVoiceThatCannotWriteFilesOffersTheEngineVoice()
+    {
+        QFETCH(bool, offered);
+        QFETCH(bool, accepted);
+        WaveFixture f;
+        f.voice.voices = SpObjectTokens({SpObjectToken(QStringLiteral("voice/de"), QStringLiteral("Deutsch (de)")),
+                                         SpObjectToken(QStringLiteral("spd:pico/de-DE"), QStringLiteral("de-DE (pico)"))});
+        f.voice.playOnlyVoices << QStringLiteral("spd:pico/de-DE");
+        if (offered)
+            f.voice.fileVoice = f.voice.voices.Item(0);
+        frmDocument *doc = f.load();
+        QStringList questions;
+        f.commands()->setQuestion([&](const QString &, const QString &text) {
+            questions << text;
+            return accepted;
+        });
+        f.panel()->VoiceCB()->setCurrentIndex(1);
+        f.text()->setText(Text);
+        f.select(0, 12);
+        const QString path = f.file(QStringLiteral("rede.wav"));
+        f.answers << path;
+        f.voice.clearCalls();
+
+        doc->SpeaktofileBtn_Click();
+
+        QCOMPARE(f.voice.calls.value(0), QStringLiteral("setVoice(spd:pico/de-DE)"));
+        if (!offered) {
+            QCOMPARE(questions.size(), 0);
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY(f.messages.first().text.contains(QStringLiteral("speech-dispatcher kann nicht in eine Datei sprechen")));
+        } else {
+            QCOMPARE(questions.size(), 1);
+            QVERIFY(questions.first().contains(QStringLiteral("\"de-DE (pico)\" kommt von speech-dispatcher")));
+            QVERIFY(questions.first().contains(QStringLiteral("\"Deutsch (de)\"")));
+        }
+        const bool written = offered && accepted;
+        QCOMPARE(f.dialogs.size(), written ? 1 : 0);
+        QCOMPARE(QFile::exists(path), written);
+        QCOMPARE(f.voice.calls.contains(QStringLiteral("Speak(Erster Satz.,11)")), written);
+        if (written)
+            QCOMPARE(f.voice.calls.indexOf(QStringLiteral("setVoice(voice/de)")), 2);   // after the rate
+    }
+
     // While the document is read, the selection is the reading's word, not
     // the user's: the save takes the text from that word to the end, as
     // from a caret there.

@@ -58,10 +58,18 @@ public:
     // Why the last Speak failed, in the user's words, where the voice knows
     // (a file it cannot play, say); empty otherwise.
     virtual QString errorString() const { return QString(); }
+    // Whether the chosen voice can speak into a file stream (a voice of
+    // speech-dispatcher, which plays the speech itself, cannot); and the
+    // voice of the same language that can, null when there is none.
+    virtual bool speaksToFiles() const { return true; }
+    virtual SpObjectToken fileVoiceInstead() const { return SpObjectToken(); }
 
 signals:
     // The engine has come up: voices and outputs can be listed at once now.
     void engineReady();
+    // Voices were added to the list after engineReady (speech-dispatcher's,
+    // which take a second to list): GetVoices has them now.
+    void voicesChanged();
     void StartStream(qint32 streamNumber, qint64 streamPosition);
     void EndStream(qint32 streamNumber, qint64 streamPosition);
     void Word(qint32 streamNumber, qint64 streamPosition, qint32 characterPosition, qint32 length);
@@ -72,6 +80,11 @@ signals:
     void Viseme(qint32 streamNumber, qint64 streamPosition, qint32 duration, qint32 visemeType, qint32 feature, qint32 visemeId);
     void AudioLevel(qint32 streamNumber, qint64 streamPosition, qint32 audioLevel);
     void EnginePrivate(qint32 streamNumber, qint64 streamPosition, const QVariant &lParam);
+    // A word for the user on the status bar: how the voice highlights.
+    void notice(const QString &text);
+    // A reading ended early, or could not begin, for a reason the user must
+    // hear of (speech-dispatcher gone); EndStream has come before.
+    void readingFailed(const QString &why);
 };
 
 // The format of a stream: Format.Type is a SpeechAudioFormatType number.
