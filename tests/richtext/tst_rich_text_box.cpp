@@ -666,6 +666,93 @@ private slots:
         QCOMPARE(box.TextLength(), longRun.size());
     }
 
+    // A long plain document is laid out where it is shown: a word
+    // highlighted far down, and the caret at the end, lay out the lines
+    // around them, not every paragraph before. What shows is the text
+    // there, with the highlight; a click lands on the word, and edits, find
+    // and the line break table go on as in a short text.
+    void longTextIsLaidOutWhereShown()
+    {
+        RichTextBox box;
+        box.resize(400, 300);
+        QStringList paragraphs;
+        for (int i = 0; i < 20000; ++i)
+            paragraphs << QStringLiteral("Absatz %1: Die Sonne stand schon hoch über den Dächern der Stadt, "
+                                         "als wir endlich aufbrachen.").arg(i, 5, 10, QChar('0'));
+        box.setText(paragraphs.join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCoreApplication::processEvents();
+        const QTextDocument *doc = box.document();
+        const auto laidOut = [doc] {
+            int count = 0;
+            for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+                count += block.layout()->lineCount() > 0;
+            return count;
+        };
+        const QString text = box.Text();
+        const int far = int(text.indexOf(QStringLiteral("Absatz 15000"))) + 14;
+        QVERIFY(box.setSelStart(far));
+        QVERIFY(box.setSelLength(3));
+        box.ensureCursorVisible();
+        QCOMPARE(box.SelText(), QStringLiteral("Die"));
+        QVERIFY2(laidOut() < 500, qPrintable(QString::number(laidOut())));
+        const QRect word = box.cursorRect();
+        QVERIFY(box.viewport()->rect().contains(word));
+        QCOMPARE(box.offsetFromPosition(box.cursorForPosition(word.center() - QPoint(4, 0)).position()),
+                 far + 2);
+
+        // The picture shows the highlight where the word is.
+        QCoreApplication::processEvents();
+        const QImage shown = box.viewport()->grab().toImage();
+        const QColor highlight = box.palette().color(QPalette::Highlight);
+        int highlighted = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            highlighted += shown.pixelColor(x, word.center().y()) == highlight;
+        QVERIFY(highlighted > 5);
+
+        // Typing, a new paragraph and find, down there.
+        box.setFocus();
+        QTest::keyClicks(&box, QStringLiteral("neu "));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(doc->blockCount(), 20001);
+        QCOMPARE(box.Text().mid(far, 7), QStringLiteral("neu \r\n "));
+        QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
+        const QTextCursor found = doc->find(QStringLiteral("Absatz 19999"));
+        QVERIFY(!found.isNull());
+        box.setTextCursor(found);
+        QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
+        QVERIFY2(laidOut() < 1000, qPrintable(QString::number(laidOut())));
+        verifyTable(box);
+    }
+
+    // A table, a list or a picture pasted into a long plain text is laid
+    // out by Qt's layout, which draws them.
+    void richContentLeavesTheLongTextLayout()
+    {
+        RichTextBox box;
+        box.resize(400, 300);
+        box.setText(QStringLiteral("Ein Satz in einem langen Text.\n").repeated(40000));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QString layoutClass = QString::fromLatin1(box.document()->documentLayout()->metaObject()->className());
+        QVERIFY(layoutClass != QLatin1String("QTextDocumentLayout"));
+        QVERIFY(box.setSelStart(10));
+        // As another Qt program's rich text is pasted.
+        box.insertHtml(QStringLiteral("<table><tr><td>A</td><td>B</td></tr></table>"));
+        QTRY_COMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()),
+                     QStringLiteral("QTextDocumentLayout"));
+        QVERIFY(!box.document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(box.Text().contains(QStringLiteral("A\r\nB")));
+
+        // Plain again, short: Qt's layout; long: the long text's.
+        box.setText(QStringLiteral("kurz"));
+        QCOMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()),
+                 QStringLiteral("QTextDocumentLayout"));
+        box.setText(QStringLiteral("Ein Satz in einem langen Text.\n").repeated(40000));
+        QCOMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()), layoutClass);
+    }
+
     void rightMargin()
     {
         RichTextBox box;

@@ -5,6 +5,7 @@
 
 #include "AtomicFileWriter.h"
 #include "FileMessages.h"
+#include "LazyTextLayout.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -248,9 +249,34 @@ QTextCursor RichTextBox::textCursor() const
 void RichTextBox::setDocument(QTextDocument *document)
 {
     // Before QTextEdit lays it out and brings the caret into view.
-    if (document)
+    if (document) {
         keepLongBlockLayouts(*document, 0, document->characterCount());
+        if (document->characterCount() >= LazyLayoutChars && LazyTextLayout::suits(*document))
+            useLazyLayout(*document, true);
+    }
     QTextEdit::setDocument(document);
+}
+
+void RichTextBox::useLazyLayout(QTextDocument &document, bool lazy)
+{
+    QAbstractTextDocumentLayout *current = document.documentLayout();
+    if (bool(qobject_cast<LazyTextLayout *>(current)) == lazy)
+        return;
+    const QVariant cursorWidth = current->property("cursorWidth");
+    if (lazy) {
+        auto *layout = new LazyTextLayout(&document);
+        // Tables, lists and pictures are Qt's layout's: an edit that brings
+        // one goes back to it, once the edit is over.
+        connect(layout, &LazyTextLayout::rich, this, [this, doc = QPointer<QTextDocument>(&document)] {
+            if (doc)
+                useLazyLayout(*doc, false);
+        }, Qt::QueuedConnection);
+        document.setDocumentLayout(layout);
+    } else {
+        // The document makes its own layout again when asked for one.
+        document.setDocumentLayout(nullptr);
+    }
+    document.documentLayout()->setProperty("cursorWidth", cursorWidth);
 }
 
 void RichTextBox::setTextCursor(const QTextCursor &cursor)
@@ -463,6 +489,7 @@ bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     if (type == rtfRTF && RtfReader::isRtf(bytes)) {
+        useLazyLayout(*doc, false);
         QTextCursor cursor(doc);
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
@@ -599,6 +626,7 @@ void RichTextBox::setPlainTextWrapped(const QString &text)
     m_unshaped = shape.longParagraph;
     if (m_unshaped && !unshaped)
         applyShaping();
+    useLazyLayout(*document(), text.size() >= LazyLayoutChars);
     setPlainText(text);
     if (!m_unshaped && unshaped)
         applyShaping();

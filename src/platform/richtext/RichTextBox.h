@@ -90,6 +90,9 @@ public:
     void setTextCursor(const QTextCursor &cursor);
     // QTextEdit's, with the long paragraphs' layouts kept from the start.
     void setDocument(QTextDocument *document);
+    // A plain text of at least this many characters is laid out as far as
+    // it is shown (LazyTextLayout), not whole.
+    static constexpr int LazyLayoutChars = 1 << 20;
 
     // EditableText, beside the members above.
     QObject *textObject() override { return this; }
@@ -141,6 +144,7 @@ private:
     void applyShaping();
     const LineBreakTable &breaks() const;
     void attachDocument();
+    void useLazyLayout(QTextDocument &document, bool lazy);
     void onContentsChange(int from, int removed, int added);
     static void keepLongBlockLayouts(const QTextDocument &document, int from, int to);
     void onCursorMoved();
