@@ -28,23 +28,21 @@ void LazyTextLayout::setCursorWidth(int width)
 
 bool LazyTextLayout::suits(const QTextDocument &document)
 {
-    return !richRange(document, 0, document.characterCount());
+    return !rich(document);
 }
 
-bool LazyTextLayout::richRange(const QTextDocument &document, int from, int to)
+bool LazyTextLayout::rich(const QTextDocument &document)
 {
     if (!document.rootFrame()->childFrames().isEmpty())
         return true;
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        if (block.textList())
-            return true;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.isValid() && fragment.charFormat().objectType() != QTextFormat::NoObject)
-                return true;
-        }
-    }
-    return false;
+    // Every format the document has held, in use or not: a handful, where
+    // looking at each paragraph of a long text takes a good part of a
+    // second.
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+        // Frames (the root's among them) and tables show as child frames.
+        return format.isListFormat() || (format.objectType() != QTextFormat::NoObject && !format.isFrameFormat());
+    });
 }
 
 // The Fenwick tree: m_tree[i] holds the sum of the heights of a run of
@@ -106,10 +104,16 @@ qreal LazyTextLayout::lineWidth() const
 
 double LazyTextLayout::estimate(const QTextBlock &block) const
 {
-    const QTextBlockFormat format = block.blockFormat();
+    // Paragraphs of a plain text share one format.
+    const int index = block.blockFormatIndex();
+    if (index != m_marginsFormat) {
+        const QTextBlockFormat format = block.blockFormat();
+        m_marginsFormat = index;
+        m_margins = format.topMargin() + format.bottomMargin();
+    }
     const int length = block.length() - 1;
     const double lines = m_width > 0 ? std::max(1.0, std::ceil(length / m_charsPerLine)) : 1.0;
-    return lines * m_lineHeight + format.topMargin() + format.bottomMargin();
+    return lines * m_lineHeight + m_margins;
 }
 
 void LazyTextLayout::layBlock(const QTextBlock &block) const
@@ -207,7 +211,18 @@ void LazyTextLayout::reestimateAll()
 void LazyTextLayout::documentChanged(int from, int, int charsAdded)
 {
     QTextDocument *doc = document();
-    const qreal width = doc->pageSize().isNull() ? -1 : doc->pageSize().width();
+    if (doc->pageSize().isNull()) {
+        // Nothing is laid out before the box gives the page its width.
+        m_width = -1;
+        m_heights.clear();
+        m_exact.clear();
+        m_tree.clear();
+        m_laidOut = 0;
+        if (rich(*doc))
+            emit richContent();
+        return;
+    }
+    const qreal width = doc->pageSize().width();
     const int n = doc->blockCount();
     const int oldN = int(m_heights.size());
     const QTextBlock firstBlock = doc->findBlock(from);
@@ -239,8 +254,8 @@ void LazyTextLayout::documentChanged(int from, int, int charsAdded)
             rebuildTree();
         }
     }
-    if (richRange(*doc, from, from + charsAdded))
-        emit rich();
+    if (rich(*doc))
+        emit richContent();
     m_lastSize = documentSize();
     emit documentSizeChanged(m_lastSize);
     emit update();

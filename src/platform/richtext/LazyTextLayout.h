@@ -15,8 +15,10 @@ class QTextBlock;
 // The places of paragraphs below those laid out move when their estimates
 // give way to real heights; the ones above, and so the view, stay.
 // It knows no tables, lists, pictures nor floating frames: suits() tells
-// whether a document has none, and rich() is emitted once an edit brings
+// whether a document has none, and richContent() is emitted once an edit brings
 // one, for the owner to go back to Qt's layout.
+// A change to the text measures the changed paragraphs only; one of the
+// page's width or of the font estimates every paragraph again.
 class LazyTextLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
     int laidOutBlocks() const { return m_laidOut; }
 
 signals:
-    void rich();
+    void richContent();
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -59,7 +61,7 @@ private:
     void layBlock(const QTextBlock &block) const;
     qreal lineWidth() const;
     void sizeMayHaveChanged() const;
-    static bool richRange(const QTextDocument &document, int from, int to);
+    static bool rich(const QTextDocument &document);
 
     mutable std::vector<double> m_heights;
     mutable std::vector<char> m_exact;
@@ -72,4 +74,6 @@ private:
     double m_charsPerLine = 80;  // from paragraphs laid out as samples
     double m_lineHeight = 14;
     int m_cursorWidth = 1;
+    mutable int m_marginsFormat = -1;   // the block format of m_margins
+    mutable double m_margins = 0;
 };

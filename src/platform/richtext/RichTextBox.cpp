@@ -126,7 +126,8 @@ void RichTextBox::keepLongBlockLayouts(const QTextDocument &document, int from, 
     // the whole paragraph again: for a paragraph of megabytes a second each
     // time. Long ones keep theirs, memory that each use would take anyway.
     constexpr int LongBlock = 1 << 14;
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+    const QTextBlock end = document.findBlock(to).next();
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block != end; block = block.next())
         if (block.length() > LongBlock && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
 }
@@ -267,7 +268,7 @@ void RichTextBox::useLazyLayout(QTextDocument &document, bool lazy)
         auto *layout = new LazyTextLayout(&document);
         // Tables, lists and pictures are Qt's layout's: an edit that brings
         // one goes back to it, once the edit is over.
-        connect(layout, &LazyTextLayout::rich, this, [this, doc = QPointer<QTextDocument>(&document)] {
+        connect(layout, &LazyTextLayout::richContent, this, [this, doc = QPointer<QTextDocument>(&document)] {
             if (doc)
                 useLazyLayout(*doc, false);
         }, Qt::QueuedConnection);
