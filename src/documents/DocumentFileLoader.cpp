@@ -202,6 +202,7 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
     breaks.finish(result.format);
     LineBreakMarks::apply(*document, result.format);
     document->setModified(false);
+    RichTextBox::prepareDocument(*document);
     result.document = std::move(document);
     return result;
 }

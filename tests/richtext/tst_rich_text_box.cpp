@@ -1,3 +1,4 @@
+#include "PreparedLineBreaks.h"
 #include "RichTextBox.h"
 
 #include <QScrollBar>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 
 #include <climits>
@@ -751,6 +753,37 @@ private slots:
                  QStringLiteral("QTextDocumentLayout"));
         box.setText(QStringLiteral("Ein Satz in einem langen Text.\n").repeated(40000));
         QCOMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()), layoutClass);
+    }
+
+    // A document read on a worker thread brings its table of line breaks
+    // along; one changed after that is read again.
+    void documentReadyMadeElsewhere()
+    {
+        const QString text = QStringLiteral("Zeile eins\nZeile zwei\u2028weiter\n\nEnde");
+        auto make = [&text](bool changedAfter) {
+            QTextDocument *doc = nullptr;
+            QThread *worker = QThread::create([&] {
+                doc = new QTextDocument;
+                QTextCursor(doc).insertText(text);
+                RichTextBox::prepareDocument(*doc);
+                if (changedAfter)
+                    QTextCursor(doc).insertText(QStringLiteral("Neu\n\u2028"));
+                doc->moveToThread(QCoreApplication::instance()->thread());
+            });
+            worker->start();
+            worker->wait();
+            delete worker;
+            return doc;
+        };
+        for (const bool changedAfter : {false, true}) {
+            RichTextBox box;
+            QTextDocument *doc = make(changedAfter);
+            doc->setParent(&box);
+            box.setDocument(doc);
+            verifyTable(box);
+            QVERIFY(doc->findChildren<PreparedLineBreaks *>().isEmpty());
+            QCOMPARE(box.Text().startsWith(QStringLiteral("Neu\r\n\r\n")), changedAfter);
+        }
     }
 
     void rightMargin()

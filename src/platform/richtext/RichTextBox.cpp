@@ -6,6 +6,7 @@
 #include "AtomicFileWriter.h"
 #include "FileMessages.h"
 #include "LazyTextLayout.h"
+#include "PreparedLineBreaks.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -115,7 +116,12 @@ void RichTextBox::attachDocument()
     // would undo behind its back.
     m_trackedDocument->setUndoRedoEnabled(false);
     connect(m_trackedDocument, &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
-    m_breaks.rebuild(*m_trackedDocument);
+    auto *prepared = m_trackedDocument->findChild<PreparedLineBreaks *>(QString(), Qt::FindDirectChildrenOnly);
+    if (prepared && prepared->table.matches(*m_trackedDocument))
+        m_breaks = std::move(prepared->table);
+    else
+        m_breaks.rebuild(*m_trackedDocument);
+    delete prepared;
     keepLongBlockLayouts(*m_trackedDocument, 0, m_trackedDocument->characterCount());
 }
 
@@ -256,6 +262,11 @@ void RichTextBox::setDocument(QTextDocument *document)
             useLazyLayout(*document, true);
     }
     QTextEdit::setDocument(document);
+}
+
+void RichTextBox::prepareDocument(QTextDocument &document)
+{
+    new PreparedLineBreaks(&document);
 }
 
 void RichTextBox::useLazyLayout(QTextDocument &document, bool lazy)

@@ -90,6 +90,9 @@ public:
     void setTextCursor(const QTextCursor &cursor);
     // QTextEdit's, with the long paragraphs' layouts kept from the start.
     void setDocument(QTextDocument *document);
+    // Readies a document made on another thread for setDocument, on that
+    // thread: what the box would read of it on the interface thread.
+    static void prepareDocument(QTextDocument &document);
     // A plain text of at least this many characters is laid out as far as
     // it is shown (LazyTextLayout), not whole.
     static constexpr int LazyLayoutChars = 1 << 20;
