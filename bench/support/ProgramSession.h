@@ -128,6 +128,17 @@ public:
         return last;
     }
 
+    // Until the main window's title holds part (a document window shows
+    // its file's path there once the document is in); the time it did.
+    Clock::time_point waitForTitle(const QString &part, int timeoutMs = 120000)
+    {
+        const Clock::time_point start = Clock::now();
+        QString title;
+        while (!title.contains(part) && Clock::now() - start < std::chrono::milliseconds(timeoutMs))
+            xdotool({QStringLiteral("getwindowname"), m_window}, &title);
+        return Clock::now();
+    }
+
     void quit()
     {
         m_sampling = false;

@@ -728,6 +728,35 @@ private slots:
         verifyTable(box);
     }
 
+    // In a long text, a paragraph above the view laid out for the first
+    // time (the caret moved up into it) leaves the text in view where it
+    // is, though its real height differs from the estimate.
+    void longTextStaysInViewWhenAboveIsLaidOut()
+    {
+        RichTextBox box;
+        box.resize(400, 300);
+        QStringList paragraphs;
+        for (int i = 0; i < 20000; ++i)
+            paragraphs << QStringLiteral("Absatz %1 mit Wörtern. ").arg(i).repeated(1 + (i * 7919) % 9);
+        box.setText(paragraphs.join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QScrollBar *bar = box.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        const QTextDocument *doc = box.document();
+        QTextCursor shown(box.cursorForPosition(QPoint(5, 5)));
+        const int top = box.cursorRect(shown).top();
+        const qreal height = doc->documentLayout()->documentSize().height();
+        const int first = shown.block().blockNumber();
+        for (int i = first - 200; i < first - 100; ++i)
+            doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(i));
+        QVERIFY(doc->documentLayout()->documentSize().height() != height);   // the estimates were off
+        QVERIFY(qAbs(box.cursorRect(shown).top() - top) <= 1);
+        QCoreApplication::processEvents();
+        QVERIFY(qAbs(box.cursorRect(shown).top() - top) <= 1);
+    }
+
     // A table, a list or a picture pasted into a long plain text is laid
     // out by Qt's layout, which draws them.
     void richContentLeavesTheLongTextLayout()
@@ -760,12 +789,12 @@ private slots:
     void documentReadyMadeElsewhere()
     {
         const QString text = QStringLiteral("Zeile eins\nZeile zwei\u2028weiter\n\nEnde");
-        auto make = [&text](bool changedAfter) {
+        auto make = [](const QString &text, bool lineSeparators, bool changedAfter) {
             QTextDocument *doc = nullptr;
             QThread *worker = QThread::create([&] {
                 doc = new QTextDocument;
                 QTextCursor(doc).insertText(text);
-                RichTextBox::prepareDocument(*doc);
+                RichTextBox::prepareDocument(*doc, lineSeparators);
                 if (changedAfter)
                     QTextCursor(doc).insertText(QStringLiteral("Neu\n\u2028"));
                 doc->moveToThread(QCoreApplication::instance()->thread());
@@ -777,13 +806,20 @@ private slots:
         };
         for (const bool changedAfter : {false, true}) {
             RichTextBox box;
-            QTextDocument *doc = make(changedAfter);
+            QTextDocument *doc = make(text, true, changedAfter);
             doc->setParent(&box);
             box.setDocument(doc);
             verifyTable(box);
             QVERIFY(doc->findChildren<PreparedLineBreaks *>().isEmpty());
             QCOMPARE(box.Text().startsWith(QStringLiteral("Neu\r\n\r\n")), changedAfter);
         }
+        // Paragraphs alone, as the file loader makes them, read by their
+        // lengths.
+        RichTextBox box;
+        QTextDocument *doc = make(QStringLiteral("eins\nzwei\n\ndrei"), false, false);
+        doc->setParent(&box);
+        box.setDocument(doc);
+        verifyTable(box);
     }
 
     void rightMargin()

@@ -146,8 +146,14 @@ void LazyTextLayout::layBlock(const QTextBlock &block) const
         m_exact[size_t(number)] = 1;
         ++m_laidOut;
     }
-    setHeight(number, y + format.topMargin() + format.bottomMargin());
-    sizeMayHaveChanged();
+    const double before = m_heights[size_t(number)];
+    const double height = y + format.topMargin() + format.bottomMargin();
+    setHeight(number, height);
+    if (height != before && !m_measuring) {
+        emit const_cast<LazyTextLayout *>(this)->blockResized(document()->documentMargin() + top(number) + before,
+                                                              height - before);
+        sizeMayHaveChanged();
+    }
 }
 
 void LazyTextLayout::calibrate()
@@ -196,9 +202,11 @@ void LazyTextLayout::reestimateAll()
     m_laidOut = 0;
     m_widest = 0;
     m_tree.assign(n + 1, 0.0);
+    // The samples keep their real heights; the rest are estimated from them.
     if (m_width > 0) {
+        m_measuring = true;
         calibrate();
-        // The samples were laid out at the heights of the estimates to come.
+        m_measuring = false;
     }
     size_t i = 0;
     for (QTextBlock block = doc->begin(); block.isValid() && i < n; block = block.next(), ++i) {

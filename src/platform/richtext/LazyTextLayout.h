@@ -44,6 +44,9 @@ public:
 
 signals:
     void richContent();
+    // A paragraph's estimated height gave way to its real one: what lay
+    // below oldBottom (in document coordinates) moved by delta.
+    void blockResized(qreal oldBottom, qreal delta);
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -69,6 +72,7 @@ private:
     mutable int m_laidOut = 0;
     mutable double m_widest = 0;
     mutable bool m_sizeSignalPosted = false;
+    bool m_measuring = false;   // estimating every paragraph: nothing moves
     mutable QSizeF m_lastSize;
     qreal m_width = -1;          // the page width laid out at
     double m_charsPerLine = 80;  // from paragraphs laid out as samples

@@ -2,8 +2,11 @@
 
 #include <QTextDocument>
 
-PreparedLineBreaks::PreparedLineBreaks(QTextDocument *document)
+PreparedLineBreaks::PreparedLineBreaks(QTextDocument *document, bool lineSeparators)
     : QObject(document)
 {
-    table.rebuild(*document);
+    if (lineSeparators)
+        table.rebuild(*document);
+    else
+        table.rebuildFromBlocks(*document);
 }

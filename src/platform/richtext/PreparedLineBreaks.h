@@ -14,7 +14,9 @@ class PreparedLineBreaks : public QObject
     Q_OBJECT
 
 public:
-    explicit PreparedLineBreaks(QTextDocument *document);
+    // Without line separators inside its blocks, the document's blocks
+    // alone are read.
+    PreparedLineBreaks(QTextDocument *document, bool lineSeparators);
 
     LineBreakTable table;
 };

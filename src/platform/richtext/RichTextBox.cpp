@@ -28,6 +28,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QEvent::Type ApplyCaretEvent = QEvent::Type(QEvent::registerEventType());
@@ -264,9 +265,31 @@ void RichTextBox::setDocument(QTextDocument *document)
     QTextEdit::setDocument(document);
 }
 
-void RichTextBox::prepareDocument(QTextDocument &document)
+void RichTextBox::prepareDocument(QTextDocument &document, bool lineSeparators)
 {
-    new PreparedLineBreaks(&document);
+    new PreparedLineBreaks(&document, lineSeparators);
+}
+
+void RichTextBox::keepViewAbove(qreal oldBottom, qreal delta)
+{
+    // A paragraph above the view laid out (the caret moved up into it, a
+    // place asked for) moves the text in view by the difference to its
+    // estimate: the view moves with it, so the picture stays. The bar's
+    // range follows the document's size a moment later.
+    QScrollBar *bar = verticalScrollBar();
+    if (oldBottom > bar->value())
+        return;
+    // Estimates are off by fractions of a pixel too: they add up.
+    m_viewShift += delta;
+    const int whole = int(std::lround(m_viewShift));
+    m_viewShift -= whole;
+    if (whole == 0)
+        return;
+    const int target = bar->value() + whole;
+    const QSignalBlocker quiet(bar);
+    if (target > bar->maximum())
+        bar->setMaximum(target);
+    bar->setValue(std::max(0, target));
 }
 
 void RichTextBox::useLazyLayout(QTextDocument &document, bool lazy)
@@ -283,6 +306,10 @@ void RichTextBox::useLazyLayout(QTextDocument &document, bool lazy)
             if (doc)
                 useLazyLayout(*doc, false);
         }, Qt::QueuedConnection);
+        connect(layout, &LazyTextLayout::blockResized, this, [this, layout](qreal oldBottom, qreal delta) {
+            if (this->document()->documentLayout() == layout)
+                keepViewAbove(oldBottom, delta);
+        });
         document.setDocumentLayout(layout);
     } else {
         // The document makes its own layout again when asked for one.

@@ -92,7 +92,8 @@ public:
     void setDocument(QTextDocument *document);
     // Readies a document made on another thread for setDocument, on that
     // thread: what the box would read of it on the interface thread.
-    static void prepareDocument(QTextDocument &document);
+    // lineSeparators false: no block holds a line separator (U+2028).
+    static void prepareDocument(QTextDocument &document, bool lineSeparators = true);
     // A plain text of at least this many characters is laid out as far as
     // it is shown (LazyTextLayout), not whole.
     static constexpr int LazyLayoutChars = 1 << 20;
@@ -148,6 +149,7 @@ private:
     const LineBreakTable &breaks() const;
     void attachDocument();
     void useLazyLayout(QTextDocument &document, bool lazy);
+    void keepViewAbove(qreal oldBottom, qreal delta);
     void onContentsChange(int from, int removed, int added);
     static void keepLongBlockLayouts(const QTextDocument &document, int from, int to);
     void onCursorMoved();
@@ -171,6 +173,7 @@ private:
     bool m_heldLayoutPosted = false;
     bool m_unshaped = false;    // see setPlainTextWrapped
     bool m_applyingPalette = false;
+    qreal m_viewShift = 0;      // see keepViewAbove
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
     PlainTextFile::Form m_plainForm;
