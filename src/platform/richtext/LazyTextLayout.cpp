@@ -6,7 +6,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
-#include <QTextList>
 
 #include <algorithm>
 #include <cmath>
