@@ -1,149 +1,149 @@
-// Reading a very large document in the document window: the time from
-// "Lesen" to the first audio handed to the output, and the memory the
-// reading takes above the window holding the document, for a 100 MB text
-// beside a 1 KB one. Each case runs in a fresh process of this program
-// (memory peaks must not mix); the rounds interleave the two sizes.
-// Targets: first sound on 100 MB within 2x that on 1 KB (median of the
-// rounds' own ratios), and the reading's peak memory within 1.5x the
-// text's size. Exits non-zero on a miss.
-#include "BenchText.h"
-#include "ProcessMemory.h"
-#include "RichTextBox.h"
-#include "SpMMAudioOut.h"
-#include "SpVoice.h"
-#include "frmDocument.h"
+// Reading a 100 MB document in the shipped program: opened with Strg+O and
+// its path typed into the file dialog, then, several times, the caret to
+// the start, Kontrolle > Sprechen (the Lesen button's command) until the
+// first sound on the sink's monitor, and Stop (Strg+F6) until silence.
+// Against the same readings of a 1 KB document in a session of its own;
+// the sessions alternate. While the big document opens and is read, the
+// window manager's ping tells how long the window did not answer.
+// Targets: first sound on 100 MB at most 1.2 x that on 1 KB (medians), the
+// window answering within 100 ms during the readings, every Stop leaving
+// the program running, and the peak memory of the session at most 3 x the
+// text's size above the program before the document was opened.
+#include "LongDocument.h"
+#include "Median.h"
+#include "ProgramSession.h"
+#include "SinkMonitor.h"
+#include "WindowPing.h"
+#include "X11KeyClient.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdio>
 
 namespace {
 
-// One case in this process: prints "<ms to first audio> <peak KB above the loaded window>".
-int runCase(const QString &path)
-{
-    frmDocument doc(nullptr);
-    doc.resize(900, 600);
-    doc.show();
-    if (!doc.load(path)) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
-        return 2;
-    }
-    SpVoice::startEngine();
-    QElapsedTimer wait;
-    wait.start();
-    while (!doc.Voice()->isReady() && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    auto *out = qobject_cast<SpMMAudioOut *>(doc.Voice()->AudioOutputStream());
-    if (!out)
-        return 2;
-    // Let the window settle with its document, as a user sees it before pressing.
-    QEventLoop settle;
-    QTimer::singleShot(500, &settle, &QEventLoop::quit);
-    settle.exec();
-    const qint64 idle = ProcessMemory::ownRss();
-    qint64 peak = idle;
+using Clock = SinkMonitor::Clock;
+constexpr int Sessions = 2;
+constexpr int Readings = 3;
+constexpr xcb_keysym_t KeyS = 0x73;
 
-    QElapsedTimer clock;
-    qint64 first = -1;
-    QEventLoop loop;
-    QObject::connect(out, &SpMMAudioOut::audioWritten, &loop, [&] {
-        if (first < 0) {
-            first = clock.nsecsElapsed();
-            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-        }
-    });
-    QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, ProcessMemory::ownRss()); });
-    sample.start(10);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    doc.rtfText()->setSelStart(0);
-    clock.start();
-    doc.SpeakBtn_Click();
-    peak = std::max(peak, ProcessMemory::ownRss());
-    loop.exec();
-    doc.StopBtn_Click();
-    std::printf("%.3f %lld\n", first < 0 ? -1.0 : first / 1e6, peak - idle);
-    return first < 0 ? 1 : 0;
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Result
+struct Session
 {
-    double ms = -1;
-    double peakMb = -1;
+    std::vector<double> firstSound;
+    double openMs = -1;        // Return in the dialog to the program idle
+    double openPingMs = -1;    // the longest unanswered ping meanwhile
+    double readingPingMs = -1; // ... and during the readings
+    double peakAboveMb = -1;
+    bool survived = false;
 };
 
-Result runChild(const QString &path)
+bool run(const QString &path, SinkMonitor &monitor, X11KeyClient &keys, Session *s)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), path});
-    p.waitForFinished(300000);
-    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    Result r;
-    if (p.exitCode() == 0 && parts.size() == 2) {
-        r.ms = parts.at(0).toDouble();
-        r.peakMb = parts.at(1).toDouble() / 1024.0;
+    ProgramSession program;
+    if (!program.start(QStringLiteral(LATENCY_APP)))
+        return false;
+    WindowPing ping;
+    const QString window = program.window();
+    if (!ping.start(window.toUInt()))
+        return false;
+    const qint64 before = program.rssKiB();
+    program.resetPeak();
+    Clock::time_point returned;
+    ping.reset();
+    if (!program.openWithDialog(path, &returned))
+        return false;
+    s->openMs = ms(program.waitForIdle() - returned);
+    s->openPingMs = ping.longestMs();
+    ping.reset();
+    for (int i = 0; i < Readings; ++i) {
+        program.activate();
+        program.key(QStringLiteral("ctrl+Home"));
+        program.waitForIdle();
+        program.key(QStringLiteral("alt+k"));
+        QThread::msleep(400);
+        monitor.arm();
+        const Clock::time_point start = Clock::now();
+        keys.tap(KeyS);
+        Clock::time_point at;
+        while (!monitor.heard(&at) && Clock::now() - start < std::chrono::seconds(20))
+            QThread::usleep(500);
+        s->firstSound.push_back(monitor.heard(&at) ? ms(at - start) : -1);
+        QThread::msleep(1500);   // a second and a half of the reading
+        program.key(QStringLiteral("ctrl+F6"));
+        const Clock::time_point stopped = Clock::now();
+        while (!monitor.quietFor(400) && Clock::now() - stopped < std::chrono::seconds(5))
+            QThread::msleep(20);
+        QThread::msleep(300);
+        if (program.rssKiB() < 0)
+            return false;   // ended
     }
-    return r;
+    s->readingPingMs = ping.longestMs();
+    s->peakAboveMb = (program.peakKiB() - before) / 1024.0;
+    s->survived = program.rssKiB() > 0;
+    ping.stop();
+    return s->survived && *std::min_element(s->firstSound.begin(), s->firstSound.end()) > 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QLatin1String("--case"))
-        return runCase(args.at(2));
-
-    QTemporaryDir dir;
-    const QString small = dir.filePath(QStringLiteral("small.txt"));
-    const QString large = dir.filePath(QStringLiteral("large.txt"));
-    qint64 largeBytes = 0;
-    for (const auto &[path, size] : {std::pair{small, qsizetype(1024)}, std::pair{large, qsizetype(100) * 1024 * 1024}}) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 2;
-        const QByteArray bytes = BenchText::german(size).toUtf8().left(size);
-        f.write(bytes);
-        if (path == large)
-            largeBytes = bytes.size();
+    QCoreApplication core(argc, argv);
+    const QString sink = qEnvironmentVariable("VORLESA_TEST_SINK");
+    SinkMonitor monitor;
+    if (sink.isEmpty() || !monitor.start(sink)) {
+        std::printf("no test sink to record\n");
+        return 1;
     }
+    X11KeyClient keys;
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("Brief.txt")), large = dir.filePath(QStringLiteral("Roman.txt"));
+    if (!LongDocument::write(small, 3, 1024) || !LongDocument::write(large, 240000)) {
+        std::printf("cannot write the documents\n");
+        return 2;
+    }
+    const double textMb = QFile(large).size() / 1048576.0;
+    std::printf("Documents: %lld bytes and %.1f MB (240,000 paragraphs)\n", QFile(small).size(), textMb);
 
-    constexpr int rounds = 5;
-    QList<double> ratios, smallMs, largeMs;
-    double largePeak = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const Result s = runChild(small);
-        const Result l = runChild(large);
-        if (s.ms < 0 || l.ms < 0) {
-            std::printf("round %d: no sound (1 KB %.1f ms, 100 MB %.1f ms)\n", round + 1, s.ms, l.ms);
+    std::vector<double> smallSounds, largeSounds;
+    double readingPing = 0, openPing = 0, peak = 0;
+    bool survived = true;
+    for (int round = 0; round < Sessions; ++round) {
+        Session s, l;
+        const bool ok = run(small, monitor, keys, &s) && run(large, monitor, keys, &l);
+        if (!ok) {
+            std::printf("  session %d: failed (1 KB %s, 100 MB %s: no sound, no window or the program ended)\n",
+                        round + 1, s.survived ? "ran" : "failed", l.survived ? "ran" : "failed");
             return 1;
         }
-        std::printf("round %d: first audio 1 KB %.1f ms, 100 MB %.1f ms; reading's peak above the loaded window "
-                    "1 KB %.1f MB, 100 MB %.1f MB\n",
-                    round + 1, s.ms, l.ms, s.peakMb, l.peakMb);
+        smallSounds.insert(smallSounds.end(), s.firstSound.begin(), s.firstSound.end());
+        largeSounds.insert(largeSounds.end(), l.firstSound.begin(), l.firstSound.end());
+        readingPing = std::max(readingPing, l.readingPingMs);
+        openPing = std::max(openPing, l.openPingMs);
+        peak = std::max(peak, l.peakAboveMb);
+        survived = survived && l.survived;
+        std::printf("  session %d: 1 KB first sound", round + 1);
+        for (double t : s.firstSound)
+            std::printf(" %.1f", t);
+        std::printf(" ms; 100 MB opened in %.0f ms (longest unanswered ping %.0f ms), first sound", l.openMs,
+                    l.openPingMs);
+        for (double t : l.firstSound)
+            std::printf(" %.1f", t);
+        std::printf(" ms, longest ping while reading %.0f ms, peak %.0f MB above the program before\n",
+                    l.readingPingMs, l.peakAboveMb);
         std::fflush(stdout);
-        ratios << l.ms / s.ms;
-        smallMs << s.ms;
-        largeMs << l.ms;
-        largePeak = std::max(largePeak, l.peakMb);
     }
-    const double ratio = BenchText::median(ratios);
-    const double textMb = largeBytes / 1048576.0;
-    const double memoryRatio = largePeak / textMb;
-    std::printf("Large document, from Lesen to the first audio handed to the output (median of %d rounds):\n"
-                "  1 KB %.1f ms, 100 MB %.1f ms: ratio %.2f (target <= 2)\n"
-                "  reading's peak memory on 100 MB: %.1f MB = %.2f x the text's %.0f MB (target <= 1.5)\n",
-                rounds, BenchText::median(smallMs), BenchText::median(largeMs), ratio, largePeak, memoryRatio, textMb);
-    const bool ok = ratio <= 2.0 && memoryRatio <= 1.5;
-    std::printf("%s\n", ok ? "met" : "MISSED");
+    const double ratio = median(largeSounds) / median(smallSounds);
+    const bool ok = ratio <= 1.2 && readingPing <= 100 && survived && peak <= 3 * textMb;
+    std::printf("RESULT first sound 1 KB %.1f ms, 100 MB %.1f ms (medians of %zu readings): ratio %.2f (target <= 1.2); "
+                "longest unanswered ping while reading %.0f ms (target <= 100), while opening %.0f ms; "
+                "peak %.0f MB above the program = %.2f x the text (target <= 3); every Stop survived: %s: %s\n",
+                median(smallSounds), median(largeSounds), largeSounds.size(), ratio, readingPing, openPing, peak,
+                peak / textMb, survived ? "yes" : "no", ok ? "met" : "MISSED");
     return ok ? 0 : 1;
 }

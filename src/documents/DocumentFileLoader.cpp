@@ -202,6 +202,8 @@ DocumentFileLoader::Document DocumentFileLoader::readDocument(const QString &pat
     breaks.finish(result.format);
     LineBreakMarks::apply(*document, result.format);
     document->setModified(false);
+    // Every break of the file, a line separator too, ended a paragraph.
+    RichTextBox::prepareDocument(*document, false);
     result.document = std::move(document);
     return result;
 }

@@ -1,3 +1,4 @@
+#include "PreparedLineBreaks.h"
 #include "RichTextBox.h"
 
 #include <QScrollBar>
@@ -8,6 +9,7 @@
 #include <QTextDocument>
 #include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 
 #include <climits>
@@ -664,6 +666,160 @@ private slots:
         box.setDocument(loaded);
         QVERIFY(kept(loaded->firstBlock()));
         QCOMPARE(box.TextLength(), longRun.size());
+    }
+
+    // A long plain document is laid out where it is shown: a word
+    // highlighted far down, and the caret at the end, lay out the lines
+    // around them, not every paragraph before. What shows is the text
+    // there, with the highlight; a click lands on the word, and edits, find
+    // and the line break table go on as in a short text.
+    void longTextIsLaidOutWhereShown()
+    {
+        RichTextBox box;
+        box.resize(400, 300);
+        QStringList paragraphs;
+        for (int i = 0; i < 20000; ++i)
+            paragraphs << QStringLiteral("Absatz %1: Die Sonne stand schon hoch über den Dächern der Stadt, "
+                                         "als wir endlich aufbrachen.").arg(i, 5, 10, QChar('0'));
+        box.setText(paragraphs.join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCoreApplication::processEvents();
+        const QTextDocument *doc = box.document();
+        const auto laidOut = [doc] {
+            int count = 0;
+            for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+                count += block.layout()->lineCount() > 0;
+            return count;
+        };
+        const QString text = box.Text();
+        const int far = int(text.indexOf(QStringLiteral("Absatz 15000"))) + 14;
+        QVERIFY(box.setSelStart(far));
+        QVERIFY(box.setSelLength(3));
+        box.ensureCursorVisible();
+        QCOMPARE(box.SelText(), QStringLiteral("Die"));
+        QVERIFY2(laidOut() < 500, qPrintable(QString::number(laidOut())));
+        const QRect word = box.cursorRect();
+        QVERIFY(box.viewport()->rect().contains(word));
+        QCOMPARE(box.offsetFromPosition(box.cursorForPosition(word.center() - QPoint(4, 0)).position()),
+                 far + 2);
+
+        // The picture shows the highlight where the word is.
+        QCoreApplication::processEvents();
+        const QImage shown = box.viewport()->grab().toImage();
+        const QColor highlight = box.palette().color(QPalette::Highlight);
+        int highlighted = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            highlighted += shown.pixelColor(x, word.center().y()) == highlight;
+        QVERIFY(highlighted > 5);
+
+        // Typing, a new paragraph and find, down there.
+        box.setFocus();
+        QTest::keyClicks(&box, QStringLiteral("neu "));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(doc->blockCount(), 20001);
+        QCOMPARE(box.Text().mid(far, 7), QStringLiteral("neu \r\n "));
+        QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
+        const QTextCursor found = doc->find(QStringLiteral("Absatz 19999"));
+        QVERIFY(!found.isNull());
+        box.setTextCursor(found);
+        QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
+        QVERIFY2(laidOut() < 1000, qPrintable(QString::number(laidOut())));
+        verifyTable(box);
+    }
+
+    // In a long text, a paragraph above the view laid out for the first
+    // time (the caret moved up into it) leaves the text in view where it
+    // is, though its real height differs from the estimate.
+    void longTextStaysInViewWhenAboveIsLaidOut()
+    {
+        RichTextBox box;
+        box.resize(400, 300);
+        QStringList paragraphs;
+        for (int i = 0; i < 20000; ++i)
+            paragraphs << QStringLiteral("Absatz %1 mit Wörtern. ").arg(i).repeated(1 + (i * 7919) % 9);
+        box.setText(paragraphs.join('\n'));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QScrollBar *bar = box.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        const QTextDocument *doc = box.document();
+        QTextCursor shown(box.cursorForPosition(QPoint(5, 5)));
+        const int top = box.cursorRect(shown).top();
+        const qreal height = doc->documentLayout()->documentSize().height();
+        const int first = shown.block().blockNumber();
+        for (int i = first - 200; i < first - 100; ++i)
+            doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(i));
+        QVERIFY(doc->documentLayout()->documentSize().height() != height);   // the estimates were off
+        QVERIFY(qAbs(box.cursorRect(shown).top() - top) <= 1);
+        QCoreApplication::processEvents();
+        QVERIFY(qAbs(box.cursorRect(shown).top() - top) <= 1);
+    }
+
+    // A table, a list or a picture pasted into a long plain text is laid
+    // out by Qt's layout, which draws them.
+    void richContentLeavesTheLongTextLayout()
+    {
+        RichTextBox box;
+        box.resize(400, 300);
+        box.setText(QStringLiteral("Ein Satz in einem langen Text.\n").repeated(40000));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QString layoutClass = QString::fromLatin1(box.document()->documentLayout()->metaObject()->className());
+        QVERIFY(layoutClass != QLatin1String("QTextDocumentLayout"));
+        QVERIFY(box.setSelStart(10));
+        // As another Qt program's rich text is pasted.
+        box.insertHtml(QStringLiteral("<table><tr><td>A</td><td>B</td></tr></table>"));
+        QTRY_COMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()),
+                     QStringLiteral("QTextDocumentLayout"));
+        QVERIFY(!box.document()->rootFrame()->childFrames().isEmpty());
+        QVERIFY(box.Text().contains(QStringLiteral("A\r\nB")));
+
+        // Plain again, short: Qt's layout; long: the long text's.
+        box.setText(QStringLiteral("kurz"));
+        QCOMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()),
+                 QStringLiteral("QTextDocumentLayout"));
+        box.setText(QStringLiteral("Ein Satz in einem langen Text.\n").repeated(40000));
+        QCOMPARE(QString::fromLatin1(box.document()->documentLayout()->metaObject()->className()), layoutClass);
+    }
+
+    // A document read on a worker thread brings its table of line breaks
+    // along; one changed after that is read again.
+    void documentReadyMadeElsewhere()
+    {
+        const QString text = QStringLiteral("Zeile eins\nZeile zwei\u2028weiter\n\nEnde");
+        auto make = [](const QString &text, bool lineSeparators, bool changedAfter) {
+            QTextDocument *doc = nullptr;
+            QThread *worker = QThread::create([&] {
+                doc = new QTextDocument;
+                QTextCursor(doc).insertText(text);
+                RichTextBox::prepareDocument(*doc, lineSeparators);
+                if (changedAfter)
+                    QTextCursor(doc).insertText(QStringLiteral("Neu\n\u2028"));
+                doc->moveToThread(QCoreApplication::instance()->thread());
+            });
+            worker->start();
+            worker->wait();
+            delete worker;
+            return doc;
+        };
+        for (const bool changedAfter : {false, true}) {
+            RichTextBox box;
+            QTextDocument *doc = make(text, true, changedAfter);
+            doc->setParent(&box);
+            box.setDocument(doc);
+            verifyTable(box);
+            QVERIFY(doc->findChildren<PreparedLineBreaks *>().isEmpty());
+            QCOMPARE(box.Text().startsWith(QStringLiteral("Neu\r\n\r\n")), changedAfter);
+        }
+        // Paragraphs alone, as the file loader makes them, read by their
+        // lengths.
+        RichTextBox box;
+        QTextDocument *doc = make(QStringLiteral("eins\nzwei\n\ndrei"), false, false);
+        doc->setParent(&box);
+        box.setDocument(doc);
+        verifyTable(box);
     }
 
     void rightMargin()

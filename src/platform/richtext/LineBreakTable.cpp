@@ -14,6 +14,21 @@ void LineBreakTable::rebuild(const QTextDocument &doc)
     m_blockCount = doc.blockCount();
 }
 
+void LineBreakTable::rebuildFromBlocks(const QTextDocument &doc)
+{
+    m_breaks.clear();
+    m_soft.clear();
+    m_breaks.reserve(size_t(doc.blockCount()));
+    int end = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        end += block.length();
+        if (block.next().isValid())
+            m_breaks.push_back(end - 1);
+    }
+    m_charCount = doc.characterCount();
+    m_blockCount = doc.blockCount();
+}
+
 void LineBreakTable::update(const QTextDocument &doc, int from, int removed, int added)
 {
     const int delta = added - removed;

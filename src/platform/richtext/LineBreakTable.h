@@ -19,6 +19,10 @@ public:
     enum class Rounding { Down, Up };
 
     void rebuild(const QTextDocument &doc);
+    // rebuild() for a document known to hold no line separator inside a
+    // block (one made from a file by reading every break as a paragraph's
+    // end): its blocks' lengths alone, without reading the text.
+    void rebuildFromBlocks(const QTextDocument &doc);
     // The document's contentsChange(from, removed, added). Falls back to a
     // rebuild when the reported range does not add up.
     void update(const QTextDocument &doc, int from, int removed, int added);

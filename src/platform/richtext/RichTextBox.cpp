@@ -3,6 +3,8 @@
 #include "TextKeyHandler.h"
 #include "WindowsKey.h"
 
+#include "LazyTextLayout.h"
+#include "PreparedLineBreaks.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -22,6 +24,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QEvent::Type ApplyCaretEvent = QEvent::Type(QEvent::registerEventType());
@@ -110,7 +113,12 @@ void RichTextBox::attachDocument()
     // would undo behind its back.
     m_trackedDocument->setUndoRedoEnabled(false);
     connect(m_trackedDocument, &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
-    m_breaks.rebuild(*m_trackedDocument);
+    auto *prepared = m_trackedDocument->findChild<PreparedLineBreaks *>(QString(), Qt::FindDirectChildrenOnly);
+    if (prepared && prepared->table.matches(*m_trackedDocument))
+        m_breaks = std::move(prepared->table);
+    else
+        m_breaks.rebuild(*m_trackedDocument);
+    delete prepared;
     keepLongBlockLayouts(*m_trackedDocument, 0, m_trackedDocument->characterCount());
 }
 
@@ -121,7 +129,8 @@ void RichTextBox::keepLongBlockLayouts(const QTextDocument &document, int from, 
     // the whole paragraph again: for a paragraph of megabytes a second each
     // time. Long ones keep theirs, memory that each use would take anyway.
     constexpr int LongBlock = 1 << 14;
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+    const QTextBlock end = document.findBlock(to).next();
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block != end; block = block.next())
         if (block.length() > LongBlock && !block.layout()->cacheEnabled())
             block.layout()->setCacheEnabled(true);
 }
@@ -244,9 +253,65 @@ QTextCursor RichTextBox::textCursor() const
 void RichTextBox::setDocument(QTextDocument *document)
 {
     // Before QTextEdit lays it out and brings the caret into view.
-    if (document)
+    if (document) {
         keepLongBlockLayouts(*document, 0, document->characterCount());
+        if (document->characterCount() >= LazyLayoutChars && LazyTextLayout::suits(*document))
+            useLazyLayout(*document, true);
+    }
     QTextEdit::setDocument(document);
+}
+
+void RichTextBox::prepareDocument(QTextDocument &document, bool lineSeparators)
+{
+    new PreparedLineBreaks(&document, lineSeparators);
+}
+
+void RichTextBox::keepViewAbove(qreal oldBottom, qreal delta)
+{
+    // A paragraph above the view laid out (the caret moved up into it, a
+    // place asked for) moves the text in view by the difference to its
+    // estimate: the view moves with it, so the picture stays. The bar's
+    // range follows the document's size a moment later.
+    QScrollBar *bar = verticalScrollBar();
+    if (oldBottom > bar->value())
+        return;
+    // Estimates are off by fractions of a pixel too: they add up.
+    m_viewShift += delta;
+    const int whole = int(std::lround(m_viewShift));
+    m_viewShift -= whole;
+    if (whole == 0)
+        return;
+    const int target = bar->value() + whole;
+    const QSignalBlocker quiet(bar);
+    if (target > bar->maximum())
+        bar->setMaximum(target);
+    bar->setValue(std::max(0, target));
+}
+
+void RichTextBox::useLazyLayout(QTextDocument &document, bool lazy)
+{
+    QAbstractTextDocumentLayout *current = document.documentLayout();
+    if (bool(qobject_cast<LazyTextLayout *>(current)) == lazy)
+        return;
+    const QVariant cursorWidth = current->property("cursorWidth");
+    if (lazy) {
+        auto *layout = new LazyTextLayout(&document);
+        // Tables, lists and pictures are Qt's layout's: an edit that brings
+        // one goes back to it, once the edit is over.
+        connect(layout, &LazyTextLayout::richContent, this, [this, doc = QPointer<QTextDocument>(&document)] {
+            if (doc)
+                useLazyLayout(*doc, false);
+        }, Qt::QueuedConnection);
+        connect(layout, &LazyTextLayout::blockResized, this, [this, layout](qreal oldBottom, qreal delta) {
+            if (this->document()->documentLayout() == layout)
+                keepViewAbove(oldBottom, delta);
+        });
+        document.setDocumentLayout(layout);
+    } else {
+        // The document makes its own layout again when asked for one.
+        document.setDocumentLayout(nullptr);
+    }
+    document.documentLayout()->setProperty("cursorWidth", cursorWidth);
 }
 
 void RichTextBox::setTextCursor(const QTextCursor &cursor)
@@ -527,6 +592,7 @@ void RichTextBox::setPlainTextWrapped(const QString &text)
     m_unshaped = shape.longParagraph;
     if (m_unshaped && !unshaped)
         applyShaping();
+    useLazyLayout(*document(), text.size() >= LazyLayoutChars);
     setPlainText(text);
     if (!m_unshaped && unshaped)
         applyShaping();

@@ -75,6 +75,13 @@ public:
     void setTextCursor(const QTextCursor &cursor);
     // QTextEdit's, with the long paragraphs' layouts kept from the start.
     void setDocument(QTextDocument *document);
+    // Readies a document made on another thread for setDocument, on that
+    // thread: what the box would read of it on the interface thread.
+    // lineSeparators false: no block holds a line separator (U+2028).
+    static void prepareDocument(QTextDocument &document, bool lineSeparators = true);
+    // A plain text of at least this many characters is laid out as far as
+    // it is shown (LazyTextLayout), not whole.
+    static constexpr int LazyLayoutChars = 1 << 20;
 
     // EditableText, beside the members above.
     QObject *textObject() override { return this; }
@@ -126,6 +133,8 @@ private:
     void applyShaping();
     const LineBreakTable &breaks() const;
     void attachDocument();
+    void useLazyLayout(QTextDocument &document, bool lazy);
+    void keepViewAbove(qreal oldBottom, qreal delta);
     void onContentsChange(int from, int removed, int added);
     static void keepLongBlockLayouts(const QTextDocument &document, int from, int to);
     void onCursorMoved();
@@ -149,6 +158,7 @@ private:
     bool m_heldLayoutPosted = false;
     bool m_unshaped = false;    // see setPlainTextWrapped
     bool m_applyingPalette = false;
+    qreal m_viewShift = 0;      // see keepViewAbove
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
     TextKeyHandler *m_keyHandler = nullptr;
