@@ -632,6 +632,33 @@ void TestAccessibility::aWebPageIsInTheTree()
     QTRY_VERIFY2_WITH_TIMEOUT(found(QAccessible::Heading, QStringLiteral("Gartenkalender")),
                               qPrintable(AccessibleTree::dump(view)), 30000);
     QVERIFY2(found(QAccessible::Link, QStringLiteral("Nächste Seite")), qPrintable(AccessibleTree::dump(view)));
+
+    // Tab into the page puts the focus on its first link, and that is what
+    // a screen reader hears last, not the page as a whole: Enter follows
+    // that link, and the next Tab leaves the page.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    ListeningReader reader;
+    const auto linkFocused = [view] {
+        bool focused = false;
+        AccessibleTree::walk(view, [&](QAccessibleInterface *iface, int) {
+            focused = focused || (iface->role() == QAccessible::Link && iface->state().focused);
+        });
+        return focused;
+    };
+    doc->WebBrowser1()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(linkFocused(), 10000);
+    const auto lastFocus = [&reader] {
+        QString name;
+        for (const HeardEvent &e : reader.heard)
+            if (e.type == QAccessible::Focus)
+                name = e.name;
+        return name;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastFocus(), QStringLiteral("Nächste Seite"), 10000);
+    // And stays so once the engine's own events of the focus change are in.
+    QTest::qWait(1000);
+    QCOMPARE(lastFocus(), QStringLiteral("Nächste Seite"));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the
