@@ -1,3 +1,4 @@
+#include "AtSpiTree.h"
 #include "PrivateSessionBus.h"
 
 #include <QDir>
@@ -42,6 +43,10 @@ private:
     QString waitToHear(qint64 since, const QRegularExpression &pattern, int timeoutMs = 15000) const;
     bool logHas(qint64 since, const QString &text) const;
     static void keys(const QStringList &names);
+    // The program's objects on the accessibility bus, as Orca finds them.
+    static AtSpiTree::Node program();
+    // The name of the focused push button in the program's message box.
+    static QString focusedButtonOfMessageBox();
     static void type(const QString &text);
 
     QTemporaryDir m_files;
@@ -207,6 +212,27 @@ void TestOrca::type(const QString &text)
     QTest::qWait(300);
 }
 
+AtSpiTree::Node TestOrca::program()
+{
+    return AtSpiTree::application(QStringLiteral("Vorlesa"));
+}
+
+QString TestOrca::focusedButtonOfMessageBox()
+{
+    QString focused;
+    for (const AtSpiTree::Node &window : AtSpiTree::children(program())) {
+        // Qt names the role "alert message".
+        if (!AtSpiTree::roleName(window).startsWith(QLatin1String("alert")))
+            continue;
+        AtSpiTree::walk(window, [&](const AtSpiTree::Node &node, int) {
+            if (AtSpiTree::roleName(node) == QLatin1String("push button") && AtSpiTree::isFocused(node))
+                focused = AtSpiTree::name(node);
+            return true;
+        });
+    }
+    return focused;
+}
+
 // Ctrl+O with a typed path: the new window's text box gets the focus, so
 // Orca says the document's name and its first line.
 void TestOrca::openingADocumentSaysItsNameAndText()
@@ -271,8 +297,9 @@ void TestOrca::theVoiceListSaysItsVoice()
 }
 
 // Closing a changed document asks whether to save it. Each Tab moves the
-// focus on; the button Orca names is the one Enter presses: on "Abbrechen"
-// Enter keeps the window and the question goes.
+// focus on, and Orca names the button that has it (as the accessibility
+// bus tells), the one Enter presses: on "Abbrechen" Enter keeps the window
+// and the question goes.
 void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
 {
     qint64 before = mark();
@@ -292,6 +319,7 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
         keys({QStringLiteral("Tab")});
         named = waitToHear(before, button, 5000);
         QVERIFY(!named.isEmpty());
+        QCOMPARE(named.section(QStringLiteral(" push button"), 0, 0), focusedButtonOfMessageBox());
     }
     QVERIFY2(named.startsWith(QLatin1String("Abbrechen")), qPrintable(named));
     before = mark();
