@@ -33,6 +33,7 @@ private slots:
     void aReadingIsNotSpokenOverByOrca();
     void theVoiceListSaysItsVoice();
     void aSaveQuestionNamesTheButtonEnterPresses();
+    void aWebPageCanBeRead();
 
 private:
     // What Orca has said since the log had the given size, one utterance each.
@@ -329,6 +330,66 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
     const QStringList after = heardSince(before);
     for (const QString &utterance : after)
         QVERIFY2(!utterance.contains(QLatin1String("Speichern")), qPrintable(after.join(u'\n')));
+}
+
+// A page shown in the web view is in the accessibility tree, its heading
+// and its link; Tab into the page names the page and the link the focus
+// is on.
+void TestOrca::aWebPageCanBeRead()
+{
+    QFile page(m_files.filePath(QStringLiteral("garten.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><meta charset=\"utf-8\"><title>Gartenseite</title></head><body>"
+               "<h1>Gartenkalender</h1><p>Im M\xc3\xa4" "rz bl\xc3\xbc" "hen die Krokusse. "
+               "<a href=\"weiter.html\">N\xc3\xa4" "chste Seite</a></p></body></html>");
+    page.close();
+    qint64 before = mark();
+    keys({QStringLiteral("ctrl+o")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("Öffnen"))).isEmpty());
+    type(QFileInfo(page).fileName());
+    keys({QStringLiteral("Return")});
+
+    // The tree on the accessibility bus: the page with its heading and link
+    // (by Qt's names of the roles: Orca says "document web").
+    const AtSpiTree::Node app = program();
+    QVERIFY(!app.isNull());
+    QStringList seen;
+    QElapsedTimer waited;
+    waited.start();
+    const QStringList wanted{QStringLiteral("web document Gartenseite"), QStringLiteral("heading Gartenkalender"),
+                             QStringLiteral("link Nächste Seite")};
+    const auto hasAll = [&] {
+        for (const QString &item : wanted)
+            if (!seen.contains(item))
+                return false;
+        return true;
+    };
+    while (!hasAll() && waited.elapsed() < 30000) {
+        seen.clear();
+        AtSpiTree::walk(app, [&](const AtSpiTree::Node &node, int) {
+            const QString role = AtSpiTree::roleName(node);
+            if (role == QLatin1String("menu bar"))
+                return false;
+            seen << role + QLatin1Char(' ') + AtSpiTree::name(node);
+            return true;
+        });
+        if (!hasAll())
+            QTest::qWait(500);
+    }
+    QVERIFY2(hasAll(), qPrintable(seen.join(u'\n')));
+
+    // Tab to the page: Orca names it, then the link the focus is on.
+    static const QRegularExpression focusSaid(QStringLiteral("^(?!tab$).+"));
+    static const QRegularExpression pageSaid(QStringLiteral("^Gartenseite document web"));
+    QString named;
+    for (int tab = 0; tab < 24 && named.isEmpty(); ++tab) {
+        before = mark();
+        keys({QStringLiteral("Tab")});
+        waitToHear(before, focusSaid, 5000);
+        if (!heardSince(before).filter(pageSaid).isEmpty())
+            named = waitToHear(before, QRegularExpression(QStringLiteral("^Nächste Seite link")));
+    }
+    QVERIFY(!named.isEmpty());
 }
 
 // Orca and the program need the session's bus and its accessibility bus.
