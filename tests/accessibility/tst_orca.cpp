@@ -126,8 +126,17 @@ void TestOrca::initTestCase()
     m_orca->setStandardOutputFile(QProcess::nullDevice());
     m_orca->start(QStringLiteral("orca"), {QStringLiteral("--debug-file=") + terminalPath});
     QVERIFY(m_orca->waitForStarted());
-    // Orca starts slowly on a busy machine.
-    QVERIFY(!waitToHear(0, QRegularExpression(QStringLiteral("^Screen reader on")), 60000).isEmpty());
+    // Orca starts slowly on a busy machine. It runs once per user on the
+    // whole machine: with another one running (another desktop's, or this
+    // test's started twice) it ends at once.
+    QElapsedTimer starting;
+    starting.start();
+    static const QRegularExpression on(QStringLiteral("^Screen reader on"));
+    while (heardSince(0).filter(on).isEmpty() && m_orca->state() != QProcess::NotRunning && starting.elapsed() < 60000)
+        QTest::qWait(100);
+    if (m_orca->state() == QProcess::NotRunning)
+        QFAIL("Orca ended as it started: another Orca runs for this user, and Orca runs once per user");
+    QVERIFY(!waitToHear(0, on, 1000).isEmpty());
 
     const qint64 before = mark();
     m_program = std::make_unique<QProcess>();
