@@ -140,11 +140,13 @@ void FileCommands::mnuFileOpen_Click()
             remembered->setView_status(2);
             remembered->control_pos2();
             remembered->WebBrowser1()->Navigate(file);
+            focusOpenedPage(remembered->WebBrowser1());
         }
         return;
     }
     if (remembered && remembered->view_status() == 2) {
         remembered->WebBrowser1()->Navigate(file);
+        focusOpenedPage(remembered->WebBrowser1());
         return;
     }
 
@@ -229,6 +231,30 @@ void FileCommands::focusNewText(frmDocument *document)
             return;
         if (text && QApplication::focusWidget() != text)
             text->setFocus(Qt::OtherFocusReason);
+        once->deleteLater();
+    });
+}
+
+void FileCommands::focusOpenedPage(QWidget *view)
+{
+    // The page opened takes the focus from the closed dialog, so a screen
+    // reader names it. Only once the main window is active again: given
+    // while the dialog still held it, the focus was seen to bring another
+    // document window to the front.
+    QPointer<QWidget> target = view;
+    const auto focus = [target] {
+        if (target && !target->hasFocus())
+            target->setFocus(Qt::OtherFocusReason);
+    };
+    if (m_window.isActiveWindow()) {
+        focus();
+        return;
+    }
+    auto *once = new QObject(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [this, focus, once](QWindow *window) {
+        if (window != m_window.windowHandle())
+            return;
+        focus();
         once->deleteLater();
     });
 }

@@ -107,6 +107,7 @@ signals:
 
 private:
     void focusNewText(frmDocument *document);
+    void focusOpenedPage(QWidget *view);
     bool save(frmDocument *document);
     bool saveAs(frmDocument *document);
     void openPdfAsText(const QString &path);

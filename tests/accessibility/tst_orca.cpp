@@ -341,9 +341,8 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
         QVERIFY2(!utterance.contains(QLatin1String("Speichern")), qPrintable(after.join(u'\n')));
 }
 
-// A page shown in the web view is in the accessibility tree, its heading
-// and its link; Tab into the page names the page and the link the focus
-// is on.
+// A page opened with Ctrl+O has the focus, and its heading and link are in
+// the accessibility tree; Tab into the page names the link the focus is on.
 void TestOrca::aWebPageCanBeRead()
 {
     QFile page(m_files.filePath(QStringLiteral("garten.html")));
@@ -356,7 +355,10 @@ void TestOrca::aWebPageCanBeRead()
     keys({QStringLiteral("ctrl+o")});
     QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("Öffnen"))).isEmpty());
     type(QFileInfo(page).fileName());
+    before = mark();
     keys({QStringLiteral("Return")});
+    // The page has the focus, as a new document's text would.
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Gartenseite document web"))).isEmpty());
 
     // The tree on the accessibility bus: the page with its heading and link
     // (by Qt's names of the roles: Orca says "document web").
@@ -387,17 +389,10 @@ void TestOrca::aWebPageCanBeRead()
     }
     QVERIFY2(hasAll(), qPrintable(seen.join(u'\n')));
 
-    // Tab to the page: Orca names it, then the link the focus is on.
-    static const QRegularExpression focusSaid(QStringLiteral("^(?!tab$).+"));
-    static const QRegularExpression pageSaid(QStringLiteral("^Gartenseite document web"));
-    QString named;
-    for (int tab = 0; tab < 24 && named.isEmpty(); ++tab) {
-        before = mark();
-        keys({QStringLiteral("Tab")});
-        waitToHear(before, focusSaid, 5000);
-        if (!heardSince(before).filter(pageSaid).isEmpty())
-            named = waitToHear(before, QRegularExpression(QStringLiteral("^Nächste Seite link")));
-    }
+    // Tab into the page: Orca names the link the focus is on.
+    before = mark();
+    keys({QStringLiteral("Tab")});
+    const QString named = waitToHear(before, QRegularExpression(QStringLiteral("Nächste Seite link")));
     QVERIFY(!named.isEmpty());
 }
 

@@ -49,8 +49,9 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
     });
     // As the view gets the focus the engine tells the focus of the page as
     // a whole after that of the link or field it focused in it (Tab into
-    // the page focuses its first link): a screen reader would name the page
-    // and not what Enter or the next Tab acts on. Once the engine's own
+    // the page focuses its first link), or nothing at all (the focus given
+    // by the program): a screen reader would name the page and not what
+    // Enter or the next Tab acts on, or nothing. Once the engine's own
     // events are out, the view tells the focused object again.
     m_focusSettled.setSingleShot(true);
     m_focusSettled.setInterval(FocusSettleMs);
@@ -81,9 +82,10 @@ void EngineView::tellFocusInPage()
     for (QAccessibleInterface *child = view->focusChild(); child && child != inPage && child != view;
          child = child->focusChild())
         inPage = child;
-    // The page itself was told already.
-    if (!inPage || !inPage->state().focused || inPage->role() == QAccessible::WebDocument
-        || inPage->role() == QAccessible::Document)
+    // The page itself as well: the widget's own event names no page (Orca
+    // takes it for gone), and the engine tells the page only when Tab
+    // brought the focus in.
+    if (!inPage || !inPage->state().focused)
         return;
     QAccessibleEvent event(inPage, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
