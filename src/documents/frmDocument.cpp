@@ -32,10 +32,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QUrl>
+#include <QWindow>
 
 frmDocument::frmDocument(DocumentHost *host, QWidget *parent, SpeechVoice *voice)
     : QWidget(parent), m_host(host), m_voice(voice)
@@ -820,6 +822,29 @@ void frmDocument::savePageAs()
 void frmDocument::printPage()
 {
     m_webBrowser->ExecWB(WebBrowser::OLECMDID_PRINT, WebBrowser::OLECMDEXECOPT_DODEFAULT);
+}
+
+void frmDocument::focusWebViewWhenActive()
+{
+    // Given while the dialog still held the focus, the focus was seen to
+    // bring another document window to the front.
+    QPointer<QWidget> target = m_webBrowser;
+    const auto focus = [target] {
+        if (target && !target->hasFocus())
+            target->setFocus(Qt::OtherFocusReason);
+    };
+    QWidget *main = window();
+    if (main->isActiveWindow()) {
+        focus();
+        return;
+    }
+    auto *once = new QObject(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, once, [main, focus, once](QWindow *shown) {
+        if (shown != main->windowHandle())
+            return;
+        focus();
+        once->deleteLater();
+    });
 }
 
 void frmDocument::focusText()

@@ -111,6 +111,9 @@ public:
     void savePage();
     void savePageAs();
     void printPage();
+    // The web view takes the focus once the main window is active again
+    // (after the file dialog), so a screen reader names the page opened.
+    void focusWebViewWhenActive();
     // The text box takes the focus, resp. has it.
     void focusText();
     bool textHasFocus() const;

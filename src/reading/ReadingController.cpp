@@ -333,7 +333,13 @@ void ReadingController::StopBtn_Click()
     endWindows();
     ++m_webReading;
     m_webParts.clear();
-    if (m_voice->Speak(QString(), SVSFPurgeBeforeSpeak) < 0)
+    // The engine starts and ends a stream for the empty text too, before
+    // Speak returns (it waits for its end) or after: no reading, so its end
+    // says nothing.
+    m_stopping = true;
+    m_stopStream = m_voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+    m_stopping = false;
+    if (m_stopStream < 0)
         return;
     if (m_paused && !m_voice->Resume())
         return;
@@ -408,6 +414,8 @@ void ReadingController::readingEnded()
 
 void ReadingController::Voice_StartStream(qint32 StreamNum, qint64)
 {
+    if (m_stopping || StreamNum == m_stopStream)
+        return;
     UpdateReadingButtons(true, m_paused);
     // A window of a long document has begun: the next is queued behind it,
     // so the engine goes on without a gap and holds no more than two.
@@ -417,6 +425,8 @@ void ReadingController::Voice_StartStream(qint32 StreamNum, qint64)
 
 void ReadingController::Voice_EndStream(qint32 StreamNum, qint64)
 {
+    if (m_stopping || StreamNum == m_stopStream)
+        return;
     // Nor is the end of a web text's part that another follows.
     if (m_webParts.remove(StreamNum))
         return;

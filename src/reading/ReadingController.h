@@ -140,4 +140,6 @@ private:
     QSet<qint32> m_webParts;              // web text streams that another part follows
     qint32 m_lastWebPart = -1;            // the web text's stream queued last
     bool m_highlighted = false;           // a word was highlighted since the reading began
+    qint32 m_stopStream = -1;             // the empty text Stop purges with: no reading
+    bool m_stopping = false;              // within Stop's Speak
 };

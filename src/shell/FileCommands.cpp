@@ -134,10 +134,12 @@ void FileCommands::mnuFileOpen_Click()
     if (const FileKind::Kind kind = FileKind::ofFile(file); kind == FileKind::Kind::Pdf || kind == FileKind::Kind::WebPage) {
         if (remembered)
             remembered->showInWebView(file);
+            remembered->focusWebViewWhenActive();
         return;
     }
     if (remembered && remembered->view_status() == 2) {
         remembered->navigate(file);
+        remembered->focusWebViewWhenActive();
         return;
     }
 

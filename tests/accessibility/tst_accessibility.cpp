@@ -105,6 +105,8 @@ private slots:
     void statusPanelsAreReadByTheirText();
     void readingButtonsStayTheSameObjects();
     void aReadingsHighlightsAreNotAnnounced();
+    void aStopWithNothingReadSaysNothing_data();
+    void aStopWithNothingReadSaysNothing();
     void voiceAndFormatListsSayTheirEntry_data();
     void voiceAndFormatListsSayTheirEntry();
     void ctrlTabLeavesTheTextBox();
@@ -297,7 +299,7 @@ void TestAccessibility::readingButtonsStayTheSameObjects()
         QTest::mouseClick(button, Qt::LeftButton);
     };
     press(buttons->SpeakBtn());
-    emit voice->StartStream(1, 0);
+    emit voice->StartStream(voice->nextStream - 1, 0);
     verifyHeld("speaking");
     QVERIFY(QAccessible::queryAccessibleInterface(buttons->StopBtn())->state().disabled == false);
     press(buttons->PauseBtn());
@@ -307,8 +309,9 @@ void TestAccessibility::readingButtonsStayTheSameObjects()
     press(buttons->StopBtn());
     verifyHeld("stopped");
     press(buttons->SpeakBtn());
-    emit voice->StartStream(2, 0);
-    emit voice->EndStream(2, 0);
+    const int read = voice->nextStream - 1;
+    emit voice->StartStream(read, 0);
+    emit voice->EndStream(read, 0);
     verifyHeld("read to the end");
     QVERIFY(QAccessible::queryAccessibleInterface(buttons->PauseBtn())->state().disabled);
 }
@@ -366,6 +369,65 @@ void TestAccessibility::aReadingsHighlightsAreNotAnnounced()
     QTest::mouseClick(doc->readingButtons()->StopBtn(), Qt::LeftButton);
     QCOMPARE(reader.namesHeardFrom(box, QAccessible::TextSelectionChanged).size(), 1);
     QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
+}
+
+void TestAccessibility::aStopWithNothingReadSaysNothing_data()
+{
+    QTest::addColumn<bool>("whileStopping");
+    QTest::newRow("stream raised while Stop speaks") << true;
+    QTest::newRow("stream raised after") << false;
+}
+
+// Opening a file, closing a window and the stop key stop whatever is read;
+// the engine starts and ends a stream for the empty text that purges it,
+// before Speak returns or after. That stream is no reading: it neither
+// shows the buttons reading nor says "Vorlesen beendet" when nothing was read.
+void TestAccessibility::aStopWithNothingReadSaysNothing()
+{
+    QFETCH(bool, whileStopping);
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    FakeSpeechVoice *voice = MainWindowFixture::voiceOf(doc);
+    RichTextBox *box = doc->rtfText();
+    box->setText(QStringLiteral("Eins zwei drei vier"));
+    box->setSelStart(0);
+    auto *panels = m_window->findChild<PanelStatusBar *>();
+    QPushButton *stopButton = doc->readingButtons()->StopBtn();
+    bool stopShownReading = false;
+    const auto purgeStream = [&](int stream) {
+        emit voice->StartStream(stream, 0);
+        stopShownReading = stopShownReading || stopButton->isEnabled();
+        emit voice->EndStream(stream, 0);
+    };
+    const auto stop = [&](const std::function<void()> &press) {
+        voice->whileSpeaking = [&](int stream) {
+            if (whileStopping && voice->spoken.constLast().isEmpty())
+                purgeStream(stream);
+        };
+        press();
+        voice->whileSpeaking = nullptr;
+        QVERIFY(voice->spoken.constLast().isEmpty());
+        if (!whileStopping)
+            purgeStream(voice->nextStream - 1);
+    };
+
+    panels->setStatusText(QStringLiteral("Bereit"));
+    ListeningReader reader;
+    stop([&] { QVERIFY(QMetaObject::invokeMethod(doc, "StopBtn_Click")); });
+    QCOMPARE(panels->statusText(), QStringLiteral("Bereit"));
+    for (const HeardEvent &e : reader.heard)
+        QVERIFY2(e.name != QLatin1String("Vorlesen beendet"), "announced");
+    QVERIFY(!stopShownReading);
+    QVERIFY(!stopButton->isEnabled());
+
+    // A reading stopped ends once, and stays ended.
+    QTest::mouseClick(doc->readingButtons()->SpeakBtn(), Qt::LeftButton);
+    emit voice->StartStream(voice->nextStream - 1, 0);
+    QVERIFY(stopButton->isEnabled());
+    panels->setStatusText(QStringLiteral("Bereit"));
+    stop([&] { QTest::mouseClick(stopButton, Qt::LeftButton); });
+    QCOMPARE(panels->statusText(), QStringLiteral("Vorlesen beendet"));
+    QVERIFY(!stopButton->isEnabled());
 }
 
 void TestAccessibility::voiceAndFormatListsSayTheirEntry_data()
@@ -570,6 +632,33 @@ void TestAccessibility::aWebPageIsInTheTree()
     QTRY_VERIFY2_WITH_TIMEOUT(found(QAccessible::Heading, QStringLiteral("Gartenkalender")),
                               qPrintable(AccessibleTree::dump(view)), 30000);
     QVERIFY2(found(QAccessible::Link, QStringLiteral("Nächste Seite")), qPrintable(AccessibleTree::dump(view)));
+
+    // Tab into the page puts the focus on its first link, and that is what
+    // a screen reader hears last, not the page as a whole: Enter follows
+    // that link, and the next Tab leaves the page.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    ListeningReader reader;
+    const auto linkFocused = [view] {
+        bool focused = false;
+        AccessibleTree::walk(view, [&](QAccessibleInterface *iface, int) {
+            focused = focused || (iface->role() == QAccessible::Link && iface->state().focused);
+        });
+        return focused;
+    };
+    doc->WebBrowser1()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(linkFocused(), 10000);
+    const auto lastFocus = [&reader] {
+        QString name;
+        for (const HeardEvent &e : reader.heard)
+            if (e.type == QAccessible::Focus)
+                name = e.name;
+        return name;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastFocus(), QStringLiteral("Nächste Seite"), 10000);
+    // And stays so once the engine's own events of the focus change are in.
+    QTest::qWait(1000);
+    QCOMPARE(lastFocus(), QStringLiteral("Nächste Seite"));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the

@@ -1,3 +1,4 @@
+#include "AtSpiTree.h"
 #include "PrivateSessionBus.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ private slots:
     void aReadingIsNotSpokenOverByOrca();
     void theVoiceListSaysItsVoice();
     void aSaveQuestionNamesTheButtonEnterPresses();
+    void aWebPageCanBeRead();
 
 private:
     // What Orca has said since the log had the given size, one utterance each.
@@ -42,6 +44,10 @@ private:
     QString waitToHear(qint64 since, const QRegularExpression &pattern, int timeoutMs = 15000) const;
     bool logHas(qint64 since, const QString &text) const;
     static void keys(const QStringList &names);
+    // The program's objects on the accessibility bus, as Orca finds them.
+    static AtSpiTree::Node program();
+    // The name of the focused push button in the program's message box.
+    static QString focusedButtonOfMessageBox();
     static void type(const QString &text);
 
     QTemporaryDir m_files;
@@ -120,8 +126,17 @@ void TestOrca::initTestCase()
     m_orca->setStandardOutputFile(QProcess::nullDevice());
     m_orca->start(QStringLiteral("orca"), {QStringLiteral("--debug-file=") + terminalPath});
     QVERIFY(m_orca->waitForStarted());
-    // Orca starts slowly on a busy machine.
-    QVERIFY(!waitToHear(0, QRegularExpression(QStringLiteral("^Screen reader on")), 60000).isEmpty());
+    // Orca starts slowly on a busy machine. It runs once per user on the
+    // whole machine: with another one running (another desktop's, or this
+    // test's started twice) it ends at once.
+    QElapsedTimer starting;
+    starting.start();
+    static const QRegularExpression on(QStringLiteral("^Screen reader on"));
+    while (heardSince(0).filter(on).isEmpty() && m_orca->state() != QProcess::NotRunning && starting.elapsed() < 60000)
+        QTest::qWait(100);
+    if (m_orca->state() == QProcess::NotRunning)
+        QFAIL("Orca ended as it started: another Orca runs for this user, and Orca runs once per user");
+    QVERIFY(!waitToHear(0, on, 1000).isEmpty());
 
     const qint64 before = mark();
     m_program = std::make_unique<QProcess>();
@@ -207,6 +222,27 @@ void TestOrca::type(const QString &text)
     QTest::qWait(300);
 }
 
+AtSpiTree::Node TestOrca::program()
+{
+    return AtSpiTree::application(QStringLiteral("Vorlesa"));
+}
+
+QString TestOrca::focusedButtonOfMessageBox()
+{
+    QString focused;
+    for (const AtSpiTree::Node &window : AtSpiTree::children(program())) {
+        // Qt names the role "alert message".
+        if (!AtSpiTree::roleName(window).startsWith(QLatin1String("alert")))
+            continue;
+        AtSpiTree::walk(window, [&](const AtSpiTree::Node &node, int) {
+            if (AtSpiTree::roleName(node) == QLatin1String("push button") && AtSpiTree::isFocused(node))
+                focused = AtSpiTree::name(node);
+            return true;
+        });
+    }
+    return focused;
+}
+
 // Ctrl+O with a typed path: the new window's text box gets the focus, so
 // Orca says the document's name and its first line.
 void TestOrca::openingADocumentSaysItsNameAndText()
@@ -271,8 +307,9 @@ void TestOrca::theVoiceListSaysItsVoice()
 }
 
 // Closing a changed document asks whether to save it. Each Tab moves the
-// focus on; the button Orca names is the one Enter presses: on "Abbrechen"
-// Enter keeps the window and the question goes.
+// focus on, and Orca names the button that has it (as the accessibility
+// bus tells), the one Enter presses: on "Abbrechen" Enter keeps the window
+// and the question goes.
 void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
 {
     qint64 before = mark();
@@ -292,6 +329,7 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
         keys({QStringLiteral("Tab")});
         named = waitToHear(before, button, 5000);
         QVERIFY(!named.isEmpty());
+        QCOMPARE(named.section(QStringLiteral(" push button"), 0, 0), focusedButtonOfMessageBox());
     }
     QVERIFY2(named.startsWith(QLatin1String("Abbrechen")), qPrintable(named));
     before = mark();
@@ -301,6 +339,61 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
     const QStringList after = heardSince(before);
     for (const QString &utterance : after)
         QVERIFY2(!utterance.contains(QLatin1String("Speichern")), qPrintable(after.join(u'\n')));
+}
+
+// A page opened with Ctrl+O has the focus, and its heading and link are in
+// the accessibility tree; Tab into the page names the link the focus is on.
+void TestOrca::aWebPageCanBeRead()
+{
+    QFile page(m_files.filePath(QStringLiteral("garten.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><meta charset=\"utf-8\"><title>Gartenseite</title></head><body>"
+               "<h1>Gartenkalender</h1><p>Im M\xc3\xa4" "rz bl\xc3\xbc" "hen die Krokusse. "
+               "<a href=\"weiter.html\">N\xc3\xa4" "chste Seite</a></p></body></html>");
+    page.close();
+    qint64 before = mark();
+    keys({QStringLiteral("ctrl+o")});
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("Öffnen"))).isEmpty());
+    type(QFileInfo(page).fileName());
+    before = mark();
+    keys({QStringLiteral("Return")});
+    // The page has the focus, as a new document's text would.
+    QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Gartenseite document web"))).isEmpty());
+
+    // The tree on the accessibility bus: the page with its heading and link
+    // (by Qt's names of the roles: Orca says "document web").
+    const AtSpiTree::Node app = program();
+    QVERIFY(!app.isNull());
+    QStringList seen;
+    QElapsedTimer waited;
+    waited.start();
+    const QStringList wanted{QStringLiteral("web document Gartenseite"), QStringLiteral("heading Gartenkalender"),
+                             QStringLiteral("link Nächste Seite")};
+    const auto hasAll = [&] {
+        for (const QString &item : wanted)
+            if (!seen.contains(item))
+                return false;
+        return true;
+    };
+    while (!hasAll() && waited.elapsed() < 30000) {
+        seen.clear();
+        AtSpiTree::walk(app, [&](const AtSpiTree::Node &node, int) {
+            const QString role = AtSpiTree::roleName(node);
+            if (role == QLatin1String("menu bar"))
+                return false;
+            seen << role + QLatin1Char(' ') + AtSpiTree::name(node);
+            return true;
+        });
+        if (!hasAll())
+            QTest::qWait(500);
+    }
+    QVERIFY2(hasAll(), qPrintable(seen.join(u'\n')));
+
+    // Tab into the page: Orca names the link the focus is on.
+    before = mark();
+    keys({QStringLiteral("Tab")});
+    const QString named = waitToHear(before, QRegularExpression(QStringLiteral("Nächste Seite link")));
+    QVERIFY(!named.isEmpty());
 }
 
 // Orca and the program need the session's bus and its accessibility bus.

@@ -4,12 +4,15 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A scripted voice for tests: it records every call in `calls` (as
 // "Speak(<text>,<flags>)", "Pause", "setRate(3)", ...), answers from the
 // voice and output lists a test sets up, fails the operations named in
 // `failing` and lets a test raise the engine's events (emit voice.Word(...)).
 // Speaking raises no event by itself, so a test decides when a stream starts
-// and ends.
+// and ends; `whileSpeaking`, when set, runs inside Speak with the new stream,
+// as the real engine raises a synchronous speech's events before it returns.
 class FakeSpeechVoice : public SpeechVoice
 {
 public:
@@ -33,6 +36,7 @@ public:
     int volume = 100;
     int nextStream = 1;
     QStringList failing;      // names of operations that fail: "Speak", "Pause", "setVoice", ...
+    std::function<void(int stream)> whileSpeaking;
     bool ready = true;        // false: the engine is still loading; comeUp() ends that
 
     bool isReady() const override { return ready; }
@@ -122,7 +126,10 @@ public:
             return -1;
         spoken << text;
         lastFlags = flags;
-        return nextStream++;
+        const int stream = nextStream++;
+        if (whileSpeaking)
+            whileSpeaking(stream);
+        return stream;
     }
     bool Pause() override { calls << QStringLiteral("Pause"); return !fails("Pause"); }
     bool Resume() override { calls << QStringLiteral("Resume"); return !fails("Resume"); }

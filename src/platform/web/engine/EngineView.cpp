@@ -2,6 +2,8 @@
 
 #include "FileKind.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -47,6 +49,19 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
         if (m_events.loadFinished)
             m_events.loadFinished(ok);
     });
+    // As the view gets the focus the engine tells the focus of the page as
+    // a whole after that of the link or field it focused in it (Tab into
+    // the page focuses its first link), or nothing at all (the focus given
+    // by the program): a screen reader would name the page and not what
+    // Enter or the next Tab acts on, or nothing. Once the engine's own
+    // events are out, the view tells the focused object again.
+    m_focusSettled.setSingleShot(true);
+    m_focusSettled.setInterval(FocusSettleMs);
+    connect(&m_focusSettled, &QTimer::timeout, this, &EngineView::tellFocusInPage);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && (now == this || isAncestorOf(now)) && QAccessible::isActive())
+            m_focusSettled.start();
+    });
     connect(page()->profile(), &QWebEngineProfile::downloadRequested,
             this, &EngineView::handleDownload);
     // One print job at a time, as the engine allows.
@@ -54,6 +69,28 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
         if (Finished done = std::exchange(m_printDone, Finished()))
             done(ok);
     });
+}
+
+void EngineView::tellFocusInPage()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused)))
+        return;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(focused);
+    if (!view)
+        return;
+    // The innermost object that holds the focus, below the page.
+    QAccessibleInterface *inPage = nullptr;
+    for (QAccessibleInterface *child = view->focusChild(); child && child != inPage && child != view;
+         child = child->focusChild())
+        inPage = child;
+    // The page itself as well: the widget's own event names no page (Orca
+    // takes it for gone), and the engine tells the page only when Tab
+    // brought the focus in.
+    if (!inPage || !inPage->state().focused)
+        return;
+    QAccessibleEvent event(inPage, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void EngineView::selectAll()

@@ -3,6 +3,7 @@
 #include "WebView.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWebEngineView>
 
 class QWebEngineDownloadRequest;
@@ -36,8 +37,13 @@ protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
 
 private:
+    void tellFocusInPage();
     void handleDownload(QWebEngineDownloadRequest *request);
 
+    // How long the engine's events of a focus change take to arrive, with
+    // room to spare (they come some 40 ms after the widget's).
+    static constexpr int FocusSettleMs = 300;
+    QTimer m_focusSettled;
     WebView::Events m_events;
     // The save this view has asked for, until its download arrives.
     QString m_pendingSavePath;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// Another program's accessibility tree as a screen reader reads it: over
+// the session's accessibility bus (AT-SPI), object by object. For tests
+// that run the program as a process of its own; a program asking its own
+// tree this way would wait for itself.
+namespace AtSpiTree {
+
+struct Node
+{
+    QString service;
+    QString path;
+    bool isNull() const { return service.isEmpty(); }
+};
+
+inline QDBusConnection bus()
+{
+    static const QString name = QStringLiteral("vorlesa-test-a11y");
+    QDBusConnection connection(name);
+    if (connection.isConnected())
+        return connection;
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 10000);
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return connection;
+    return QDBusConnection::connectToBus(address.arguments().at(0).toString(), name);
+}
+
+inline QDBusMessage call(const Node &node, const QString &interface, const QString &method,
+                         const QVariantList &arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+    message.setArguments(arguments);
+    return bus().call(message, QDBus::Block, 5000);
+}
+
+inline QVariant firstResult(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() ? reply.arguments().at(0)
+                                                                                       : QVariant();
+}
+
+inline Node desktop()
+{
+    return {QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")};
+}
+
+inline QList<Node> children(const Node &node)
+{
+    QList<Node> found;
+    const QVariant result = firstResult(call(node, QStringLiteral("org.a11y.atspi.Accessible"),
+                                             QStringLiteral("GetChildren")));
+    if (!result.canConvert<QDBusArgument>())
+        return found;
+    const QDBusArgument list = result.value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> service >> path;
+        list.endStructure();
+        found.append({service, path.path()});
+    }
+    list.endArray();
+    return found;
+}
+
+inline QString name(const Node &node)
+{
+    const QVariant result = firstResult(call(node, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                             QStringLiteral("Get"),
+                                             {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")}));
+    return result.value<QDBusVariant>().variant().toString();
+}
+
+// As Orca names roles: "push button", "heading", "link", "document web".
+inline QString roleName(const Node &node)
+{
+    return firstResult(call(node, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName")))
+        .toString();
+}
+
+inline bool isFocused(const Node &node)
+{
+    constexpr int Focused = 12;   // ATSPI_STATE_FOCUSED
+    const QVariant result = firstResult(call(node, QStringLiteral("org.a11y.atspi.Accessible"),
+                                             QStringLiteral("GetState")));
+    QList<uint> words;
+    if (result.canConvert<QDBusArgument>())
+        result.value<QDBusArgument>() >> words;
+    else
+        words = result.value<QList<uint>>();
+    return !words.isEmpty() && (words.at(0) & (1u << Focused));
+}
+
+// The application of that name on the bus, or a null node.
+inline Node application(const QString &appName)
+{
+    for (const Node &app : children(desktop()))
+        if (name(app) == appName)
+            return app;
+    return {};
+}
+
+// Every node below root, root first; visit says whether to go below a node.
+inline void walk(const Node &root, const std::function<bool(const Node &, int depth)> &visit, int depth = 0)
+{
+    if (depth > 64 || !visit(root, depth))
+        return;
+    for (const Node &child : children(root))
+        walk(child, visit, depth + 1);
+}
+
+} // namespace AtSpiTree
