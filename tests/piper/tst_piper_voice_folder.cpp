@@ -255,8 +255,10 @@ private slots:
         const qint64 expected = qint64(2 * (11025 + 3200) * 22050.0 / 16000);
         QVERIFY2(std::abs(frames - expected) < 300, qPrintable(QString::number(frames)));
 
-        QVERIFY(voice.setVoice(voices.Item(voices.Count() - 2)));
+        // Choosing the voice loads its model ahead: the failure may be said
+        // before the first Speak.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hollow\\.onnx cannot speak: ")));
+        QVERIFY(voice.setVoice(voices.Item(voices.Count() - 2)));
         QCOMPARE(speak(QStringLiteral("One sentence here, long enough to be a piece of its own. And one more."),
                        QStringLiteral("hollow.wav"), &words), qint64(0));
         QCOMPARE(words.size(), 0);
