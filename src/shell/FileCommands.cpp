@@ -132,9 +132,10 @@ void FileCommands::mnuFileOpen_Click()
         return;
 
     if (const FileKind::Kind kind = FileKind::ofFile(file); kind == FileKind::Kind::Pdf || kind == FileKind::Kind::WebPage) {
-        if (remembered)
+        if (remembered) {
             remembered->showInWebView(file);
             remembered->focusWebViewWhenActive();
+        }
         return;
     }
     if (remembered && remembered->view_status() == 2) {

@@ -1,3 +1,4 @@
+#include "CommonDialog.h"
 #include "DocumentTable.h"
 #include "FakeDocumentHost.h"
 #include "FakeSpeechVoice.h"
@@ -131,6 +132,30 @@ private slots:
         QCOMPARE(questions.size(), 3);
         QVERIFY(commands.confirmClose(host.document(1)));
         QCOMPARE(questions.size(), 3);
+    }
+
+    // A web page or a PDF file opens in the web view of the window in
+    // front; when no window can be made there is nothing to show it in,
+    // and nothing happens.
+    void aPageWithoutAWindowOpensNowhere_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("web page") << "seite.html";
+        QTest::newRow("pdf") << "buch.pdf";
+    }
+    void aPageWithoutAWindowOpensNowhere()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        FakeCommandsHost host;
+        FileCommands commands(host);
+        commands.dlgCommonDialog().setPresenter(
+            [&](CommonDialog::Kind, const CommonDialog &) { return dir.filePath(name); });
+
+        commands.mnuFileOpen_Click();
+
+        QVERIFY(host.asked.isEmpty());
+        QVERIFY(!host.front);
     }
 };
 

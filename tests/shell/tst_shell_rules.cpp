@@ -1,5 +1,4 @@
 #include "MenuStateRule.h"
-#include "Startup.h"
 #include "WindowArrangement.h"
 
 #include <QtTest>
@@ -20,8 +19,6 @@ private slots:
     void tiling_data();
     void tiling();
     void iconsLineUpFromTheBottomLeft();
-    void commandLine_data();
-    void commandLine();
 };
 
 // No document / a document without, with a selection × a clipboard with
@@ -194,34 +191,6 @@ void TestShellRules::iconsLineUpFromTheBottomLeft()
     const QList<QSize> icons(3, QSize(100, 30));
     const auto places = WindowArrangement::arrangeIcons(area, icons);
     QCOMPARE(places, (QList<QPoint>{{0, 370}, {100, 370}, {0, 340}}));
-}
-
-void TestShellRules::commandLine_data()
-{
-    QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<bool>("request");
-    QTest::newRow("300") << "300" << true;
-    QTest::newRow("blanks around") << " 300 " << true;
-    QTest::newRow("tab and newline") << "\t300\n" << true;
-    QTest::newRow("the same number written otherwise") << "0300" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("blanks only") << "   " << false;
-    QTest::newRow("word") << "abc" << false;
-    QTest::newRow("file name") << "/home/user/300.txt" << false;
-    QTest::newRow("another number") << "3000" << false;
-    QTest::newRow("two arguments") << "300 300" << false;
-    QTest::newRow("number with text") << "300abc" << false;
-}
-
-void TestShellRules::commandLine()
-{
-    QFETCH(QString, commandLine);
-    QFETCH(bool, request);
-    QCOMPARE(Startup::isClipboardRequest(commandLine), request);
-    // The whole argument text, as the process receives it.
-    QCOMPARE(Startup::isClipboardRequest(Startup::commandLineOf({"vorlesa", commandLine})), request);
-    QCOMPARE(Startup::commandLineOf({"vorlesa"}), QString());
-    QCOMPARE(Startup::commandLineOf({"vorlesa", "a", "b"}), QStringLiteral("a b"));
 }
 
 QTEST_APPLESS_MAIN(TestShellRules)

@@ -51,6 +51,8 @@ private slots:
     void windowClosedBeforeItsFirstPaintLeavesTheFlagDown();
     void messengerServedBeforeTheApplication_data();
     void messengerServedBeforeTheApplication();
+    void commandLine_data();
+    void commandLine();
 
 private:
     Startup *makeStartup(const QString &commandLine);
@@ -314,6 +316,34 @@ void TestStartup::windowClosedBeforeItsFirstPaintLeavesTheFlagDown()
     // Past the time a window may wait for its first paint.
     QTest::qWait(frmMain::OnScreenDeadlineMs + 200);
     QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("0"));
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("request");
+    QTest::newRow("300") << "300" << true;
+    QTest::newRow("blanks around") << " 300 " << true;
+    QTest::newRow("tab and newline") << "\t300\n" << true;
+    QTest::newRow("the same number written otherwise") << "0300" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks only") << "   " << false;
+    QTest::newRow("word") << "abc" << false;
+    QTest::newRow("file name") << "/home/user/300.txt" << false;
+    QTest::newRow("another number") << "3000" << false;
+    QTest::newRow("two arguments") << "300 300" << false;
+    QTest::newRow("number with text") << "300abc" << false;
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, request);
+    QCOMPARE(Startup::isClipboardRequest(commandLine), request);
+    // The whole argument text, as the process receives it.
+    QCOMPARE(Startup::isClipboardRequest(Startup::commandLineOf({"vorlesa", commandLine})), request);
+    QCOMPARE(Startup::commandLineOf({"vorlesa"}), QString());
+    QCOMPARE(Startup::commandLineOf({"vorlesa", "a", "b"}), QStringLiteral("a b"));
 }
 
 QTEST_MAIN(TestStartup)
