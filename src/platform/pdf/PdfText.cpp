@@ -6,11 +6,10 @@
 #include "PdfReaderLoader.h"
 
 #include <QFileInfo>
-#include <QFuture>
-#include <QtConcurrent>
 #include <QHash>
 #include <QObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 namespace {
 
@@ -63,16 +62,18 @@ PdfText::PdfText(const QString &path)
     // of the file's document of its own (one document serves one thread),
     // and from the start, while this one still loads: the first page then
     // waits for them no longer than for itself. A page the file does not
-    // have comes back empty.
-    QList<int> others;
-    for (int i = 1; i < SamplePages; ++i)
-        others.append(i);
-    m_otherSamples = QtConcurrent::mapped(others, [path, reader](int index) {
-        const std::unique_ptr<PdfDocument> copy = reader->open(path);
-        if (!copy || copy->isLocked())
-            return QString();
-        return copy->pageText(index);
-    });
+    // have comes back empty. They run on Qt's pool, not through Qt
+    // Concurrent, which the program would load at its start for this alone.
+    for (int index = 1; index < SamplePages; ++index) {
+        auto read = std::make_shared<std::packaged_task<QString()>>([path, reader, index] {
+            const std::unique_ptr<PdfDocument> copy = reader->open(path);
+            if (!copy || copy->isLocked())
+                return QString();
+            return copy->pageText(index);
+        });
+        m_otherSamples.push_back(read->get_future());
+        QThreadPool::globalInstance()->start([read] { (*read)(); });
+    }
     m_document = reader->open(path);
     if (!m_document) {
         m_error = QObject::tr("„%1“ kann nicht als PDF-Datei gelesen werden.").arg(info.fileName());
@@ -87,7 +88,9 @@ PdfText::PdfText(const QString &path)
 PdfText::~PdfText()
 {
     // The copies read the file still: they end before it may go.
-    m_otherSamples.waitForFinished();
+    for (const std::future<QString> &sample : m_otherSamples)
+        if (sample.valid())   // not yet taken
+            sample.wait();
 }
 
 int PdfText::pageCount() const
@@ -143,10 +146,8 @@ void PdfText::decideRepeatedLines()
     std::vector<QStringList> pages;
     if (sample > 0)
         m_sample.push_back(rawPage(0));
-    m_otherSamples.waitForFinished();
-    const QList<QString> others = m_otherSamples.results();
-    for (int i = 1; i < sample && i - 1 < others.size(); ++i)
-        m_sample.push_back(others[i - 1]);
+    for (int i = 1; i < sample && i - 1 < int(m_otherSamples.size()); ++i)
+        m_sample.push_back(m_otherSamples[size_t(i - 1)].get());
     for (const QString &text : m_sample)
         pages.push_back(linesOf(text));
     if (sample < RepeatPages)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -60,5 +60,5 @@ private:
     QStringList m_headerKeys;   // from the top line down
     QStringList m_footerKeys;   // from the bottom line up
     std::vector<QString> m_sample;   // raw text of the sample pages
-    QFuture<QString> m_otherSamples;   // those after the first, being read
+    std::vector<std::future<QString>> m_otherSamples;   // those after the first, being read
 };
