@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
 class QTextDocument;
 
-// An e-book (EPUB 2 or 3) read into one text document: the zip is opened
-// with libzip, META-INF/container.xml names the package file, whose spine
-// gives the reading order; each chapter's XHTML is read by XhtmlChapter
+// An e-book (EPUB 2 or 3) read into one text document by the e-book
+// reader's plugin (the program links no libzip): the zip is opened with
+// libzip, META-INF/container.xml names the package file, whose spine gives
+// the reading order; each chapter's XHTML is read by XhtmlChapter
 // (the chapters side by side), and one that it does not build, HTML that
 // is not XML or a list or table, goes through Qt's HTML import. Headings,
 // paragraphs, bold and italic are kept; images, styles and colours are
@@ -36,5 +38,10 @@ public:
     static Result read(const QString &path);
     static Result read(const QString &path, const Limits &limits);
 
-    static QString encryptedMessage();
+    static QString encryptedMessage()
+    {
+        return QObject::tr("Dieses Buch ist verschlüsselt (DRM) und kann nicht gelesen werden.");
+    }
+    // Said for every e-book when the e-book reader's plugin cannot be loaded.
+    static QString unavailableMessage();
 };

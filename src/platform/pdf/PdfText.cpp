@@ -1,16 +1,15 @@
 #include "PdfText.h"
 
 #include "FileMessages.h"
+#include "PdfDocument.h"
+#include "PdfReader.h"
+#include "PdfReaderLoader.h"
 
 #include <QFileInfo>
-#include <QFuture>
-#include <QtConcurrent>
 #include <QHash>
 #include <QObject>
-#include <QRectF>
 #include <QRegularExpression>
-
-#include <poppler-qt6.h>
+#include <QThreadPool>
 
 namespace {
 
@@ -52,22 +51,30 @@ PdfText::PdfText(const QString &path)
         m_error = FileMessages::missing(path);
         return;
     }
+    QString why;
+    PdfReader *reader = PdfReaderLoader::load(&why);
+    if (!reader) {
+        qWarning("PDF reader not available: %s", qPrintable(why));
+        m_error = unavailableMessage();
+        return;
+    }
     // The other sample pages are read beside the first, each from a copy
-    // of the file's document of its own (one Poppler document serves one
-    // thread), and from the start, while this one still loads: the first
-    // page then waits for them no longer than for itself. A page the file
-    // does not have comes back empty.
-    QList<int> others;
-    for (int i = 1; i < SamplePages; ++i)
-        others.append(i);
-    m_otherSamples = QtConcurrent::mapped(others, [path](int index) {
-        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
-        if (!copy || copy->isLocked() || index >= copy->numPages())
-            return QString();
-        const std::unique_ptr<Poppler::Page> page = copy->page(index);
-        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
-    });
-    m_document = Poppler::Document::load(path);
+    // of the file's document of its own (one document serves one thread),
+    // and from the start, while this one still loads: the first page then
+    // waits for them no longer than for itself. A page the file does not
+    // have comes back empty. They run on Qt's pool, not through Qt
+    // Concurrent, which the program would load at its start for this alone.
+    for (int index = 1; index < SamplePages; ++index) {
+        auto read = std::make_shared<std::packaged_task<QString()>>([path, reader, index] {
+            const std::unique_ptr<PdfDocument> copy = reader->open(path);
+            if (!copy || copy->isLocked())
+                return QString();
+            return copy->pageText(index);
+        });
+        m_otherSamples.push_back(read->get_future());
+        QThreadPool::globalInstance()->start([read] { (*read)(); });
+    }
+    m_document = reader->open(path);
     if (!m_document) {
         m_error = QObject::tr("„%1“ kann nicht als PDF-Datei gelesen werden.").arg(info.fileName());
         return;
@@ -81,22 +88,19 @@ PdfText::PdfText(const QString &path)
 PdfText::~PdfText()
 {
     // The copies read the file still: they end before it may go.
-    m_otherSamples.waitForFinished();
+    for (const std::future<QString> &sample : m_otherSamples)
+        if (sample.valid())   // not yet taken
+            sample.wait();
 }
 
 int PdfText::pageCount() const
 {
-    return m_document ? m_document->numPages() : 0;
+    return m_document ? m_document->pageCount() : 0;
 }
 
 QString PdfText::rawPage(int index) const
 {
-    if (!m_document)
-        return {};
-    const std::unique_ptr<Poppler::Page> page = m_document->page(index);
-    // A null rectangle is the whole page; the "physical" layout is Poppler's
-    // reading order (the raw one is the order of drawing).
-    return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
+    return m_document ? m_document->pageText(index) : QString();
 }
 
 QString PdfText::page(int index)
@@ -109,6 +113,11 @@ QString PdfText::page(int index)
 QString PdfText::noTextMessage()
 {
     return QObject::tr("Diese PDF-Datei enthält keinen Text (vielleicht ist sie eingescannt) und kann nicht vorgelesen werden.");
+}
+
+QString PdfText::unavailableMessage()
+{
+    return QObject::tr("PDF-Dateien können nicht gelesen werden: Der PDF-Leser des Programms konnte nicht geladen werden.");
 }
 
 QString PdfText::joinHyphenation(const QString &text)
@@ -137,10 +146,8 @@ void PdfText::decideRepeatedLines()
     std::vector<QStringList> pages;
     if (sample > 0)
         m_sample.push_back(rawPage(0));
-    m_otherSamples.waitForFinished();
-    const QList<QString> others = m_otherSamples.results();
-    for (int i = 1; i < sample && i - 1 < others.size(); ++i)
-        m_sample.push_back(others[i - 1]);
+    for (int i = 1; i < sample && i - 1 < int(m_otherSamples.size()); ++i)
+        m_sample.push_back(m_otherSamples[size_t(i - 1)].get());
     for (const QString &text : m_sample)
         pages.push_back(linesOf(text));
     if (sample < RepeatPages)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <vector>
 
-namespace Poppler {
-class Document;
-}
+class PdfDocument;
+class PdfReader;
 
 // The text of a PDF file, page by page, as Poppler finds it in reading
 // order, made fit for reading aloud: a word hyphenated at a line's end is
@@ -17,7 +16,8 @@ class Document;
 // on the first pages (at least three of them, page numbers aside) is left
 // out of every page that has it. The repeated lines are decided from the
 // first few pages only, so the first page's text comes without reading the
-// whole file. Use one object on one thread.
+// whole file. Poppler reads the file, in the PDF reader's plugin. Use one
+// object on one thread.
 class PdfText
 {
 public:
@@ -25,7 +25,8 @@ public:
     ~PdfText();
 
     // False, with the reason in the user's words, when the file is not a
-    // PDF that can be read (missing, damaged, locked with a password).
+    // PDF that can be read (missing, damaged, locked with a password) or
+    // the PDF reader's plugin cannot be loaded.
     bool isOpen() const { return m_document != nullptr; }
     QString error() const { return m_error; }
     int pageCount() const;
@@ -36,6 +37,8 @@ public:
 
     // Said for a PDF without a word of text, such as a scanned one.
     static QString noTextMessage();
+    // Said for every PDF when the PDF reader's plugin cannot be loaded.
+    static QString unavailableMessage();
 
     static QString joinHyphenation(const QString &text);
     // A line as it is compared between pages: numbers left out.
@@ -51,11 +54,11 @@ private:
     QStringList stripRepeated(QStringList lines) const;
 
     QString m_path;
-    std::unique_ptr<Poppler::Document> m_document;
+    std::unique_ptr<PdfDocument> m_document;
     QString m_error;
     bool m_decided = false;
     QStringList m_headerKeys;   // from the top line down
     QStringList m_footerKeys;   // from the bottom line up
     std::vector<QString> m_sample;   // raw text of the sample pages
-    QFuture<QString> m_otherSamples;   // those after the first, being read
+    std::vector<std::future<QString>> m_otherSamples;   // those after the first, being read
 };
