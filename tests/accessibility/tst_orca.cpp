@@ -176,7 +176,8 @@ void TestOrca::readLog()
 
 QStringList TestOrca::heardSince(qint64 since) const
 {
-    static const QRegularExpression said(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{'"));
+    // Orca logs an utterance with its voice, or with a list of voices.
+    static const QRegularExpression said(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\[?\\{'"));
     QStringList heard;
     for (const QByteArray &line : m_log.mid(since).split('\n')) {
         const QRegularExpressionMatch m = said.match(QString::fromUtf8(line));
