@@ -14,6 +14,7 @@
 #include "ReadingController.h"
 #include "RichTextBox.h"
 #include "SettingsTable.h"
+#include "ShownWidgetAnnouncer.h"
 #include "Skin.h"
 #include "SpeechVoice.h"
 #include "RoutingVoice.h"
@@ -114,11 +115,15 @@ void frmDocument::createRegions()
     // Hidden until the web view is first shown: the browser makes its
     // engine only then.
     m_picBox2->hide();
+    // A screen reader that looked at the window before would take the
+    // page for not visible once it is shown.
+    new ShownWidgetAnnouncer(m_picBox2);
     m_webBrowser = new WebBrowser(m_picBox2);
 
     m_coolBar = new QWidget(this);
     m_coolBar->setObjectName(QStringLiteral("CoolBar1"));
     m_coolBar->setAccessibleName(tr("Adressleiste"));
+    new ShownWidgetAnnouncer(m_coolBar);
     m_combo1 = new QComboBox(m_coolBar);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     new SpokenComboValue(m_combo1);

@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 #include "AccessibleTree.h"
+#include "AtSpiTree.h"
 #include "FontColourDialog.h"
 #include "ClippedCaptions.h"
 #include "MainMenus.h"
@@ -115,12 +116,17 @@ private slots:
     void f10OpensTheMenuBar();
     void theViewTabsSayTheTabSelected();
     void aWebPageIsInTheTree();
+    void regionsShownLaterAreToldVisible();
+
+public slots:
+    void heardStateChange(const QDBusMessage &signal) { m_stateChanges << signal; }
 
 private:
     frmDocument *activeDocument() const;
 
     MainWindowFixture m_fixture;
     frmMain *m_window = nullptr;
+    QList<QDBusMessage> m_stateChanges;
 };
 
 void TestAccessibility::init()
@@ -659,6 +665,44 @@ void TestAccessibility::aWebPageIsInTheTree()
     // And stays so once the engine's own events of the focus change are in.
     QTest::qWait(1000);
     QCOMPARE(lastFocus(), QStringLiteral("Nächste Seite"));
+}
+
+// The web view and the address bar start hidden. As they are shown, each
+// of their objects is told "visible" on the accessibility bus, from the
+// bridge's own bus name: Qt itself tells only "showing", and a screen
+// reader that saw them hidden before would keep them not visible.
+void TestAccessibility::regionsShownLaterAreToldVisible()
+{
+    frmDocument *doc = activeDocument();
+    QVERIFY(doc);
+    QWidget *web = doc->findChild<QWidget *>(QStringLiteral("Picbox2"));
+    QWidget *addressBar = doc->findChild<QWidget *>(QStringLiteral("CoolBar1"));
+    QVERIFY(web && addressBar && web->isHidden() && addressBar->isHidden());
+    const QDBusConnection bridge(QStringLiteral("a11y"));
+    QVERIFY(bridge.isConnected());
+    QVERIFY(AtSpiTree::bus().connect(bridge.baseService(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                     QStringLiteral("StateChanged"), this, SLOT(heardStateChange(QDBusMessage))));
+    m_stateChanges.clear();
+    const auto toldVisible = [this](QWidget *widget) {
+        const QString path = QStringLiteral("/org/a11y/atspi/accessible/")
+                             + QString::number(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+        for (const QDBusMessage &signal : std::as_const(m_stateChanges))
+            if (signal.path() == path && signal.arguments().value(0).toString() == QLatin1String("visible")
+                && signal.arguments().value(1).toInt() == 1)
+                return true;
+        return false;
+    };
+    doc->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
+    QVERIFY(web->isVisible());
+    QWidget *combo = addressBar->findChild<QComboBox *>(QStringLiteral("Combo1"));
+    QVERIFY(combo);
+    for (QWidget *shown : {web, static_cast<QWidget *>(doc->WebBrowser1()), addressBar, combo})
+        QTRY_VERIFY2(toldVisible(shown), qPrintable(shown->objectName()));
+    // The engine's view, made as the web view was first shown.
+    QTRY_VERIFY(doc->WebBrowser1()->engineView() && doc->WebBrowser1()->engineView()->isVisible());
+    QTRY_VERIFY(toldVisible(doc->WebBrowser1()->engineView()));
+    AtSpiTree::bus().disconnect(bridge.baseService(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                QStringLiteral("StateChanged"), this, SLOT(heardStateChange(QDBusMessage)));
 }
 
 // Qt sends accessibility events only while a reader's bus is there: the

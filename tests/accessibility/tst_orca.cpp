@@ -35,6 +35,9 @@ private slots:
     void aSaveQuestionNamesTheButtonEnterPresses();
     void aWebPageCanBeRead();
 
+public slots:
+    void stateChanged(const QDBusMessage &signal) { m_states.changed(signal); }
+
 private:
     // What Orca has said since the log had the given size, one utterance each.
     QStringList heardSince(qint64 mark) const;
@@ -63,6 +66,7 @@ private:
     QString m_document;
     std::unique_ptr<QProcess> m_orca;
     std::unique_ptr<QProcess> m_program;
+    AtSpiTree::StateCache m_states;
 };
 
 namespace {
@@ -176,7 +180,8 @@ void TestOrca::readLog()
 
 QStringList TestOrca::heardSince(qint64 since) const
 {
-    static const QRegularExpression said(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{'"));
+    // Orca logs an utterance with its voice, or with a list of voices.
+    static const QRegularExpression said(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\[?\\{'"));
     QStringList heard;
     for (const QByteArray &line : m_log.mid(since).split('\n')) {
         const QRegularExpressionMatch m = said.match(QString::fromUtf8(line));
@@ -343,6 +348,10 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
 
 // A page opened with Ctrl+O has the focus, and its heading and link are in
 // the accessibility tree; Tab into the page names the link the focus is on.
+// The window is not the program's first, and a screen reader had looked at
+// it before, while it showed its text and its web view was hidden: the page
+// is visible and showing to that reader all the same, and Orca's flat
+// review reads it.
 void TestOrca::aWebPageCanBeRead()
 {
     QFile page(m_files.filePath(QStringLiteral("garten.html")));
@@ -351,6 +360,15 @@ void TestOrca::aWebPageCanBeRead()
                "<h1>Gartenkalender</h1><p>Im M\xc3\xa4" "rz bl\xc3\xbc" "hen die Krokusse. "
                "<a href=\"weiter.html\">N\xc3\xa4" "chste Seite</a></p></body></html>");
     page.close();
+    const AtSpiTree::Node app = program();
+    QVERIFY(!app.isNull());
+    QVERIFY(AtSpiTree::bus().connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                     QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage))));
+    // The first look, web view hidden.
+    AtSpiTree::walk(app, [&](const AtSpiTree::Node &node, int) {
+        m_states.look(node);
+        return AtSpiTree::roleName(node) != QLatin1String("menu bar");
+    });
     qint64 before = mark();
     keys({QStringLiteral("ctrl+o")});
     QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("Öffnen"))).isEmpty());
@@ -362,8 +380,6 @@ void TestOrca::aWebPageCanBeRead()
 
     // The tree on the accessibility bus: the page with its heading and link
     // (by Qt's names of the roles: Orca says "document web").
-    const AtSpiTree::Node app = program();
-    QVERIFY(!app.isNull());
     QStringList seen;
     QElapsedTimer waited;
     waited.start();
@@ -388,6 +404,63 @@ void TestOrca::aWebPageCanBeRead()
             QTest::qWait(500);
     }
     QVERIFY2(hasAll(), qPrintable(seen.join(u'\n')));
+
+    // To the reader that looked before, the page's heading and the address
+    // box of its window, and every object above them, are visible and
+    // showing (Orca passes over any other).
+    QStringList hidden;
+    // The objects from root down to the one last found.
+    QList<AtSpiTree::Node> chain;
+    const auto shownToReader = [&](const AtSpiTree::Node &root, const QString &wantedRole, const QString &wantedName) {
+        QList<AtSpiTree::Node> above;
+        bool found = false;
+        bool shown = true;
+        AtSpiTree::walk(root, [&](const AtSpiTree::Node &node, int depth) {
+            if (found)
+                return false;
+            above.resize(depth);
+            above << node;
+            const QString role = AtSpiTree::roleName(node);
+            if (role == QLatin1String("menu bar"))
+                return false;
+            if (role != wantedRole || AtSpiTree::name(node) != wantedName)
+                return true;
+            found = true;
+            chain = above;
+            for (const AtSpiTree::Node &object : above) {
+                const quint64 states = m_states.look(object);
+                if ((states & (AtSpiTree::Visible | AtSpiTree::Showing)) == (AtSpiTree::Visible | AtSpiTree::Showing))
+                    continue;
+                shown = false;
+                hidden << AtSpiTree::roleName(object) + QLatin1Char(' ') + AtSpiTree::name(object)
+                              + QStringLiteral(": states %1").arg(states, 0, 16);
+            }
+            return false;
+        });
+        if (!found)
+            hidden << wantedRole + QLatin1Char(' ') + wantedName + QStringLiteral(": not found");
+        return found && shown;
+    };
+    const auto bothShown = [&] {
+        hidden.clear();
+        if (!shownToReader(app, QStringLiteral("heading"), QStringLiteral("Gartenkalender")))
+            return false;
+        // Below the page's document window (the innermost frame above
+        // it): the other document windows never showed theirs.
+        AtSpiTree::Node window;
+        for (const AtSpiTree::Node &object : std::as_const(chain))
+            if (AtSpiTree::roleName(object) == QLatin1String("frame"))
+                window = object;
+        return shownToReader(window, QStringLiteral("combo box"), QStringLiteral("Adresse"));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(bothShown(), qPrintable(hidden.join(u'\n')), 10000);
+
+    // Flat review, from the page that has the focus: its line is the heading.
+    before = mark();
+    keys({QStringLiteral("KP_Subtract"), QStringLiteral("KP_Up")});
+    const QString reviewed = waitToHear(before, QRegularExpression(QStringLiteral("Gartenkalender")), 5000);
+    keys({QStringLiteral("KP_Subtract")});
+    QVERIFY2(!reviewed.isEmpty(), qPrintable(heardSince(before).join(u'\n')));
 
     // Tab into the page: Orca names the link the focus is on.
     before = mark();

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -93,9 +94,9 @@ inline QString roleName(const Node &node)
         .toString();
 }
 
-inline bool isFocused(const Node &node)
+// The object's states, one bit per ATSPI_STATE_* number.
+inline quint64 states(const Node &node)
 {
-    constexpr int Focused = 12;   // ATSPI_STATE_FOCUSED
     const QVariant result = firstResult(call(node, QStringLiteral("org.a11y.atspi.Accessible"),
                                              QStringLiteral("GetState")));
     QList<uint> words;
@@ -103,8 +104,55 @@ inline bool isFocused(const Node &node)
         result.value<QDBusArgument>() >> words;
     else
         words = result.value<QList<uint>>();
-    return !words.isEmpty() && (words.at(0) & (1u << Focused));
+    return words.size() < 2 ? words.value(0) : words.at(0) | quint64(words.at(1)) << 32;
 }
+
+constexpr quint64 Focused = quint64(1) << 12;   // ATSPI_STATE_FOCUSED
+constexpr quint64 Showing = quint64(1) << 25;   // ATSPI_STATE_SHOWING
+constexpr quint64 Visible = quint64(1) << 30;   // ATSPI_STATE_VISIBLE
+
+inline bool isFocused(const Node &node)
+{
+    return states(node) & Focused;
+}
+
+// The states as a caching screen reader keeps them (Orca, through
+// libatspi): asked once, at the first look at an object, and from then on
+// changed only by the state-change events the program sends. The owner
+// hands it every StateChanged signal of the bus.
+class StateCache
+{
+public:
+    // The states of node as the reader knows them, asked now if not yet.
+    quint64 look(const Node &node)
+    {
+        const QString key = node.service + node.path;
+        auto known = m_states.constFind(key);
+        if (known == m_states.constEnd())
+            known = m_states.insert(key, states(node));
+        return *known;
+    }
+    // A signal org.a11y.atspi.Event.Object.StateChanged: its first
+    // argument names the state ("visible"), its second the new value.
+    void changed(const QDBusMessage &signal)
+    {
+        static const QHash<QString, quint64> bits{{QStringLiteral("focused"), Focused},
+                                                  {QStringLiteral("showing"), Showing},
+                                                  {QStringLiteral("visible"), Visible}};
+        const QString key = signal.service() + signal.path();
+        const QVariantList args = signal.arguments();
+        auto known = m_states.find(key);
+        if (known == m_states.end() || args.size() < 2 || !bits.contains(args.at(0).toString()))
+            return;
+        if (args.at(1).toInt())
+            *known |= bits.value(args.at(0).toString());
+        else
+            *known &= ~bits.value(args.at(0).toString());
+    }
+
+private:
+    QHash<QString, quint64> m_states;
+};
 
 // The application of that name on the bus, or a null node.
 inline Node application(const QString &appName)
