@@ -46,6 +46,10 @@ private:
     // Waits until an utterance since mark matches; the last one that does.
     QString waitToHear(qint64 since, const QRegularExpression &pattern, int timeoutMs = 15000) const;
     bool logHas(qint64 since, const QString &text) const;
+    // Waits until Orca has logged nothing for a while: the events of a
+    // window that came up are all handled, none arrives late to close a
+    // menu opened next.
+    void waitForOrcaToSettle() const;
     static void keys(const QStringList &names);
     // The program's objects on the accessibility bus, as Orca finds them.
     static AtSpiTree::Node program();
@@ -211,6 +215,22 @@ QString TestOrca::waitToHear(qint64 since, const QRegularExpression &pattern, in
     return {};
 }
 
+void TestOrca::waitForOrcaToSettle() const
+{
+    QElapsedTimer waited;
+    waited.start();
+    qint64 size = m_log.size();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 1500 && waited.elapsed() < 20000) {
+        QTest::qWait(100);
+        if (m_log.size() != size) {
+            size = m_log.size();
+            quiet.restart();
+        }
+    }
+}
+
 void TestOrca::keys(const QStringList &names)
 {
     for (const QString &name : names) {
@@ -321,6 +341,7 @@ void TestOrca::aSaveQuestionNamesTheButtonEnterPresses()
     keys({QStringLiteral("ctrl+n")});
     QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Document \\d+$"))).isEmpty());
     type(QStringLiteral("x"));
+    waitForOrcaToSettle();
     before = mark();
     keys({QStringLiteral("alt+d")});
     QVERIFY(!waitToHear(before, QRegularExpression(QStringLiteral("^Neu"))).isEmpty());
