@@ -3,6 +3,7 @@
 #include "SpFileStream.h"
 #include "SpVoice.h"
 #include "SpeechRecorder.h"
+#include "WaveFacts.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
@@ -13,42 +14,6 @@
 #include <signal.h>
 
 namespace {
-
-struct WaveInfo
-{
-    int rate = 0;
-    int channels = 0;
-    qint64 frames = 0;
-    int peak = 0;
-    double seconds() const { return rate > 0 ? double(frames) / rate : 0; }
-};
-
-WaveInfo readWave(const QString &path)
-{
-    WaveInfo w;
-    SF_INFO info{};
-    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!f)
-        return w;
-    w.rate = info.samplerate;
-    w.channels = info.channels;
-    w.frames = info.frames;
-    QVector<short> buf(4096 * info.channels);
-    sf_count_t n;
-    while ((n = sf_readf_short(f, buf.data(), 4096)) > 0)
-        for (sf_count_t i = 0; i < n * info.channels; ++i)
-            w.peak = qMax(w.peak, std::abs(int(buf[i])));
-    sf_close(f);
-    return w;
-}
-
-QStringList spokenWords(const QString &text, const SpeechRecorder &rec)
-{
-    QStringList out;
-    for (const auto &w : rec.words)
-        out << text.mid(w.first, w.second);
-    return out;
-}
 
 QStringList wordsOf(const QString &text)
 {

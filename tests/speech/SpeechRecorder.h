@@ -64,3 +64,12 @@ public:
     QList<QPair<int, int>> words;
     int ends = 0;
 };
+
+// The text of each Word event the recorder saw.
+inline QStringList spokenWords(const QString &text, const SpeechRecorder &rec)
+{
+    QStringList out;
+    for (const auto &w : rec.words)
+        out << text.mid(w.first, w.second);
+    return out;
+}
