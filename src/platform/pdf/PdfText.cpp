@@ -4,11 +4,13 @@
 
 #include <QFileInfo>
 #include <QFuture>
-#include <QtConcurrent>
 #include <QHash>
 #include <QObject>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QtConcurrent>
+
+#include <optional>
 
 #include <poppler-qt6.h>
 
@@ -26,12 +28,16 @@ QStringList linesOf(const QString &text)
 }
 
 // The key standing first (or last) on at least RepeatPages of the pages.
-QString repeatedKey(const std::vector<QStringList> &pages, bool top, bool *found)
+// *most is the count of the line found on the most pages.
+QString repeatedKey(const std::vector<QStringList> &pages, bool top, bool *found, int *most)
 {
     QHash<QString, int> counts;
     for (const QStringList &lines : pages)
         if (!lines.isEmpty())
             ++counts[PdfText::repeatKey(top ? lines.first() : lines.last())];
+    *most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        *most = qMax(*most, it.value());
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() >= PdfText::RepeatPages) {
             *found = true;
@@ -40,6 +46,51 @@ QString repeatedKey(const std::vector<QStringList> &pages, bool top, bool *found
     }
     *found = false;
     return {};
+}
+
+// The repeated lines from the sample pages known (the others empty);
+// false while the pages still missing could change them.
+bool decideFrom(const std::vector<std::optional<QStringList>> &known, QStringList *headerKeys,
+                QStringList *footerKeys)
+{
+    headerKeys->clear();
+    footerKeys->clear();
+    std::vector<QStringList> pages;
+    int missing = 0;
+    for (const std::optional<QStringList> &lines : known) {
+        if (lines)
+            pages.push_back(*lines);
+        else
+            ++missing;
+    }
+    // Two layers each way: a running title over a chapter title, a page
+    // number under a footnote line. A line found on enough pages stays
+    // found whatever the others hold (no second line can reach as many);
+    // one not found is settled only when the pages missing could not
+    // bring any line up to enough.
+    for (bool top : {true, false}) {
+        for (int layer = 0; layer < 2; ++layer) {
+            bool found = false;
+            int most = 0;
+            const QString key = repeatedKey(pages, top, &found, &most);
+            if (!found) {
+                if (most + missing >= PdfText::RepeatPages)
+                    return false;
+                break;
+            }
+            (top ? *headerKeys : *footerKeys).append(key);
+            for (QStringList &lines : pages) {
+                if (!lines.isEmpty() && PdfText::repeatKey(top ? lines.first() : lines.last()) == key) {
+                    if (top)
+                        lines.removeFirst();
+                    else
+                        lines.removeLast();
+                    lines = linesOf(lines.join(QLatin1Char('\n')));
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -134,37 +185,22 @@ void PdfText::decideRepeatedLines()
         return;
     m_decided = true;
     const int sample = qMin(pageCount(), SamplePages);
-    std::vector<QStringList> pages;
-    if (sample > 0)
-        m_sample.push_back(rawPage(0));
-    m_otherSamples.waitForFinished();
-    const QList<QString> others = m_otherSamples.results();
-    for (int i = 1; i < sample && i - 1 < others.size(); ++i)
-        m_sample.push_back(others[i - 1]);
-    for (const QString &text : m_sample)
-        pages.push_back(linesOf(text));
+    if (sample <= 0)
+        return;
+    m_sample.push_back(rawPage(0));
     if (sample < RepeatPages)
         return;
-    // Two layers each way: a running title over a chapter title, a page
-    // number under a footnote line.
-    for (bool top : {true, false}) {
-        for (int layer = 0; layer < 2; ++layer) {
-            bool found = false;
-            const QString key = repeatedKey(pages, top, &found);
-            if (!found)
-                break;
-            (top ? m_headerKeys : m_footerKeys).append(key);
-            for (QStringList &lines : pages) {
-                if (!lines.isEmpty() && repeatKey(top ? lines.first() : lines.last()) == key) {
-                    if (top)
-                        lines.removeFirst();
-                    else
-                        lines.removeLast();
-                    lines = linesOf(lines.join(QLatin1Char('\n')));
-                }
-            }
-        }
+    // The sample pages are taken as they come, and the decision is made
+    // as soon as the pages still to come could no longer change it: the
+    // first page then speaks after the fewest of them.
+    std::vector<std::optional<QStringList>> known{size_t(sample)};
+    known[0] = linesOf(m_sample[0]);
+    for (int next = 1; !decideFrom(known, &m_headerKeys, &m_footerKeys); ++next) {
+        m_sample.push_back(m_otherSamples.resultAt(next - 1));
+        known[size_t(next)] = linesOf(m_sample.back());
     }
+    // Those not yet begun are read from this document when asked for.
+    m_otherSamples.cancel();
 }
 
 QStringList PdfText::stripRepeated(QStringList lines) const
