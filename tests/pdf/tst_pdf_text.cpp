@@ -18,6 +18,7 @@ private slots:
     void fewerPagesThanARepeatNeedsKeepEveryLine();
     void aLineIsLeftOutWhereItStandsOnEnoughFirstPages_data();
     void aLineIsLeftOutWhereItStandsOnEnoughFirstPages();
+    void aFileChangedAfterItWasShownIsReadAsItIsNow();
     void joinHyphenation_data();
     void joinHyphenation();
     void unreadableFilesSayWhy_data();
@@ -122,16 +123,41 @@ void TestPdfText::aLineIsLeftOutWhereItStandsOnEnoughFirstPages()
         }
         QVERIFY(painter.end());
     }
-    PdfText pdf(path);
-    QVERIFY2(pdf.isOpen(), qPrintable(pdf.error()));
-    for (int page = 0; page < words.size(); ++page) {
-        QString expected = QStringLiteral("Die %1 steht im Wald. Sie wächst langsam, %1.").arg(words[page]);
-        if (!leftOut && titled.contains(page))
-            expected.prepend(QStringLiteral("Bericht über Bäume "));
-        if (!leftOut && numbered.contains(page))
-            expected.append(QStringLiteral(" Seite %1").arg(page + 1));
-        QCOMPARE(pdf.page(page).simplified(), expected);
+    // Read as it is, and again after it was shown (read ahead for Lesen).
+    for (bool shown : {false, true}) {
+        if (shown)
+            PdfText::warm(path);
+        PdfText pdf(path);
+        QVERIFY2(pdf.isOpen(), qPrintable(pdf.error()));
+        for (int page = 0; page < words.size(); ++page) {
+            QString expected = QStringLiteral("Die %1 steht im Wald. Sie wächst langsam, %1.").arg(words[page]);
+            if (!leftOut && titled.contains(page))
+                expected.prepend(QStringLiteral("Bericht über Bäume "));
+            if (!leftOut && numbered.contains(page))
+                expected.append(QStringLiteral(" Seite %1").arg(page + 1));
+            QCOMPARE(pdf.page(page).simplified(), expected);
+        }
     }
+}
+
+void TestPdfText::aFileChangedAfterItWasShownIsReadAsItIsNow()
+{
+    requireOffice();
+    // Shown, then written anew (another size) under the same name.
+    const QString path = m_dir.filePath(QStringLiteral("neu.pdf"));
+    QVERIFY(QFile::copy(m_twoPages, path));
+    PdfText::warm(path).waitForFinished();
+    {
+        PdfText shown(path);
+        QCOMPARE(shown.page(0).simplified(), QStringLiteral("Vorlesa Testbericht Eins. Seite 1"));
+    }
+    PdfText::warm(path).waitForFinished();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(m_threePages, path));
+    PdfText pdf(path);
+    QCOMPARE(pdf.pageCount(), 3);
+    QCOMPARE(pdf.page(1).simplified(), QStringLiteral("Die zweite Seite."));
+    QVERIFY(pdf.page(0).startsWith(QLatin1String("Erste Seite")));
 }
 
 void TestPdfText::joinHyphenation_data()

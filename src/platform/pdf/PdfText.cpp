@@ -2,9 +2,11 @@
 
 #include "FileMessages.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QRectF>
 #include <QRegularExpression>
@@ -93,7 +95,139 @@ bool decideFrom(const std::vector<std::optional<QStringList>> &known, QStringLis
     return true;
 }
 
+// The warmed file's document, for the first reading to take over rather
+// than load the file again (one thread at a time uses it).
+struct WarmDocument
+{
+    QMutex mutex;
+    std::unique_ptr<Poppler::Document> document;
+};
+
+// The first pages' decision of a file shown before it is read (warm):
+// the sample pages' text and the repeated lines, kept for the last few
+// files, each as long as the file is unchanged (its size and time).
+struct Warmed
+{
+    std::shared_ptr<WarmDocument> document;
+    bool decided = false;
+    QStringList sample;
+    QStringList headerKeys;
+    QStringList footerKeys;
+};
+
+struct WarmEntry
+{
+    QString identity;
+    QFuture<Warmed> future;
+};
+
+constexpr int WarmFiles = 4;
+
+bool documentTaken(const Warmed &warmed)
+{
+    if (!warmed.document)
+        return true;
+    const QMutexLocker lock(&warmed.document->mutex);
+    return !warmed.document->document;
+}
+
+QMutex &warmMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QList<WarmEntry> &warmEntries()
+{
+    static QList<WarmEntry> entries;
+    return entries;
+}
+
+QString identityOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+std::optional<QFuture<Warmed>> warmedFor(const QString &path)
+{
+    const QString identity = identityOf(path);
+    if (identity.isEmpty())
+        return std::nullopt;
+    const QMutexLocker lock(&warmMutex());
+    for (const WarmEntry &entry : warmEntries())
+        if (entry.identity == identity)
+            return entry.future;
+    return std::nullopt;
+}
+
+// Set on the thread that warms a file: its own reading must not wait
+// for itself.
+thread_local bool warming = false;
+
+QFuture<QString> readOtherSamples(const QString &path)
+{
+    // Each from a copy of the file's document of its own (one Poppler
+    // document serves one thread). A page the file does not have comes
+    // back empty.
+    QList<int> others;
+    for (int i = 1; i < PdfText::SamplePages; ++i)
+        others.append(i);
+    return QtConcurrent::mapped(others, [path](int index) {
+        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
+        if (!copy || copy->isLocked() || index >= copy->numPages())
+            return QString();
+        const std::unique_ptr<Poppler::Page> page = copy->page(index);
+        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
+    });
+}
+
 } // namespace
+
+QFuture<void> PdfText::warm(const QString &path)
+{
+    const QString identity = identityOf(path);
+    if (identity.isEmpty())
+        return QtFuture::makeReadyFuture();
+    const QMutexLocker lock(&warmMutex());
+    QList<WarmEntry> &entries = warmEntries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].identity != identity)
+            continue;
+        // Shown again after a reading took its document: read ahead anew.
+        if (!entries[i].future.isFinished() || !documentTaken(entries[i].future.result()))
+            return QFuture<void>(entries[i].future);
+        entries.removeAt(i);
+        break;
+    }
+    WarmEntry entry;
+    entry.identity = identity;
+    entry.future = QtConcurrent::run([path] {
+        warming = true;
+        PdfText pdf(path);
+        Warmed warmed;
+        if (pdf.isOpen()) {
+            pdf.decideRepeatedLines();
+            warmed.decided = true;
+            warmed.sample = QStringList(pdf.m_sample.begin(), pdf.m_sample.end());
+            warmed.headerKeys = pdf.m_headerKeys;
+            warmed.footerKeys = pdf.m_footerKeys;
+            warmed.document = std::make_shared<WarmDocument>();
+            warmed.document->document = std::move(pdf.m_document);
+        }
+        warming = false;
+        return warmed;
+    });
+    entries.append(entry);
+    while (entries.size() > WarmFiles)
+        entries.removeFirst();
+    return QFuture<void>(entry.future);
+}
 
 PdfText::PdfText(const QString &path)
     : m_path(path)
@@ -103,22 +237,18 @@ PdfText::PdfText(const QString &path)
         m_error = FileMessages::missing(path);
         return;
     }
-    // The other sample pages are read beside the first, each from a copy
-    // of the file's document of its own (one Poppler document serves one
-    // thread), and from the start, while this one still loads: the first
-    // page then waits for them no longer than for itself. A page the file
-    // does not have comes back empty.
-    QList<int> others;
-    for (int i = 1; i < SamplePages; ++i)
-        others.append(i);
-    m_otherSamples = QtConcurrent::mapped(others, [path](int index) {
-        const std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(path);
-        if (!copy || copy->isLocked() || index >= copy->numPages())
-            return QString();
-        const std::unique_ptr<Poppler::Page> page = copy->page(index);
-        return page ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : QString();
-    });
-    m_document = Poppler::Document::load(path);
+    // The other sample pages are read beside the first, from the start,
+    // while this one still loads: the first page then waits for them no
+    // longer than for itself. A file shown before has them already.
+    const std::optional<QFuture<Warmed>> warmed = warming ? std::nullopt : warmedFor(path);
+    if (!warmed) {
+        m_otherSamples = readOtherSamples(path);
+    } else if (const std::shared_ptr<WarmDocument> document = warmed->result().document) {
+        const QMutexLocker lock(&document->mutex);
+        m_document = std::move(document->document);
+    }
+    if (!m_document)
+        m_document = Poppler::Document::load(path);
     if (!m_document) {
         m_error = QObject::tr("„%1“ kann nicht als PDF-Datei gelesen werden.").arg(info.fileName());
         return;
@@ -187,6 +317,20 @@ void PdfText::decideRepeatedLines()
     const int sample = qMin(pageCount(), SamplePages);
     if (sample <= 0)
         return;
+    if (!warming) {
+        if (const std::optional<QFuture<Warmed>> warmed = warmedFor(m_path)) {
+            const Warmed taken = warmed->result();
+            if (taken.decided) {
+                m_sample.assign(taken.sample.begin(), taken.sample.end());
+                m_headerKeys = taken.headerKeys;
+                m_footerKeys = taken.footerKeys;
+                return;
+            }
+        }
+    }
+    // Not warmed, or no more (it gave way to other files meanwhile).
+    if (m_otherSamples.isCanceled())
+        m_otherSamples = readOtherSamples(m_path);
     m_sample.push_back(rawPage(0));
     if (sample < RepeatPages)
         return;

@@ -34,6 +34,12 @@ public:
     QString rawPage(int index) const;
     QString page(int index);
 
+    // Reads ahead, off this thread, what the first page of the file waits
+    // for when read (which lines repeat): for a file shown, before it is
+    // read aloud. Kept for the last few files, while they stay unchanged.
+    // Done when the future is.
+    static QFuture<void> warm(const QString &path);
+
     // Said for a PDF without a word of text, such as a scanned one.
     static QString noTextMessage();
 
