@@ -10,6 +10,7 @@
 #include "DocumentLayout.h"
 #include "FileKind.h"
 #include "PanelStatusBar.h"
+#include "PdfText.h"
 #include "ReadingButtons.h"
 #include "ReadingController.h"
 #include "RichTextBox.h"
@@ -755,6 +756,10 @@ void frmDocument::WebBrowser1_NavigateComplete2(const QString &url)
 {
     m_combo1->setEditText(url);
     showStatus(QStringLiteral("Beendet"));
+    // A PDF file shown is read aloud from the file: what its first page
+    // waits for is read ahead while the user looks at it.
+    if (const QString pdf = shownPdfFile(); !pdf.isEmpty())
+        PdfText::warm(pdf);
 }
 
 void frmDocument::showInWebView(const QString &address)

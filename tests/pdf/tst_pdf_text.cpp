@@ -2,6 +2,8 @@
 #include "PdfText.h"
 #include "PdfTextJob.h"
 
+#include <QPainter>
+#include <QPdfWriter>
 #include <QtTest>
 
 // PDF files made in the test from known text (LibreOffice's PDF export,
@@ -14,6 +16,9 @@ private slots:
     void initTestCase();
     void pagesComeWithoutRepeatedLinesAndWithHyphensJoined();
     void fewerPagesThanARepeatNeedsKeepEveryLine();
+    void aLineIsLeftOutWhereItStandsOnEnoughFirstPages_data();
+    void aLineIsLeftOutWhereItStandsOnEnoughFirstPages();
+    void aFileChangedAfterItWasShownIsReadAsItIsNow();
     void joinHyphenation_data();
     void joinHyphenation();
     void unreadableFilesSayWhy_data();
@@ -74,6 +79,85 @@ void TestPdfText::fewerPagesThanARepeatNeedsKeepEveryLine()
     PdfText pdf(m_twoPages);
     QCOMPARE(pdf.page(0).simplified(), QStringLiteral("Vorlesa Testbericht Eins. Seite 1"));
     QCOMPARE(pdf.page(1).simplified(), QStringLiteral("Vorlesa Testbericht Zwei. Seite 2"));
+}
+
+void TestPdfText::aLineIsLeftOutWhereItStandsOnEnoughFirstPages_data()
+{
+    // Which of six pages begin with the title line and end with "Seite n";
+    // five first pages decide, three of them must have the line. The
+    // first pages alone may settle it, but not before those to come could
+    // no longer change what is left out.
+    QTest::addColumn<QList<int>>("titled");
+    QTest::addColumn<QList<int>>("numbered");
+    QTest::addColumn<bool>("leftOut");
+    QTest::newRow("on every page") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{0, 1, 2, 3, 4, 5} << true;
+    QTest::newRow("on the first three") << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << true;
+    QTest::newRow("on the first and the last two") << QList<int>{0, 3, 4} << QList<int>{0, 3, 4} << true;
+    QTest::newRow("not on the first") << QList<int>{1, 2, 3} << QList<int>{2, 3, 4} << true;
+    QTest::newRow("on two of them") << QList<int>{0, 1, 5} << QList<int>{0, 4, 5} << false;
+}
+
+void TestPdfText::aLineIsLeftOutWhereItStandsOnEnoughFirstPages()
+{
+    QFETCH(QList<int>, titled);
+    QFETCH(QList<int>, numbered);
+    QFETCH(bool, leftOut);
+    const QString path = m_dir.filePath(QStringLiteral("titel.pdf"));
+    const QStringList words = {QStringLiteral("Ahorn"), QStringLiteral("Birke"), QStringLiteral("Eiche"),
+                               QStringLiteral("Linde"), QStringLiteral("Ulme"), QStringLiteral("Weide")};
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QVERIFY(painter.isActive());
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        for (int page = 0; page < words.size(); ++page) {
+            if (page > 0)
+                QVERIFY(writer.newPage());
+            if (titled.contains(page))
+                painter.drawText(40, 30, QStringLiteral("Bericht über Bäume"));
+            painter.drawText(40, 100, QStringLiteral("Die %1 steht im Wald.").arg(words[page]));
+            painter.drawText(40, 130, QStringLiteral("Sie wächst langsam, %1.").arg(words[page]));
+            if (numbered.contains(page))
+                painter.drawText(40, 760, QStringLiteral("Seite %1").arg(page + 1));
+        }
+        QVERIFY(painter.end());
+    }
+    // Read as it is, and again after it was shown (read ahead for Lesen).
+    for (bool shown : {false, true}) {
+        if (shown)
+            PdfText::warm(path);
+        PdfText pdf(path);
+        QVERIFY2(pdf.isOpen(), qPrintable(pdf.error()));
+        for (int page = 0; page < words.size(); ++page) {
+            QString expected = QStringLiteral("Die %1 steht im Wald. Sie wächst langsam, %1.").arg(words[page]);
+            if (!leftOut && titled.contains(page))
+                expected.prepend(QStringLiteral("Bericht über Bäume "));
+            if (!leftOut && numbered.contains(page))
+                expected.append(QStringLiteral(" Seite %1").arg(page + 1));
+            QCOMPARE(pdf.page(page).simplified(), expected);
+        }
+    }
+}
+
+void TestPdfText::aFileChangedAfterItWasShownIsReadAsItIsNow()
+{
+    requireOffice();
+    // Shown, then written anew (another size) under the same name.
+    const QString path = m_dir.filePath(QStringLiteral("neu.pdf"));
+    QVERIFY(QFile::copy(m_twoPages, path));
+    PdfText::warm(path).waitForFinished();
+    {
+        PdfText shown(path);
+        QCOMPARE(shown.page(0).simplified(), QStringLiteral("Vorlesa Testbericht Eins. Seite 1"));
+    }
+    PdfText::warm(path).waitForFinished();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(m_threePages, path));
+    PdfText pdf(path);
+    QCOMPARE(pdf.pageCount(), 3);
+    QCOMPARE(pdf.page(1).simplified(), QStringLiteral("Die zweite Seite."));
+    QVERIFY(pdf.page(0).startsWith(QLatin1String("Erste Seite")));
 }
 
 void TestPdfText::joinHyphenation_data()

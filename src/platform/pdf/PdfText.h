@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 #include <future>
 #include <memory>
 #include <vector>
@@ -35,6 +38,12 @@ public:
     QString rawPage(int index) const;
     QString page(int index);
 
+    // Reads ahead, off this thread, what the first page of the file waits
+    // for when read (which lines repeat): for a file shown, before it is
+    // read aloud. Kept for the last few files, while they stay unchanged.
+    // Done when the future is.
+    static QFuture<void> warm(const QString &path);
+
     // Said for a PDF without a word of text, such as a scanned one.
     static QString noTextMessage();
     // Said for every PDF when the PDF reader's plugin cannot be loaded.
@@ -61,4 +70,7 @@ private:
     QStringList m_footerKeys;   // from the bottom line up
     std::vector<QString> m_sample;   // raw text of the sample pages
     std::vector<std::future<QString>> m_otherSamples;   // those after the first, being read
+    // Set once the repeated lines are decided: the sample pages not yet
+    // begun are not read.
+    std::shared_ptr<std::atomic_bool> m_samplesUnwanted = std::make_shared<std::atomic_bool>(false);
 };
