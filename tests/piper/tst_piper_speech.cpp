@@ -4,10 +4,13 @@
 #include "SpVoice.h"
 #include "SpeechRecorder.h"
 #include "WaveFacts.h"
+#include "WarningRecorder.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <sndfile.h>
 
@@ -24,18 +27,6 @@ QStringList wordsOf(const QString &text)
     return out;
 }
 
-QMutex g_warningsLock;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg) {
-        QMutexLocker lock(&g_warningsLock);
-        g_warnings << message;
-    }
-    g_previousHandler(type, context, message);
-}
 
 const QString kText = QStringLiteral("The quick brown fox jumps over the lazy dog. It was a sunny day in the park.");
 
@@ -47,10 +38,14 @@ const QString kText = QStringLiteral("The quick brown fox jumps over the lazy do
 class TestPiperSpeech : public QObject
 {
     Q_OBJECT
+private:
+    // Installed over the test library's own message handler.
+    std::unique_ptr<WarningRecorder> m_warnings;
+
 private slots:
     void initTestCase()
     {
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        m_warnings = std::make_unique<WarningRecorder>();
         QString message;
         const PiperTestVoice::Result fetched = PiperTestVoice::fetch(&message, &m_model);
         if (fetched == PiperTestVoice::Unreachable)
@@ -80,9 +75,9 @@ private slots:
         QCOMPARE(last.GetDescription(0), QStringLiteral("en_US-ljspeech-medium (Piper)"));
         for (int i = 0; i < voices.Count() - 1; ++i)
             QVERIFY2(!voices.Item(i).Id().startsWith(QLatin1String("piper:")), qPrintable(voices.Item(i).Id()));
-        QMutexLocker lock(&g_warningsLock);
-        QVERIFY2(g_warnings.filter(QRegularExpression(QStringLiteral("damaged\\.onnx left out: the model is damaged"))).size() == 1,
-                 qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        const QStringList warnings = WarningRecorder::warnings();
+        QVERIFY2(warnings.filter(QRegularExpression(QStringLiteral("damaged\\.onnx left out: the model is damaged"))).size() == 1,
+                 qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     void readingIsHeardWithEveryWordInOrder()

@@ -5,6 +5,8 @@
 #include "frmDocument.h"
 #include "FileCommands.h"
 #include "frmMain.h"
+#include "DocumentTable.h"
+#include "TextDocument.h"
 
 #include <QCloseEvent>
 #include <QList>
@@ -32,6 +34,16 @@ public:
             return answer;
         });
         return window;
+    }
+
+    // Deletes a window made here without a save question on the way out.
+    static void discard(frmMain *&window)
+    {
+        for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
+            if (frmDocument *doc = window->document(slot))
+                doc->textDocument().setChanged(false);
+        delete window;
+        window = nullptr;
     }
 
     // The voice of a document window made through this fixture.

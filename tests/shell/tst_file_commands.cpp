@@ -118,12 +118,7 @@ void TestFileCommands::makeWindow()
 
 void TestFileCommands::cleanup()
 {
-    // Nothing asks on the way out.
-    for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        if (frmDocument *doc = m_window->document(slot))
-            doc->textDocument().setChanged(false);
-    delete m_window;
-    m_window = nullptr;
+    MainWindowFixture::discard(m_window);
 }
 
 QString TestFileCommands::write(const QString &name, const QByteArray &bytes)

@@ -43,11 +43,7 @@ void TestOpenEbooks::init()
 
 void TestOpenEbooks::cleanup()
 {
-    for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        if (frmDocument *doc = m_window->document(slot))
-            doc->textDocument().setChanged(false);
-    delete m_window;
-    m_window = nullptr;
+    MainWindowFixture::discard(m_window);
 }
 
 void TestOpenEbooks::theBookOpensInANewWindowAsText()

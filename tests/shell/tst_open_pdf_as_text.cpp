@@ -49,11 +49,7 @@ void TestOpenPdfAsText::init()
 
 void TestOpenPdfAsText::cleanup()
 {
-    for (int slot = 1; slot <= DocumentTable::SlotCount; ++slot)
-        if (frmDocument *doc = m_window->document(slot))
-            doc->textDocument().setChanged(false);
-    delete m_window;
-    m_window = nullptr;
+    MainWindowFixture::discard(m_window);
 }
 
 void TestOpenPdfAsText::thePdfsTextOpensInANewWindowAndSaveAsksForAName()

@@ -4,27 +4,13 @@
 #include "SpeechBackendLoader.h"
 #include "SpeechWaveWriter.h"
 #include "SpeechRecorder.h"
+#include "WarningRecorder.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QMutex g_warningsLock;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-// The engine's worker reports on its own thread.
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg) {
-        QMutexLocker lock(&g_warningsLock);
-        g_warnings << message;
-    }
-    g_previousHandler(type, context, message);
-}
-}
+#include <memory>
 
 // Finding the back end's plugin, and the voice when there is none: this
 // process points VORLESA_APP_DIR at an empty folder before the engine
@@ -32,14 +18,18 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
 class TestSpeechBackend : public QObject
 {
     Q_OBJECT
+private:
+    // Installed over the test library's own message handler.
+    std::unique_ptr<WarningRecorder> m_warnings;
+
 private slots:
     void initTestCase()
     {
+        m_warnings = std::make_unique<WarningRecorder>();
         m_realPlugins = QDir(qEnvironmentVariable("VORLESA_APP_DIR")).filePath(QStringLiteral("plugins"));
         QVERIFY(QFile::exists(QDir(m_realPlugins).filePath(SpeechBackendLoader::fileName())));
         QVERIFY(m_empty.isValid());
         qputenv("VORLESA_APP_DIR", m_empty.path().toLocal8Bit());
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
     }
 
     void loaderTakesTheFirstLoadablePlugin_data()
@@ -100,8 +90,8 @@ private slots:
         QTest::qWait(50);
         QVERIFY(rec.events.isEmpty());
 
-        QMutexLocker lock(&g_warningsLock);
-        const QStringList why = g_warnings.filter(QStringLiteral("speech back end did not load"));
+        const QStringList warnings = WarningRecorder::warnings();
+        const QStringList why = warnings.filter(QStringLiteral("speech back end did not load"));
         QCOMPARE(why.size(), 1);
         QVERIFY2(why.first().contains(SpeechBackendLoader::fileName()), qPrintable(why.first()));
     }
