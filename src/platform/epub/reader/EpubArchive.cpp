@@ -74,6 +74,7 @@ private:
     zip_t *m_zip = nullptr;
     qint64 m_unpacked = 0;
     QString m_error;   // set by readEntry and resolve
+    EpubBook::DeferredFormats m_deferred;
 };
 
 Reader::Entry Reader::readEntry(const QString &entry, QByteArray *bytes)
@@ -216,7 +217,7 @@ void Reader::appendChapter(QTextCursor &cursor, const XhtmlChapter &chapter)
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
-    chapter.insertInto(cursor);
+    chapter.insertInto(cursor, &m_deferred, EpubBook::FormattedAtOnce);
 }
 
 // A chapter the XML reader does not build goes through Qt's HTML import.
@@ -362,6 +363,7 @@ EpubBook::Result Reader::run()
     document->setUndoRedoEnabled(true);
     EpubBook::Result result;
     result.document = std::move(document);
+    result.deferred = std::move(m_deferred);
     return result;
 }
 
