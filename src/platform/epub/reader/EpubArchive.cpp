@@ -345,8 +345,8 @@ EpubBook::Result Reader::run()
         chapters.append(std::move(chapter));
     }
     // The chapters are parsed side by side; the document, one for all, is
-    // filled in order after.
-    const QList<std::optional<XhtmlChapter>> parsed = QtConcurrent::blockingMapped(
+    // filled in order meanwhile, each chapter once it is parsed.
+    QFuture<std::optional<XhtmlChapter>> parsing = QtConcurrent::mapped(
         chapters, [](const QByteArray &xhtml) { return XhtmlChapter::parse(xhtml); });
 
     auto document = std::make_unique<ChapterDocument>();
@@ -354,11 +354,13 @@ EpubBook::Result Reader::run()
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
     for (qsizetype i = 0; i < chapters.size(); ++i) {
-        if (parsed[i])
-            appendChapter(cursor, *parsed[i]);
+        const std::optional<XhtmlChapter> parsed = parsing.resultAt(int(i));
+        if (parsed)
+            appendChapter(cursor, *parsed);
         else
             appendChapter(cursor, chapters[i]);
     }
+    parsing.waitForFinished();
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     EpubBook::Result result;
