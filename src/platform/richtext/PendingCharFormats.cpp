@@ -47,15 +47,16 @@ bool PendingCharFormats::applyFor(qint64 nanoseconds)
     QTextDocument *doc = document();
     emit aboutToApply();
     const bool modified = doc->isModified();
-    const bool undo = doc->isUndoRedoEnabled();
+    // Off, the document's own undo stack takes no step of it; switching it
+    // off clears the stack, so only an empty one is (as is every stack of
+    // a document nobody edited yet).
+    const bool pauseUndo = doc->isUndoRedoEnabled() && !doc->isUndoAvailable() && !doc->isRedoAvailable();
     {
         // Nothing listening to the document takes this for an edit; its
         // layout hears of it all the same (Qt tells it directly), once for
         // the batch.
         const QSignalBlocker quiet(doc);
-        // Only a document nobody edited has formats pending, so its own
-        // undo stack is empty: switching it off loses nothing.
-        if (undo)
+        if (pauseUndo)
             doc->setUndoRedoEnabled(false);
         QElapsedTimer clock;
         clock.start();
@@ -73,7 +74,7 @@ bool PendingCharFormats::applyFor(qint64 nanoseconds)
                 break;
         }
         cursor.endEditBlock();
-        if (undo)
+        if (pauseUndo)
             doc->setUndoRedoEnabled(true);
         doc->setModified(modified);
     }

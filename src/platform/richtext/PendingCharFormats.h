@@ -15,10 +15,11 @@ class QTextDocument;
 //
 // Setting them is no edit: the document's signals are held, so neither
 // the change mark nor an undo history nor a view's caret hears of it; the
-// document's own undo stack and modified flag stay as they were. A change
-// of the text that still comes first (one past every guard) moves the runs
-// after it with their text and drops those it touched: a format never lands
-// on other text. The object goes with its document.
+// document's modified flag stays as it was, and its own undo stack (off in
+// the box) takes no step while it is empty. A change of the text that
+// still comes first (one past every guard) moves the runs after it with
+// their text and drops those it touched: a format never lands on other
+// text. The object goes with its document.
 class PendingCharFormats : public QObject
 {
     Q_OBJECT
