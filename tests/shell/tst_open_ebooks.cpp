@@ -321,7 +321,8 @@ void TestOpenEbooks::whatTheUserDoesFirstFindsTheFormatsSet()
     QVERIFY(PendingCharFormats::of(text));
     // A bold word near the end, formatted only later.
     const int word = boldWordFromEnd(*text, 2);
-    const int wordIndex = int(reference.lastIndexOf(QStringLiteral("fettes|w700|i0|s0|o0"), -2 * 4));
+    const QString bold = QStringLiteral("fettes|w700|i0|s0|o0");
+    const int wordIndex = int(reference.lastIndexOf(bold, reference.lastIndexOf(bold) - 1));
     QVERIFY(wordIndex > 0);
     if (action == QLatin1String("key")) {
         QVERIFY(box->setSelStart(box->offsetFromPosition(word + 3)));
@@ -340,13 +341,9 @@ void TestOpenEbooks::whatTheUserDoesFirstFindsTheFormatsSet()
         m_window->formatCommands()->mnuFormatSubScript_Click();
         waitForFormats(doc);
         // Bold still, and lowered: the command saw the word's format.
-        const QTextCharFormat format = text->findBlock(word).begin().fragment().isValid()
-            ? [&] {
-                  QTextCursor at(text);
-                  at.setPosition(word + 1);
-                  return at.charFormat();
-              }()
-            : QTextCharFormat();
+        QTextCursor at(text);
+        at.setPosition(word + 1);
+        const QTextCharFormat format = at.charFormat();
         QCOMPARE(format.fontWeight(), int(QFont::Bold));
         QVERIFY(format.intProperty(CharOffset::Property) != 0);
         reference[wordIndex] = formatsOf(*text).at(wordIndex);
