@@ -1,9 +1,12 @@
 // Opening an e-book through Datei > Öffnen's loader, from the call until the
-// document window holds its text and has painted, against the same text as
-// a plain text file opened the same way. The book holds 5 MB of chapter
-// text in 50 chapters (headings, paragraphs, bold and italic words). Rounds
-// interleave the two; the median of the rounds' own ratios must stay at or
-// below 2.
+// document window holds its text and has painted its beginning, against the
+// same text as a plain text file opened the same way. The book holds 5 MB of
+// chapter text in 50 chapters (headings, paragraphs, a bold and an italic
+// word in each sentence). Rounds interleave the two; the median of the
+// rounds' own ratios must stay at or below 2.
+// Beside it: the time until the book's last formats are set (they follow
+// the first paint in slices) and the longest the interface thread did not
+// answer meanwhile, which must stay under 100 ms.
 #include "DocumentChangeMarks.h"
 #include "EpubBook.h"
 #include "EpubWriter.h"
@@ -13,6 +16,8 @@
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "Median.h"
+#include "PendingCharFormats.h"
+#include "RichTextBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +37,7 @@ constexpr int Rounds = 7;
 constexpr double Target = 2.0;
 constexpr int Chapters = 50;
 constexpr qint64 BookBytes = 5 * 1000 * 1000;
+constexpr double LongestPause = 100;
 
 void settle()
 {
@@ -38,10 +45,18 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// Opens the file and waits until its window has painted; the time in ms,
-// or a negative figure when it did not open.
-double timeOpen(frmMain &window, const QString &path)
+struct Open
 {
+    double painted = -1;    // ms until the window painted the beginning
+    double formatted = -1;  // ms until no formats were pending
+    double longestPause = 0;   // ms the event loop did not come round meanwhile
+};
+
+// Opens the file and waits until its window has painted, then until its
+// formats are all set; the times are negative when it did not open.
+Open timeOpen(frmMain &window, const QString &path)
+{
+    Open open;
     bool loaded = false;
     frmDocument *doc = nullptr;
     auto connection = QObject::connect(window.fileCommands(), &FileCommands::documentLoaded, [&](frmDocument *d, bool ok) {
@@ -51,20 +66,40 @@ double timeOpen(frmMain &window, const QString &path)
     QElapsedTimer clock;
     clock.start();
     if (!window.LoadDocumentFile(path))
-        return -1;
+        return open;
     while (!loaded)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     QObject::disconnect(connection);
     if (!doc)
-        return -1;
+        return open;
     doc->repaint();
+    open.painted = clock.nsecsElapsed() / 1e6;
+    // A timer that comes round whenever the event loop does: the longest
+    // gap between two of its turns is the longest the window did not answer.
+    QTextDocument *text = doc->rtfText()->document();
+    qint64 last = clock.nsecsElapsed();
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        open.longestPause = std::max(open.longestPause, (now - last) / 1e6);
+        last = now;
+    });
+    beat.start();
+    while (PendingCharFormats::of(text) && clock.nsecsElapsed() < 10'000'000'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    beat.stop();
+    open.formatted = PendingCharFormats::of(text) ? -1 : clock.nsecsElapsed() / 1e6;
+    if (open.formatted < 0)
+        return open;
+    // The last slice's own pause counts too.
+    open.longestPause = std::max(open.longestPause, (clock.nsecsElapsed() - last) / 1e6);
     settle();
-    const double ms = clock.nsecsElapsed() / 1e6;
     window.changeMarks().setDocumentChanged(doc->Tag().toInt(), false);
     window.closeDocumentWindow(doc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     settle();
-    return ms;
+    return open;
 }
 
 } // namespace
@@ -136,20 +171,27 @@ int main(int argc, char **argv)
     window.show();
     settle();
 
-    std::vector<double> books, plains, ratios;
+    std::vector<double> books, plains, ratios, formatted, pauses;
     for (int round = 0; round < Rounds; ++round) {
-        const double p = timeOpen(window, plain);
-        const double b = timeOpen(window, book);
-        if (p < 0 || b < 0)
+        const Open p = timeOpen(window, plain);
+        const Open b = timeOpen(window, book);
+        if (p.formatted < 0 || b.formatted < 0)
             return 2;
-        plains.push_back(p);
-        books.push_back(b);
-        ratios.push_back(b / p);
-        std::printf("round %d: e-book %.0f ms, plain text %.0f ms, ratio %.2f\n", round + 1, b, p, ratios.back());
+        plains.push_back(p.painted);
+        books.push_back(b.painted);
+        ratios.push_back(b.painted / p.painted);
+        formatted.push_back(b.formatted);
+        pauses.push_back(b.longestPause);
+        std::printf("round %d: e-book %.0f ms (formats all set at %.0f ms, longest pause %.0f ms), plain text %.0f ms, "
+                    "ratio %.2f\n",
+                    round + 1, b.painted, b.formatted, b.longestPause, p.painted, ratios.back());
         std::fflush(stdout);
     }
     const double ratio = median(ratios);
+    const double pause = median(pauses);
     std::printf("RESULT open_ebook_ms=%.0f open_plain_ms=%.0f ratio=%.2f (median of rounds' ratios; target <= %.1f)\n",
                 median(books), median(plains), ratio, Target);
-    return ratio <= Target ? 0 : 1;
+    std::printf("RESULT ebook_formatted_ms=%.0f longest_pause_ms=%.0f (medians; pause target < %.0f)\n",
+                median(formatted), pause, LongestPause);
+    return ratio <= Target && pause < LongestPause ? 0 : 1;
 }

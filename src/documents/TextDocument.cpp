@@ -6,6 +6,7 @@
 #include "FileKind.h"
 #include "FileMessages.h"
 #include "LineBreakMarks.h"
+#include "PendingCharFormats.h"
 #include "PlainTextLoadJob.h"
 #include "RichTextPrinter.h"
 #include "RtfReader.h"
@@ -187,6 +188,8 @@ void TextDocument::finishWordJob()
 
 bool TextDocument::writeFile(const QString &path, bool richText, QString *error)
 {
+    // A book's formats not set yet are the file's all the same.
+    PendingCharFormats::complete(m_text);
     if (richText)
         return AtomicFileWriter::write(path, RtfWriter::write(*m_text), error);
     // Each line's break as its file had it, where the file mixed them.
@@ -225,11 +228,13 @@ bool TextDocument::saveAs(const QString &path, QString *error)
 
 void TextDocument::print(QPagedPaintDevice *printer) const
 {
+    PendingCharFormats::complete(m_text);
     if (printer)
         m_text->print(printer);
 }
 
 int TextDocument::printOnDefaultPrinter(const QString &jobName, QString *error) const
 {
+    PendingCharFormats::complete(m_text);
     return RichTextPrinter::printOnDefaultPrinter(*m_text, jobName, error);
 }

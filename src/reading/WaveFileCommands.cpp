@@ -256,6 +256,8 @@ void WaveFileCommands::save(Source source)
     }
     QString text;
     if (run.fromDocument && view == 1) {
+        // The document is spoken as it stands whole.
+        m_text->completeFormats();
         // The saved text is not highlighted, so the reading position
         // (where highlights count from) is left to the next reading.
         // While the document is read, the selection is the word being read,

@@ -315,14 +315,22 @@ void frmMain::bindUndoEngine(frmDocument *document)
 
 RichTextBox *frmMain::activeTextBox() const
 {
+    // Every edit, format and find command reaches the box here: it works on
+    // the whole document, its formats all set.
     const frmDocument *doc = activeDocument();
-    return doc ? doc->rtfText() : nullptr;
+    RichTextBox *box = doc ? doc->rtfText() : nullptr;
+    if (box)
+        box->completeFormats();
+    return box;
 }
 
 RichTextBox *frmMain::textBoxInFront()
 {
     const frmDocument *doc = document(ActiveDocumentIndex());
-    return doc ? doc->rtfText() : nullptr;
+    RichTextBox *box = doc ? doc->rtfText() : nullptr;
+    if (box)
+        box->completeFormats();
+    return box;
 }
 
 void frmMain::bringToFront(frmDocument *document)

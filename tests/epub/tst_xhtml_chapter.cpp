@@ -1,3 +1,4 @@
+#include "PendingCharFormats.h"
 #include "XhtmlChapter.h"
 
 #include <QTextBlock>
@@ -14,6 +15,8 @@ private slots:
     void leavesToTheHtmlImportWhatItDoesNotBuild_data();
     void leavesToTheHtmlImportWhatItDoesNotBuild();
     void looksAsTheHtmlImportMakesIt();
+    void formatsLeftForLaterComeOutTheSame_data();
+    void formatsLeftForLaterComeOutTheSame();
 };
 
 namespace {
@@ -139,6 +142,70 @@ void TestXhtmlChapter::looksAsTheHtmlImportMakesIt()
         }
         QVERIFY(ia.atEnd() && ib.atEnd());
     }
+}
+
+void TestXhtmlChapter::formatsLeftForLaterComeOutTheSame_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::newRow("all later") << 0;
+    QTest::newRow("from inside a run") << 13;
+    QTest::newRow("from the second chapter") << 60;
+    QTest::newRow("none later") << 1000;
+}
+
+// Runs set later, at whatever point they start, give the document that
+// setting them at once gives: the same runs in the same looks.
+void TestXhtmlChapter::formatsLeftForLaterComeOutTheSame()
+{
+    QFETCH(int, from);
+    const auto chapter = XhtmlChapter::parse(page(QStringLiteral(
+        "<h1>Eins <i>und</i> zwei</h1><p>Der <b>fette</b> und <em>kursive</em> Text, <u>unter</u> dem <sup>2</sup>.</p>"
+        "<h3><i>Drei</i></h3><div>Rest <b><i>beides</i></b> am <s>Ende</s></div><p>Schluss.</p>")));
+    QVERIFY(chapter);
+    // Every block's and run's format, property by property.
+    auto look = [](const QTextFormat &format) {
+        QStringList properties;
+        const auto all = format.properties();
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            properties << QStringLiteral("%1=%2").arg(it.key()).arg(it.value().toString());
+        return properties.join(QLatin1Char(' '));
+    };
+    auto fragments = [&look](const QTextDocument &document) {
+        QStringList out;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            out << QStringLiteral("block ") + look(block.blockFormat()) + QLatin1String(" / ") + look(block.charFormat());
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                out << it.fragment().text() + QLatin1String(": ") + look(it.fragment().charFormat());
+        }
+        return out;
+    };
+    // Twice, as two chapters of a book.
+    QTextDocument atOnce;
+    {
+        QTextCursor cursor(&atOnce);
+        chapter->insertInto(cursor);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        chapter->insertInto(cursor);
+    }
+    QTextDocument later;
+    EpubBook::DeferredFormats deferred;
+    {
+        QTextCursor cursor(&later);
+        chapter->insertInto(cursor, &deferred, from);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        chapter->insertInto(cursor, &deferred, from);
+    }
+    QCOMPARE(later.toRawText(), atOnce.toRawText());
+    QCOMPARE(deferred.runs.isEmpty(), from >= later.characterCount());
+    QList<PendingCharFormats::Run> runs;
+    for (const auto &run : std::as_const(deferred.runs)) {
+        QVERIFY(run.position >= from);
+        runs.append({run.position, run.length, run.format});
+    }
+    new PendingCharFormats(&later, deferred.formats, runs);
+    PendingCharFormats::complete(&later);
+    QVERIFY(!PendingCharFormats::of(&later));
+    QCOMPARE(fragments(later), fragments(atOnce));
 }
 
 QTEST_MAIN(TestXhtmlChapter)

@@ -2,6 +2,7 @@
 
 #include "EpubReader.h"
 #include "EpubReaderLoader.h"
+#include "PendingCharFormats.h"
 
 #include <QTextDocument>
 
@@ -20,7 +21,16 @@ EpubBook::Result EpubBook::read(const QString &path, const Limits &limits)
         result.error = unavailableMessage();
         return result;
     }
-    return reader->read(path, limits);
+    Result result = reader->read(path, limits);
+    if (result.document && !result.deferred.runs.isEmpty()) {
+        QList<PendingCharFormats::Run> runs;
+        runs.reserve(result.deferred.runs.size());
+        for (const DeferredFormats::Run &run : std::as_const(result.deferred.runs))
+            runs.append({run.position, run.length, run.format});
+        new PendingCharFormats(result.document.get(), std::move(result.deferred.formats), std::move(runs));
+    }
+    result.deferred = {};
+    return result;
 }
 
 QString EpubBook::unavailableMessage()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextCharFormat>
 #include <memory>
 
 class QTextDocument;
@@ -18,9 +20,34 @@ class QTextDocument;
 // Nothing is written to disk and nothing outside the archive is read: a
 // path that climbs out of the book, an entry or a book larger than the
 // limits, an encrypted (DRM) book end the reading with a message.
+//
+// Setting a character format costs Qt about a microsecond a run, a tenth of
+// a second for a long book with a bold and an italic word in each sentence:
+// the document comes with all its text and paragraph formats and with the
+// character formats of its beginning; those of the rest come as a
+// PendingCharFormats child of the document, set once the book is shown or
+// at once when anything needs it whole (see there).
 class EpubBook
 {
 public:
+    // Characters from the start whose runs are formatted before the
+    // document is handed over: more than a screen holds.
+    static constexpr int FormattedAtOnce = 1 << 16;
+
+    // The character formats not yet set: runs in document order, none
+    // overlapping, each naming one of formats.
+    struct DeferredFormats
+    {
+        struct Run
+        {
+            int position;
+            int length;
+            int format;
+        };
+        QList<QTextCharFormat> formats;
+        QList<Run> runs;
+    };
+
     struct Limits
     {
         qint64 entryBytes = 64ll << 20;    // one unpacked entry
@@ -31,6 +58,9 @@ public:
     {
         std::unique_ptr<QTextDocument> document;   // null when it could not be read
         QString error;                             // why, in the user's words
+        // Filled by the reader's plugin; read() hands them on with the
+        // document and leaves this empty.
+        DeferredFormats deferred;
     };
 
     // Builds the document without a parent and without a layout, so it may

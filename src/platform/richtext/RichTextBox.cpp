@@ -4,6 +4,7 @@
 #include "WindowsKey.h"
 
 #include "LazyTextLayout.h"
+#include "PendingCharFormats.h"
 #include "PreparedLineBreaks.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -91,6 +93,9 @@ RichTextBox::RichTextBox(QWidget *parent)
     // scroll bar's room already taken, so a text longer than the box is not
     // laid out a second time when the bar appears (see showEvent).
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_formatTimer = new QTimer(this);
+    m_formatTimer->setInterval(0);
+    connect(m_formatTimer, &QTimer::timeout, this, &RichTextBox::applyFormatSlice);
     attachDocument();
     connect(this, &QTextEdit::textChanged, this, &RichTextBox::Change);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::onCursorMoved);
@@ -120,6 +125,71 @@ void RichTextBox::attachDocument()
         m_breaks.rebuild(*m_trackedDocument);
     delete prepared;
     keepLongBlockLayouts(*m_trackedDocument, 0, m_trackedDocument->characterCount());
+    watchPendingFormats();
+}
+
+void RichTextBox::watchPendingFormats()
+{
+    PendingCharFormats *pending = PendingCharFormats::of(document());
+    if (pending == m_pendingFormats)
+        return;
+    if (m_pendingFormats)
+        disconnect(m_pendingFormats, nullptr, this, nullptr);
+    m_pendingFormats = pending;
+    m_formatTimer->stop();
+    m_formatsWaitForPaint = pending != nullptr;
+    if (!pending)
+        return;
+    connect(pending, &PendingCharFormats::aboutToApply, this, &RichTextBox::holdPlace);
+    connect(pending, &PendingCharFormats::applied, this, &RichTextBox::restorePlace);
+}
+
+void RichTextBox::applyFormatSlice()
+{
+    if (!m_pendingFormats || m_pendingFormats->parent() != document()) {
+        m_formatTimer->stop();
+        return;
+    }
+    if (m_pendingFormats->applyFor(qint64(FormatSliceMs) * 1000000)) {
+        m_formatTimer->stop();
+        delete m_pendingFormats.data();
+    }
+}
+
+void RichTextBox::completeFormats()
+{
+    watchPendingFormats();
+    m_formatTimer->stop();
+    PendingCharFormats::complete(document());
+}
+
+void RichTextBox::holdPlace()
+{
+    m_heldBlock = -1;
+    if (verticalScrollBar()->value() <= 0)
+        return;
+    const QTextBlock block = document()->findBlock(cursorForPosition(QPoint(0, 0)).position());
+    if (!block.isValid())
+        return;
+    m_heldBlock = block.blockNumber();
+    m_heldOffset = document()->documentLayout()->blockBoundingRect(block).top() - verticalScrollBar()->value();
+}
+
+void RichTextBox::restorePlace()
+{
+    // Lines may wrap otherwise now.
+    ++m_changeCount;
+    const QTextBlock block = document()->findBlockByNumber(m_heldBlock);
+    m_heldBlock = -1;
+    if (!block.isValid())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int target = int(std::lround(document()->documentLayout()->blockBoundingRect(block).top() - m_heldOffset));
+    if (target == bar->value())
+        return;
+    if (target > bar->maximum())
+        bar->setMaximum(target);
+    bar->setValue(std::max(0, target));
 }
 
 void RichTextBox::keepLongBlockLayouts(const QTextDocument &document, int from, int to)
@@ -259,6 +329,7 @@ void RichTextBox::setDocument(QTextDocument *document)
             useLazyLayout(*document, true);
     }
     QTextEdit::setDocument(document);
+    watchPendingFormats();
 }
 
 void RichTextBox::prepareDocument(QTextDocument &document, bool lineSeparators)
@@ -407,7 +478,13 @@ bool RichTextBox::viewportEvent(QEvent *event)
         QCoreApplication::postEvent(this, new QEvent(HeldLayoutEvent));
     }
     applyPendingCaret();   // painting and the mouse
-    return QTextEdit::viewportEvent(event);
+    const bool handled = QTextEdit::viewportEvent(event);
+    // The formats still pending follow the first paint of their document.
+    if (event->type() == QEvent::Paint && m_formatsWaitForPaint && m_pendingFormats) {
+        m_formatsWaitForPaint = false;
+        m_formatTimer->start();
+    }
+    return handled;
 }
 
 QString RichTextBox::SelText() const
@@ -433,6 +510,7 @@ QString RichTextBox::TextRange(int offset, int length) const
 
 void RichTextBox::setSelText(const QString &text)
 {
+    completeFormats();
     QTextCursor cursor = textCursor();
     cursor.insertText(text);
     setTextCursor(cursor);
@@ -440,6 +518,7 @@ void RichTextBox::setSelText(const QString &text)
 
 QStringList RichTextBox::replaceRanges(const QList<Range> &ranges, const QString &text)
 {
+    completeFormats();
     // Document positions are taken before the first edit, while the line
     // break table still describes the text; going from the last range
     // back, no edit moves the ranges still to come.
@@ -475,12 +554,14 @@ QStringList RichTextBox::replaceRanges(const QList<Range> &ranges, const QString
 
 QString RichTextBox::SelRTF() const
 {
+    const_cast<RichTextBox *>(this)->completeFormats();
     const QTextCursor cursor = textCursor();
     return QString::fromLatin1(RtfWriter::write(*document(), cursor.selectionStart(), cursor.selectionEnd()));
 }
 
 void RichTextBox::setSelRTF(const QString &rtf)
 {
+    completeFormats();
     QTextCursor cursor = textCursor();
     if (RtfReader::isRtf(rtf))
         insertRtf(cursor, rtfBytes(rtf));
@@ -493,6 +574,8 @@ void RichTextBox::setSelRTF(const QString &rtf)
 
 QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
+    // Copy, cut and drag carry the formats.
+    const_cast<RichTextBox *>(this)->completeFormats();
     QMimeData *data = QTextEdit::createMimeDataFromSelection();
     const QTextCursor cursor = textCursor();
     if (data && cursor.hasSelection()) {
@@ -511,6 +594,7 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+    completeFormats();   // paste and drop
     // Qt's own rich text (another Qt box) is the fuller record; next comes
     // RTF, which word processors offer beside a poorer HTML.
     if (isReadOnly() || source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
@@ -593,6 +677,8 @@ void RichTextBox::setPlainTextWrapped(const QString &text)
     if (m_unshaped && !unshaped)
         applyShaping();
     useLazyLayout(*document(), text.size() >= LazyLayoutChars);
+    // Formats pending for the text replaced have no text left to go on.
+    PendingCharFormats::discard(document());
     setPlainText(text);
     if (!m_unshaped && unshaped)
         applyShaping();
@@ -850,6 +936,8 @@ void RichTextBox::focusOutEvent(QFocusEvent *event)
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    // Any key may edit (or start an edit through the undo engine's handler).
+    completeFormats();
     if (leavesByKey(*event)) {
         event->accept();
         return;
@@ -892,6 +980,7 @@ void RichTextBox::keyReleaseEvent(QKeyEvent *event)
 // not as keys.
 void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 {
+    completeFormats();
     if (!m_keyHandler || (event->commitString().isEmpty() && event->replacementLength() <= 0)) {
         QTextEdit::inputMethodEvent(event);
         return;

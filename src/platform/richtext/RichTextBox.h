@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QTextEdit>
 
+class PendingCharFormats;
 class QTextDocument;
+class QTimer;
 
 // The document window's rich text box over QTextEdit. Offsets and lengths
 // count UTF-16 code units of the plain text in which every line break is the
@@ -82,6 +84,13 @@ public:
     // A plain text of at least this many characters is laid out as far as
     // it is shown (LazyTextLayout), not whole.
     static constexpr int LazyLayoutChars = 1 << 20;
+    // Character formats the document still has pending (PendingCharFormats)
+    // are set in slices of this many milliseconds once the box has painted
+    // it, the interface answering in between.
+    static constexpr int FormatSliceMs = 10;
+    // Sets them all now. The box's own edits do so first; so must every
+    // command that changes the document or needs it whole.
+    void completeFormats();
 
     // EditableText, beside the members above.
     QObject *textObject() override { return this; }
@@ -135,6 +144,11 @@ private:
     void attachDocument();
     void useLazyLayout(QTextDocument &document, bool lazy);
     void keepViewAbove(qreal oldBottom, qreal delta);
+    void watchPendingFormats();
+    void applyFormatSlice();
+    // The line at the view's top stays there while formats are set.
+    void holdPlace();
+    void restorePlace();
     void onContentsChange(int from, int removed, int added);
     static void keepLongBlockLayouts(const QTextDocument &document, int from, int to);
     void onCursorMoved();
@@ -162,6 +176,11 @@ private:
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
     TextKeyHandler *m_keyHandler = nullptr;
+    QPointer<PendingCharFormats> m_pendingFormats;
+    QTimer *m_formatTimer = nullptr;
+    bool m_formatsWaitForPaint = false;
+    int m_heldBlock = -1;
+    qreal m_heldOffset = 0;
     // The first shown line of every block, and the count of all at the end;
     // read once for a run of scroll steps, made again after a change or at
     // another wrap width.

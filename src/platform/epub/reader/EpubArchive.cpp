@@ -74,6 +74,7 @@ private:
     zip_t *m_zip = nullptr;
     qint64 m_unpacked = 0;
     QString m_error;   // set by readEntry and resolve
+    EpubBook::DeferredFormats m_deferred;
 };
 
 Reader::Entry Reader::readEntry(const QString &entry, QByteArray *bytes)
@@ -216,7 +217,7 @@ void Reader::appendChapter(QTextCursor &cursor, const XhtmlChapter &chapter)
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
-    chapter.insertInto(cursor);
+    chapter.insertInto(cursor, &m_deferred, EpubBook::FormattedAtOnce);
 }
 
 // A chapter the XML reader does not build goes through Qt's HTML import.
@@ -344,8 +345,8 @@ EpubBook::Result Reader::run()
         chapters.append(std::move(chapter));
     }
     // The chapters are parsed side by side; the document, one for all, is
-    // filled in order after.
-    const QList<std::optional<XhtmlChapter>> parsed = QtConcurrent::blockingMapped(
+    // filled in order meanwhile, each chapter once it is parsed.
+    QFuture<std::optional<XhtmlChapter>> parsing = QtConcurrent::mapped(
         chapters, [](const QByteArray &xhtml) { return XhtmlChapter::parse(xhtml); });
 
     auto document = std::make_unique<ChapterDocument>();
@@ -353,15 +354,18 @@ EpubBook::Result Reader::run()
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
     for (qsizetype i = 0; i < chapters.size(); ++i) {
-        if (parsed[i])
-            appendChapter(cursor, *parsed[i]);
+        const std::optional<XhtmlChapter> parsed = parsing.resultAt(int(i));
+        if (parsed)
+            appendChapter(cursor, *parsed);
         else
             appendChapter(cursor, chapters[i]);
     }
+    parsing.waitForFinished();
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     EpubBook::Result result;
     result.document = std::move(document);
+    result.deferred = std::move(m_deferred);
     return result;
 }
 

@@ -336,12 +336,18 @@ std::optional<XhtmlChapter> XhtmlChapter::parse(const QByteArray &xhtml)
     return XhtmlChapterParser().run(xhtml);
 }
 
-void XhtmlChapter::insertInto(QTextCursor &cursor) const
+void XhtmlChapter::insertInto(QTextCursor &cursor, EpubBook::DeferredFormats *later, int formatFrom) const
 {
     const KindFormats &kinds = kindFormats();
-    // One format for each pair of kind and style met, made once.
-    QHash<int, QTextCharFormat> made;
-    auto charFormat = [&](quint8 kind, quint8 style) -> const QTextCharFormat & {
+    // One format for each pair of kind and style met, made once, with its
+    // place in later's formats.
+    struct Made
+    {
+        QTextCharFormat format;
+        int index = -1;
+    };
+    QHash<int, Made> made;
+    auto charFormat = [&](quint8 kind, quint8 style) -> Made & {
         const int key = kind << 8 | style;
         auto found = made.find(key);
         if (found != made.end())
@@ -359,7 +365,17 @@ void XhtmlChapter::insertInto(QTextCursor &cursor) const
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         else if (style & Super)
             format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-        return *made.insert(key, format);
+        return *made.insert(key, {format, -1});
+    };
+    auto laterIndex = [later](Made &m) {
+        if (m.index < 0) {
+            m.index = int(later->formats.indexOf(m.format));
+            if (m.index < 0) {
+                m.index = int(later->formats.size());
+                later->formats.append(m.format);
+            }
+        }
+        return m.index;
     };
     // The chapter goes in as one text in the look of its paragraphs, the
     // blocks and runs that look otherwise are set after: one insert, not
@@ -391,9 +407,14 @@ void XhtmlChapter::insertInto(QTextCursor &cursor) const
         for (int s = block.spanStart; s < spanEnd; ++s) {
             const Span &span = m_spans[s];
             if (block.kind != Paragraph || span.style != 0) {
-                other.setPosition(from);
-                other.setPosition(from + span.length, QTextCursor::KeepAnchor);
-                other.setCharFormat(charFormat(block.kind, span.style));
+                Made &format = charFormat(block.kind, span.style);
+                if (later && from >= formatFrom) {
+                    later->runs.append({from, span.length, laterIndex(format)});
+                } else {
+                    other.setPosition(from);
+                    other.setPosition(from + span.length, QTextCursor::KeepAnchor);
+                    other.setCharFormat(format.format);
+                }
             }
             from += span.length;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EpubBook.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,8 +32,10 @@ public:
     bool isEmpty() const { return m_blocks.isEmpty(); }
     // The chapter's blocks at the cursor: the first one goes into the
     // cursor's block (taking the chapter's format), each further one is a
-    // new block.
-    void insertInto(QTextCursor &cursor) const;
+    // new block. With later given, runs starting at formatFrom or after it
+    // in the document keep the paragraphs' look and are listed there with
+    // their own formats; the blocks get theirs all the same.
+    void insertInto(QTextCursor &cursor, EpubBook::DeferredFormats *later = nullptr, int formatFrom = 0) const;
 
     // Styles of a run, as bits.
     enum Style : quint8 { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8, Sub = 16, Super = 32 };
