@@ -180,11 +180,14 @@ void TestPdfViewer::readsFromThePageInView_data()
     QTest::addColumn<QString>("fragment");
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<int>("shown");
+    // The keys again until the page is shown (scrolling, page by screen).
+    QTest::addColumn<bool>("untilShown");
 
-    QTest::newRow("Ende") << QString() << QList<int>{Qt::Key_End} << 4;
-    QTest::newRow("zwei Seiten weiter") << QString() << QList<int>{Qt::Key_Right, Qt::Key_Right} << 2;
-    QTest::newRow("zurück von der Adresse") << QStringLiteral("#page=4") << QList<int>{Qt::Key_Left} << 2;
-    QTest::newRow("die Adresse") << QStringLiteral("#page=4") << QList<int>{} << 3;
+    QTest::newRow("Ende") << QString() << QList<int>{Qt::Key_End} << 4 << false;
+    QTest::newRow("zwei Seiten weiter") << QString() << QList<int>{Qt::Key_Right, Qt::Key_Right} << 2 << false;
+    QTest::newRow("geblättert") << QString() << QList<int>{Qt::Key_PageDown} << 2 << true;
+    QTest::newRow("zurück von der Adresse") << QStringLiteral("#page=4") << QList<int>{Qt::Key_Left} << 2 << false;
+    QTest::newRow("die Adresse") << QStringLiteral("#page=4") << QList<int>{} << 3 << false;
 }
 
 void TestPdfViewer::readsFromThePageInView()
@@ -192,11 +195,15 @@ void TestPdfViewer::readsFromThePageInView()
     QFETCH(QString, fragment);
     QFETCH(QList<int>, keys);
     QFETCH(int, shown);
+    QFETCH(bool, untilShown);
 
     const QString address = QUrl::fromLocalFile(m_fivePages).toString() + fragment;
     QVERIFY(show(address));
-    for (int key : keys)
-        QTest::keyClick(input(), Qt::Key(key));
+    int rounds = 0;
+    do {
+        for (int key : keys)
+            QTest::keyClick(input(), Qt::Key(key));
+    } while (untilShown && ++rounds < 40 && pageInView() != shown);
     QTRY_COMPARE_WITH_TIMEOUT(pageInView(), shown, 5000);
     QCOMPARE(m_browser->LocationURL(), address);
 
