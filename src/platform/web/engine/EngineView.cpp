@@ -31,8 +31,11 @@ const QString PageInViewScript = QStringLiteral("vorlesaPageInView");
 // the page most in view but not which page that is. A script in the
 // viewer's page, in a world of its own, answers that question with the
 // number its toolbar shows ("page N of M"), which the viewer keeps at the
-// page most in view. The script is given only to the pages of the
-// engine's own PDF extension (its fixed id below).
+// page most in view. Until the viewer has the document the field says
+// "1 / 1" whatever page the address names: one page of one is no answer
+// (a document of one page is read from its only page all the same). The
+// script is given only to the pages of the engine's own PDF extension
+// (its fixed id below).
 void answerPageInView(QWebEngineProfile *profile)
 {
     QWebEngineScriptCollection *scripts = profile->scripts();
@@ -62,6 +65,8 @@ void answerPageInView(QWebEngineProfile *profile)
         "    var shown = selector(document);"
         "    var field = shown && shown.shadowRoot && shown.shadowRoot.getElementById('pageSelector');"
         "    var page = field ? parseInt(field.value, 10) : NaN;"
+        "    var length = field && shown.shadowRoot.getElementById('pagelength');"
+        "    if (length && !(parseInt(length.textContent, 10) > 1)) page = NaN;"
         "    event.source.postMessage({type: 'vorlesaPageInViewReply', page: isNaN(page) ? 0 : page}, '*');"
         "  });"
         "})();"));
