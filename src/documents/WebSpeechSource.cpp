@@ -116,8 +116,14 @@ bool WebSpeechSource::collectPdf(WebBrowser *browser, const QString &path, int f
         if (!text.isEmpty()) {
             QGuiApplication::clipboard()->setText(text);
             selection(text);
-        } else if (guarded) {
+        } else if (guarded && wholeText) {
             readPdfPages(guarded, path, firstPage, pages, wholeText);
+        } else if (guarded) {
+            // From the page the viewer shows; firstPage when it does not say.
+            guarded->viewerPageInView([=](int shown) {
+                if (guarded)
+                    readPdfPages(guarded, path, shown >= 0 ? shown : firstPage, pages, wholeText);
+            });
         }
     });
     return true;

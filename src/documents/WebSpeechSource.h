@@ -27,17 +27,18 @@ public:
     // A PDF file of this machine that the address names, else empty (a
     // PDF from the web has no file to read).
     static QString pdfFile(const QString &address);
-    // The page a reading of the PDF begins with (0-based): the address's
-    // "#page=n", else the first; the engine's viewer does not tell which
-    // page it shows.
+    // The page a reading of the PDF begins with (0-based) when the engine's
+    // viewer does not tell which page it shows: the address's "#page=n",
+    // else the first.
     static int pdfStartPage(const QString &address);
 
     // The text Speak reads while the viewer shows a PDF file: the viewer's
     // selection (the engine's own viewer asked for it), put on the
     // clipboard as a page's is, handed to selection; without one
-    // the file's own text from the start page on, read by PdfTextJob and
+    // the file's own text from the page the viewer shows on (firstPage
+    // when the viewer does not tell it), read by PdfTextJob and
     // handed to pages one page at a time as each is read (wholeText: once,
-    // all of it), the clipboard left as it is. A file without text, or one
+    // all of it from firstPage on), the clipboard left as it is. A file without text, or one
     // that cannot be read, hands on the sentence that says so. False
     // without a browser.
     static bool collectPdf(WebBrowser *browser, const QString &path, int firstPage, const TextReady &selection,

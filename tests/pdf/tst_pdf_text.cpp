@@ -258,6 +258,15 @@ void TestPdfText::theJobStartsAtTheGivenPage()
     QCOMPARE(job.pageCount(), 3);
     // The repeated lines are still known from the first pages.
     QCOMPARE(job.text().simplified(), QStringLiteral("Die zweite Seite. Die dritte Seite."));
+
+    // A page past the end (the file has fewer pages than when it was
+    // shown): the last one, not "no text".
+    PdfTextJob pastTheEnd;
+    QSignalSpy pastFinished(&pastTheEnd, &PdfTextJob::finished);
+    pastTheEnd.start(m_threePages, 7);
+    QVERIFY(pastFinished.wait());
+    QVERIFY(!pastTheEnd.hasNoText());
+    QCOMPARE(pastTheEnd.text().simplified(), QStringLiteral("Die dritte Seite."));
 }
 
 QTEST_MAIN(TestPdfText)

@@ -13,6 +13,16 @@
 namespace {
 
 const QStringList Words{QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei")};
+const QStringList FiveWords{QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei"), QStringLiteral("Vier"),
+                            QStringLiteral("Fuenf")};
+
+QList<QStringList> pagesOf(const QStringList &words)
+{
+    QList<QStringList> pages;
+    for (const QString &word : words)
+        pages.append({QStringLiteral("%1 am Anfang.").arg(word), QStringLiteral("%1 am Ende.").arg(word)});
+    return pages;
+}
 
 } // namespace
 
@@ -29,6 +39,8 @@ private slots:
     void readsTheFileOnceTheSelectionIsClickedAway();
     void readsWhatTheUserSelectedInTheViewer();
     void readsTheFileWithoutTouchingTheClipboardWhenNothingWasSelected();
+    void readsFromThePageInView_data();
+    void readsFromThePageInView();
 
 private:
     QWidget *input() const
@@ -69,10 +81,18 @@ private:
         clickThePage();
         QTRY_VERIFY_WITH_TIMEOUT(askViewer().isEmpty(), 5000);
     }
-    bool collect();
+    bool collect(int firstPage = 0);
+    // Shows address and waits for the viewer to take input.
+    bool show(const QString &address);
+    int pageInView()
+    {
+        int page = -2;
+        m_browser->viewerPageInView([&](int shown) { page = shown; });
+        return QTest::qWaitFor([&] { return page != -2; }, 5000) ? page : -2;
+    }
 
     QTemporaryDir m_dir;
-    QString m_path;
+    QString m_path, m_fivePages;
     std::unique_ptr<WebBrowser> m_browser;
     QStringList m_selection, m_pages;
 };
@@ -80,10 +100,9 @@ private:
 void TestPdfViewer::initTestCase()
 {
     m_path = m_dir.filePath(QStringLiteral("drei.pdf"));
-    QList<QStringList> pages;
-    for (const QString &word : Words)
-        pages.append({QStringLiteral("%1 am Anfang.").arg(word), QStringLiteral("%1 am Ende.").arg(word)});
-    QVERIFY(PdfFixtures::writeLines(m_path, pages));
+    QVERIFY(PdfFixtures::writeLines(m_path, pagesOf(Words)));
+    m_fivePages = m_dir.filePath(QStringLiteral("fuenf.pdf"));
+    QVERIFY(PdfFixtures::writeLines(m_fivePages, pagesOf(FiveWords)));
 }
 
 void TestPdfViewer::init()
@@ -97,19 +116,27 @@ void TestPdfViewer::init()
     // Keys reach the viewer only in the active window, as the user's do.
     m_browser->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_browser.get()));
-    QSignalSpy done(m_browser.get(), &WebBrowser::NavigateComplete2);
-    QVERIFY(m_browser->Navigate(m_path));
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 60000);
-    // The viewer takes input once its own page has loaded inside.
-    QVERIFY2(selectAll(), "the viewer does not answer");
-    clickAway();
+    QVERIFY(show(m_path));
     QGuiApplication::clipboard()->setText(QStringLiteral("alt"));
 }
 
-bool TestPdfViewer::collect()
+bool TestPdfViewer::show(const QString &address)
 {
+    QSignalSpy done(m_browser.get(), &WebBrowser::NavigateComplete2);
+    if (!m_browser->Navigate(address) || !QTest::qWaitFor([&] { return !done.isEmpty(); }, 60000))
+        return false;
+    // The viewer takes input once its own page has loaded inside.
+    if (!selectAll())
+        return false;
+    clickThePage();
+    return QTest::qWaitFor([&] { return askViewer().isEmpty(); }, 5000);
+}
+
+bool TestPdfViewer::collect(int firstPage)
+{
+    const QString path = QUrl::fromUserInput(m_browser->LocationURL()).toLocalFile();
     return WebSpeechSource::collectPdf(
-        m_browser.get(), m_path, 0, [this](const QString &text) { m_selection << text; },
+        m_browser.get(), path, firstPage, [this](const QString &text) { m_selection << text; },
         [this](const QString &text) { m_pages << text; });
 }
 
@@ -144,6 +171,47 @@ void TestPdfViewer::readsTheFileWithoutTouchingTheClipboardWhenNothingWasSelecte
     QVERIFY(m_selection.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alt"));
     QVERIFY(changes.isEmpty());
+}
+
+// The viewer's address and title stay as they are while it scrolls or
+// goes to another page; the reading begins with the page the viewer shows.
+void TestPdfViewer::readsFromThePageInView_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("shown");
+    // The keys again until the page is shown (scrolling, page by screen).
+    QTest::addColumn<bool>("untilShown");
+
+    QTest::newRow("Ende") << QString() << QList<int>{Qt::Key_End} << 4 << false;
+    QTest::newRow("zwei Seiten weiter") << QString() << QList<int>{Qt::Key_Right, Qt::Key_Right} << 2 << false;
+    QTest::newRow("geblättert") << QString() << QList<int>{Qt::Key_PageDown} << 2 << true;
+    QTest::newRow("zurück von der Adresse") << QStringLiteral("#page=4") << QList<int>{Qt::Key_Left} << 2 << false;
+    QTest::newRow("die Adresse") << QStringLiteral("#page=4") << QList<int>{} << 3 << false;
+}
+
+void TestPdfViewer::readsFromThePageInView()
+{
+    QFETCH(QString, fragment);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, shown);
+    QFETCH(bool, untilShown);
+
+    const QString address = QUrl::fromLocalFile(m_fivePages).toString() + fragment;
+    QVERIFY(show(address));
+    int rounds = 0;
+    do {
+        for (int key : keys)
+            QTest::keyClick(input(), Qt::Key(key));
+    } while (untilShown && ++rounds < 40 && pageInView() != shown);
+    QTRY_COMPARE_WITH_TIMEOUT(pageInView(), shown, 5000);
+    QCOMPARE(m_browser->LocationURL(), address);
+
+    // The address's page is what a viewer that does not answer leaves.
+    QVERIFY(collect(WebSpeechSource::pdfStartPage(address)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_pages.size(), FiveWords.size() - shown, 10000);
+    QCOMPARE(m_pages.first(), QStringLiteral("%1 am Anfang.\n%1 am Ende.").arg(FiveWords.at(shown)));
+    QVERIFY(m_selection.isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -39,7 +39,9 @@ void PdfTextJob::start(const QString &path, int firstPage)
         }
         const int count = pdf.pageCount();
         QMetaObject::invokeMethod(this, [this, count] { m_pageCount = count; }, Qt::QueuedConnection);
-        for (int i = qMax(0, firstPage); i < count && !m_cancelled; ++i) {
+        // A page past the end (the file lost pages since it was shown, or
+        // the address names one it lacks) is read as the last.
+        for (int i = qBound(0, firstPage, qMax(0, count - 1)); i < count && !m_cancelled; ++i) {
             const QString text = pdf.page(i);
             QMetaObject::invokeMethod(
                 this,

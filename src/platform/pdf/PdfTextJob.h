@@ -18,7 +18,7 @@ public:
     // Stops a running job and waits for its thread.
     ~PdfTextJob() override;
 
-    // Pages from firstPage (0-based) to the end.
+    // Pages from firstPage (0-based; past the end: the last) to the end.
     void start(const QString &path, int firstPage = 0);
     void cancel() { m_cancelled = true; }
     bool isRunning() const { return m_thread != nullptr; }

@@ -241,6 +241,15 @@ void WebBrowser::viewerSelectedText(const std::function<void(const QString &text
     m_view->viewerSelectedText(ready);
 }
 
+void WebBrowser::viewerPageInView(const std::function<void(int page)> &ready)
+{
+    if (!m_view) {
+        ready(-1);
+        return;
+    }
+    m_view->viewerPageInView(ready);
+}
+
 bool WebBrowser::runJavaScript(const QString &script)
 {
     if (!m_view)

@@ -72,6 +72,9 @@ public:
     // selectedText() does not see; empty without one, without a page or
     // when the viewer did not answer (WebView::viewerSelectedText).
     void viewerSelectedText(const std::function<void(const QString &text)> &ready);
+    // The page (0-based) the engine's PDF viewer shows; -1 without a page,
+    // or when the viewer did not answer (WebView::viewerPageInView).
+    void viewerPageInView(const std::function<void(int page)> &ready);
 
     // Runs a script in the page; false without a page.
     bool runJavaScript(const QString &script);

@@ -51,6 +51,12 @@ public:
     // at once. ready runs once, unless the view goes away first.
     virtual void viewerSelectedText(const TextReady &ready) = 0;
     static constexpr int ViewerAnswerWait = 1000;
+    // The page (0-based) the engine's PDF viewer shows, the one most in
+    // view, as the viewer's own page field names it; -1 when the view
+    // shows no PDF or the viewer does not answer within ViewerAnswerWait
+    // ms. ready runs once, unless the view goes away first.
+    using PageReady = std::function<void(int page)>;
+    virtual void viewerPageInView(const PageReady &ready) = 0;
     // The page's text without markup; ready runs later, unless the view
     // goes away first.
     virtual void toPlainText(const TextReady &ready) = 0;

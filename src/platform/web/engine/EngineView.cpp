@@ -11,6 +11,8 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <memory>
 #include <utility>
@@ -20,6 +22,55 @@ namespace {
 bool showsPdf(const QUrl &url)
 {
     return FileKind::isPdf(url.path());
+}
+
+const QString PageInViewScript = QStringLiteral("vorlesaPageInView");
+
+// The engine's PDF viewer is a page of its own (its extension's), which
+// the page around it cannot look into, and which tells it the rectangle of
+// the page most in view but not which page that is. A script in the
+// viewer's page, in a world of its own, answers that question with the
+// number its toolbar shows ("page N of M"), which the viewer keeps at the
+// page most in view. Until the viewer has the document the field says
+// "1 / 1" whatever page the address names: one page of one is no answer
+// (a document of one page is read from its only page all the same). The
+// script is given only to the pages of the engine's own PDF extension
+// (its fixed id below).
+void answerPageInView(QWebEngineProfile *profile)
+{
+    QWebEngineScriptCollection *scripts = profile->scripts();
+    if (!scripts->find(PageInViewScript).isEmpty())
+        return;
+    QWebEngineScript script;
+    script.setName(PageInViewScript);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(
+        "// ==UserScript==\n"
+        "// @include chrome-extension://mhjfbmdgcfjbbpaeojofohoefgiehjai/*\n"
+        "// ==/UserScript==\n"
+        "(function () {"
+        "  if (location.protocol !== 'chrome-extension:') return;"
+        "  function selector(root) {"
+        "    var found = root.querySelector('viewer-page-selector');"
+        "    if (found) return found;"
+        "    var all = root.querySelectorAll('*');"
+        "    for (var i = 0; i < all.length && !found; ++i)"
+        "      if (all[i].shadowRoot) found = selector(all[i].shadowRoot);"
+        "    return found;"
+        "  }"
+        "  window.addEventListener('message', function (event) {"
+        "    if (!event.data || event.data.type !== 'vorlesaPageInView' || !event.source) return;"
+        "    var shown = selector(document);"
+        "    var field = shown && shown.shadowRoot && shown.shadowRoot.getElementById('pageSelector');"
+        "    var page = field ? parseInt(field.value, 10) : NaN;"
+        "    var length = field && shown.shadowRoot.getElementById('pagelength');"
+        "    if (length && !(parseInt(length.textContent, 10) > 1)) page = NaN;"
+        "    event.source.postMessage({type: 'vorlesaPageInViewReply', page: isNaN(page) ? 0 : page}, '*');"
+        "  });"
+        "})();"));
+    scripts->insert(script);
 }
 
 } // namespace
@@ -64,6 +115,7 @@ EngineView::EngineView(QWidget *parent, const WebView::Events &events)
     });
     connect(page()->profile(), &QWebEngineProfile::downloadRequested,
             this, &EngineView::handleDownload);
+    answerPageInView(page()->profile());
     // One print job at a time, as the engine allows.
     connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
         if (Finished done = std::exchange(m_printDone, Finished()))
@@ -104,50 +156,72 @@ void EngineView::selectAll()
 // read; the view asks for them until one has come.
 void EngineView::viewerSelectedText(const TextReady &ready)
 {
+    askViewer(QStringLiteral("getSelectedText"), QStringLiteral("getSelectedTextReply"), QStringLiteral("selectedText"),
+              [ready](const QVariant &answer) { ready(answer.toString()); });
+}
+
+void EngineView::viewerPageInView(const PageReady &ready)
+{
+    askViewer(PageInViewScript, PageInViewScript + QStringLiteral("Reply"), QStringLiteral("page"),
+              [ready](const QVariant &answer) {
+                  bool isNumber = false;
+                  const int page = answer.toInt(&isNumber);
+                  ready(isNumber && page > 0 ? page - 1 : -1);
+              });
+}
+
+void EngineView::askViewer(const QString &question, const QString &reply, const QString &field,
+                           const std::function<void(const QVariant &)> &ready)
+{
     if (!showsPdf(url())) {
-        ready(QString());
+        ready(QVariant());
         return;
     }
-    // The page counts the answers and keeps the last: an answer that got
-    // lost makes one question go unanswered, not the next ones.
-    static const QString ask = QStringLiteral(
+    // The page counts the answers of each kind and keeps the last: an
+    // answer that got lost makes one question go unanswered, not the next
+    // ones.
+    const QString ask = QStringLiteral(
         "(function () {"
         "  var viewer = window.frames[0];"
         "  if (!viewer) return -1;"
-        "  if (!window.vorlesaViewer) {"
-        "    window.vorlesaViewer = {answers: 0, text: ''};"
+        "  var answers = window.vorlesaViewer || (window.vorlesaViewer = {});"
+        "  if (!answers['%2']) {"
+        "    answers['%2'] = {count: 0, value: null};"
         "    window.addEventListener('message', function (event) {"
-        "      if (event.data && event.data.type === 'getSelectedTextReply') {"
-        "        window.vorlesaViewer.text = String(event.data.selectedText || '');"
-        "        ++window.vorlesaViewer.answers;"
+        "      if (event.data && event.data.type === '%2') {"
+        "        answers['%2'].value = event.data['%3'];"
+        "        ++answers['%2'].count;"
         "      }"
         "    });"
         "  }"
-        "  viewer.postMessage({type: 'getSelectedText'}, '*');"
-        "  return window.vorlesaViewer.answers;"
-        "})()");
+        "  viewer.postMessage({type: '%1'}, '*');"
+        "  return answers['%2'].count;"
+        "})()").arg(question, reply, field);
     QPointer<EngineView> self(this);
-    page()->runJavaScript(ask, [self, ready](const QVariant &asked) {
+    page()->runJavaScript(ask, [self, reply, ready](const QVariant &asked) {
         if (!self)
             return;
         const int answered = asked.isValid() ? asked.toInt() : -1;
         if (answered < 0) {
-            ready(QString());
+            ready(QVariant());
             return;
         }
-        const QString read =
-            QStringLiteral("window.vorlesaViewer.answers > %1 ? window.vorlesaViewer.text : null").arg(answered);
+        // The answer in a list, so that an empty one is told from none.
+        const QString read = QStringLiteral("window.vorlesaViewer['%1'].count > %2 ? [window.vorlesaViewer['%1'].value] : null")
+                                 .arg(reply)
+                                 .arg(answered);
         auto waited = std::make_shared<QElapsedTimer>();
         waited->start();
         auto *poll = new QTimer(self);
         poll->setSingleShot(true);
         connect(poll, &QTimer::timeout, self, [self, poll, waited, read, ready] {
-            self->page()->runJavaScript(read, [self, poll, waited, ready](const QVariant &text) {
+            self->page()->runJavaScript(read, [self, poll, waited, ready](const QVariant &answer) {
                 if (!self)
                     return;
-                if (text.typeId() == QMetaType::QString || waited->elapsed() >= ViewerAnswerWait) {
+                const QVariantList value = answer.toList();
+                if (!value.isEmpty() || waited->elapsed() >= ViewerAnswerWait) {
                     poll->deleteLater();
-                    ready(text.toString());
+                    ready(value.isEmpty() ? QVariant() : value.first());
                     return;
                 }
                 poll->start();

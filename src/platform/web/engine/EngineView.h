@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QTimer>
+#include <QVariant>
+#include <functional>
 #include <QWebEngineView>
 
 class QWebEngineDownloadRequest;
@@ -28,6 +30,7 @@ public:
     QString selectedText() const override { return QWebEngineView::selectedText(); }
     void selectAll() override;
     void viewerSelectedText(const TextReady &ready) override;
+    void viewerPageInView(const PageReady &ready) override;
     void toPlainText(const TextReady &ready) override;
     void runJavaScript(const QString &script) override;
     void save(const QString &path, const Finished &done) override;
@@ -38,6 +41,11 @@ protected:
 
 private:
     void tellFocusInPage();
+    // Posts {type: question} to the PDF viewer and hands on field of its
+    // {type: reply}; nothing (an invalid value) when it does not answer in
+    // time or the view shows no PDF.
+    void askViewer(const QString &question, const QString &reply, const QString &field,
+                   const std::function<void(const QVariant &)> &ready);
     void handleDownload(QWebEngineDownloadRequest *request);
 
     // How long the engine's events of a focus change take to arrive, with
