@@ -7,7 +7,7 @@
 #include "FileMessages.h"
 #include "LineBreakMarks.h"
 #include "PlainTextLoadJob.h"
-#include "RichTextPrinter.h"
+#include "Printing.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "WordProcessorJob.h"
@@ -231,5 +231,5 @@ void TextDocument::print(QPagedPaintDevice *printer) const
 
 int TextDocument::printOnDefaultPrinter(const QString &jobName, QString *error) const
 {
-    return RichTextPrinter::printOnDefaultPrinter(*m_text, jobName, error);
+    return Printing::printOnDefaultPrinter(*m_text, jobName, error);
 }
