@@ -16,8 +16,8 @@
 #include <QPushButton>
 
 #include <limits>
-#include <utility>
 #include <memory>
+#include <utility>
 
 ReadingController::ReadingController(ReadingButtons *buttons, VoiceSettingsPanel *settings,
                                      QAbstractButton *readClipbdBtn, RichTextBox *text, DocumentHost *host,
