@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     if (Startup::serveAsMessenger(Startup::commandLineOf(arguments)))
         return 0;
 
+    ApplicationSetup::beforeThreads();
     const FontConfigurationReader fontConfiguration;
     ApplicationSetup::beforeApplication();
     QApplication app(argc, argv);

@@ -8,7 +8,7 @@
 #include "LineBreakMarks.h"
 #include "PendingCharFormats.h"
 #include "PlainTextLoadJob.h"
-#include "RichTextPrinter.h"
+#include "Printing.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "WordProcessorJob.h"
@@ -236,5 +236,5 @@ void TextDocument::print(QPagedPaintDevice *printer) const
 int TextDocument::printOnDefaultPrinter(const QString &jobName, QString *error) const
 {
     PendingCharFormats::complete(m_text);
-    return RichTextPrinter::printOnDefaultPrinter(*m_text, jobName, error);
+    return Printing::printOnDefaultPrinter(*m_text, jobName, error);
 }

@@ -17,6 +17,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 ReadingController::ReadingController(ReadingButtons *buttons, VoiceSettingsPanel *settings,
                                      QAbstractButton *readClipbdBtn, RichTextBox *text, DocumentHost *host,
@@ -40,6 +41,7 @@ void ReadingController::setVoice(SpeechVoice *voice)
     if (m_voice)
         disconnect(m_voice, nullptr, this, nullptr);
     m_voice = voice;
+    m_waitingCommand = nullptr;
     if (!m_voice)
         return;
     connect(m_voice, &SpeechVoice::StartStream, this, &ReadingController::Voice_StartStream);
@@ -129,8 +131,25 @@ void ReadingController::setStatusText(const QString &text)
         m_host->statusPanels()->setStatusText(text);
 }
 
+bool ReadingController::waitForEngine(void (ReadingController::*command)())
+{
+    if (!m_voice || m_voice->isReady())
+        return false;
+    // Connected after the window's own filling of the list, so run after it.
+    if (!m_waitingCommand)
+        connect(m_voice, &SpeechVoice::engineReady, this, [this] {
+            if (const auto waiting = std::exchange(m_waitingCommand, nullptr))
+                (this->*waiting)();
+        }, Qt::SingleShotConnection);
+    m_waitingCommand = command;
+    setStatusText(QStringLiteral("Sprechen... "));
+    return true;
+}
+
 void ReadingController::SpeakBtn_Click()
 {
+    if (waitForEngine(&ReadingController::SpeakBtn_Click))
+        return;
     // One sequence: the first failing step ends it and the buttons return
     // to not speaking.
     const auto sequence = [this]() -> bool {
@@ -271,6 +290,8 @@ void ReadingController::endWindows()
 
 void ReadingController::ReadClipbdBtn_Click()
 {
+    if (waitForEngine(&ReadingController::ReadClipbdBtn_Click))
+        return;
     // Every step on its own.
     m_readClipbd = 0;
     // Without a selected voice the engine's current voice reads.
@@ -328,6 +349,7 @@ void ReadingController::PauseBtn1_Click()
 void ReadingController::StopBtn_Click()
 {
     // Purging with no text drops the current and all queued speech.
+    m_waitingCommand = nullptr;
     if (!m_voice)
         return;
     endWindows();

@@ -116,12 +116,19 @@ private:
     // beside the window, and the status bar.
     void showReadingFailed(const QString &why);
 
+    // Lesen or the clipboard's reading asked for while the engine still
+    // loads, with the voice list still empty: the command runs once the
+    // engine is up and the window has filled the list (the last one asked
+    // for, once); Stop drops it. False when the engine is up already.
+    bool waitForEngine(void (ReadingController::*command)());
+
     ReadingButtons *m_buttons;
     VoiceSettingsPanel *m_settings;
     QAbstractButton *m_readClipbdBtn;
     RichTextBox *m_text;
     DocumentHost *m_host;
     SpeechVoice *m_voice = nullptr;
+    void (ReadingController::*m_waitingCommand)() = nullptr;
     std::function<QString()> m_clipboardText;
     WebTextSource m_webText;
     qint32 m_speakFlags = 0;

@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTranslator>
 
+#include <malloc.h>
+
 namespace ApplicationSetup {
 namespace {
 
@@ -29,6 +31,16 @@ void installGermanTranslations(QApplication &app)
 }
 
 } // namespace
+
+void beforeThreads()
+{
+    // The start's threads (fontconfig, the font catalogue, the speech
+    // engine, the sound server's) each got a heap arena of their own, most
+    // of it half used once the start is over: two arenas take their memory
+    // in 0.2 MB less, without the threads waiting for each other's
+    // allocations noticeably.
+    mallopt(M_ARENA_MAX, 2);
+}
 
 void beforeApplication()
 {

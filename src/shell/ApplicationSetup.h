@@ -6,6 +6,9 @@ class QApplication;
 // program and its start-up benchmark start the same way.
 namespace ApplicationSetup {
 
+// First of all, before any thread is started: the heap's arenas.
+void beforeThreads();
+
 // Before the QApplication exists: what the web engine needs of the
 // process, and XWayland rather than Wayland (see WindowSystem).
 void beforeApplication();

@@ -1,10 +1,12 @@
 #include "Startup.h"
 
+#include "FillThreads.h"
 #include "FontCatalogue.h"
 #include "ImageFormats.h"
 #include "InstanceLock.h"
 #include "SessionBus.h"
 #include "SettingsTable.h"
+#include "WarmerPool.h"
 #include "frmMain.h"
 #include "openmsg.h"
 
@@ -99,18 +101,23 @@ void Startup::CheckRunningInstance()
     // catalogue slowed the catalogue, which the window needs first. The
     // application's end waits for the pool.
     SessionBus::connectAhead();
-    QThreadPool::globalInstance()->start([] {
+    WarmerPool::instance()->start([] {
         FontCatalogue::read();
         ImageFormats::load();
     });
     m_lock.tryAcquire();
+    // Until the window is on screen (or gone before).
+    FillThreads::hold();
     frmMain *window = loadMainWindow();
+    connect(window, &QObject::destroyed, this, &FillThreads::release);
     if (clipboardRequest) {
         window->showMinimized();
+        FillThreads::release();
         SettingsTable::setWebRequest(true);
         markOpened();
         return;
     }
+    connect(window, &frmMain::shownOnScreen, this, &FillThreads::release, Qt::SingleShotConnection);
     // The flag's write waits for the disk; it would hold the window's first
     // paint back.
     connect(window, &frmMain::shownOnScreen, this, &Startup::markOpened, Qt::SingleShotConnection);

@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -180,6 +182,10 @@ void TestStartup::roles()
         QVERIFY(window->isVisible());
         QVERIFY(window->document(1));
         QCOMPARE(window->isMinimized(), request);
+        // Qt's pool keeps to one thread until the window is on screen
+        // (a minimised one is at once): its first paint starts no more.
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), request ? QThread::idealThreadCount() : 1);
+        QTRY_COMPARE(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
         QCOMPARE(flag(RegistryPaths::web()), request ? QStringLiteral("1") : QStringLiteral("missing"));
         // A minimised window is not painted: its flag is written at once.
         // A shown one has it written once it is on screen.
@@ -316,6 +322,8 @@ void TestStartup::windowClosedBeforeItsFirstPaintLeavesTheFlagDown()
     // Past the time a window may wait for its first paint.
     QTest::qWait(frmMain::OnScreenDeadlineMs + 200);
     QCOMPARE(flag(RegistryPaths::opened()), QStringLiteral("0"));
+    // Qt's pool, held for that paint, has its size back.
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
 }
 
 void TestStartup::commandLine_data()

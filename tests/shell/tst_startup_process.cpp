@@ -14,9 +14,11 @@ private slots:
     void messengerEndsAtOnceLeavingTheRequest_data();
     void messengerEndsAtOnceLeavingTheRequest();
     void flagOfADeadInstanceIsStale();
+    void printingLoadsOnlyWhenUsed();
 
 private:
     static qint64 lockHolder();
+    static QByteArray mappedFiles(qint64 pid);
 };
 
 void TestStartupProcess::init()
@@ -81,6 +83,28 @@ void TestStartupProcess::flagOfADeadInstanceIsStale()
     QTRY_COMPARE_WITH_TIMEOUT(mdlRegistry::ReadRegValue(RegistryPaths::web(), "0"), QStringLiteral("0"), 10000);
     QVERIFY(instance.state() == QProcess::Running);
 
+    instance.kill();
+    QVERIFY(instance.waitForFinished(5000));
+}
+
+QByteArray TestStartupProcess::mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+void TestStartupProcess::printingLoadsOnlyWhenUsed()
+{
+    // Qt's print support is loaded by the first print, not at the start:
+    // not while the window is built, nor once the speech engine is up.
+    QProcess instance;
+    instance.setProcessChannelMode(QProcess::ForwardedChannels);
+    instance.start(QStringLiteral(VORLESA_BINARY), {});
+    QVERIFY(instance.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(mappedFiles(instance.processId()).contains("libespeak-ng"), 20000);
+    const QByteArray files = mappedFiles(instance.processId());
+    QVERIFY(files.contains("libQt6Widgets"));
+    QVERIFY2(!files.contains("libQt6PrintSupport"), "Qt Print Support is loaded at the start");
     instance.kill();
     QVERIFY(instance.waitForFinished(5000));
 }

@@ -5,6 +5,7 @@
 #include "WebEnginePluginLoader.h"
 
 #include "FileKind.h"
+#include "Printing.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -383,9 +382,14 @@ void WebBrowser::reportSaveFailure(const QString &path, const QString &reason)
 
 void WebBrowser::print()
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted || !m_view)
+    QString error;
+    const std::shared_ptr<QPrinter> printer = Printing::choosePrinter(this, &error);
+    if (!printer) {
+        if (!error.isEmpty())
+            QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), error);
+        return;
+    }
+    if (!m_view)
         return;
     // The engine prints asynchronously: the callback keeps the printer
     // alive until the job has finished or the view has gone.

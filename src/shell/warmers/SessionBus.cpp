@@ -1,5 +1,7 @@
 #include "SessionBus.h"
 
+#include "WarmerPool.h"
+
 #include <QDBusConnection>
 #include <QThreadPool>
 
@@ -7,7 +9,7 @@ namespace SessionBus {
 
 void connectAhead()
 {
-    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+    WarmerPool::instance()->start([] { QDBusConnection::sessionBus(); });
 }
 
 } // namespace SessionBus
