@@ -1,3 +1,4 @@
+#include "PendingCharFormats.h"
 #include "PreparedLineBreaks.h"
 #include "RichTextBox.h"
 
@@ -726,6 +727,130 @@ private slots:
         QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
         QVERIFY2(laidOut() < 1000, qPrintable(QString::number(laidOut())));
         verifyTable(box);
+    }
+
+    // The paragraphs a long text's layout only estimated get their real
+    // heights as they are painted, the lines below them moving up or down:
+    // what the screen shows after Ctrl+End, after a drag of the bar to the
+    // end and after paging must be what a fresh paint shows. Painting a
+    // strip at the top once left lines twice on screen and the caret a
+    // line above the last one. Each paragraph fits its line but is
+    // estimated at two.
+    void estimatesGivingWayLeaveNoTraceOnScreen_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<QString>("step");
+        for (const bool rich : {true, false})
+            for (const char *step : {"Ctrl+End", "bar to the end", "PageDown"})
+                QTest::addRow("%s, %s", rich ? "rich" : "plain", step) << rich << QString::fromLatin1(step);
+    }
+    void estimatesGivingWayLeaveNoTraceOnScreen()
+    {
+        QFETCH(bool, rich);
+        QFETCH(QString, step);
+        RichTextBox box;
+        box.setCursorWidth(0);   // no blinking caret in the pictures
+        const QString first = QStringLiteral("Im Garten 40 blüht die ");
+        const QString middle = QStringLiteral("Rose Nummer 390, und der ");
+        const QString last = QStringLiteral("Regen fällt leise.");
+        box.setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+        const QFont font = box.document()->defaultFont();
+        QFont bold = font;
+        bold.setBold(true);
+        // Lines wide enough for a paragraph but too narrow for its length
+        // in the font's average characters: each is estimated at two.
+        const QString sample = first + middle + last;
+        const qreal natural = QFontMetricsF(bold).horizontalAdvance(sample);
+        const qreal average = QFontMetricsF(font).averageCharWidth() * sample.size();
+        QVERIFY2(natural * 1.1 < average, qPrintable(QStringLiteral("%1 %2").arg(natural).arg(average)));
+        box.setRightMargin(int(std::lround((natural + average) / 2 + 2 * box.document()->documentMargin())));
+        box.resize(600, 300);
+        // Beyond the length from which the box lays a text out only as far
+        // as it is shown.
+        constexpr int Paragraphs = 16000;
+        if (rich) {
+            auto *doc = new QTextDocument(&box);
+            doc->setDefaultFont(font);
+            QTextCursor cursor(doc);
+            QTextBlockFormat paragraph;
+            paragraph.setTopMargin(12);
+            paragraph.setBottomMargin(12);
+            cursor.setBlockFormat(paragraph);
+            QTextCharFormat strong, emphasis;
+            strong.setFontWeight(QFont::Bold);
+            emphasis.setFontItalic(true);
+            QList<PendingCharFormats::Run> runs;
+            for (int i = 0; i < Paragraphs; ++i) {
+                if (i > 0)
+                    cursor.insertBlock(paragraph, QTextCharFormat());
+                cursor.insertText(first);
+                runs.append({cursor.position(), 4, 0});
+                cursor.insertText(QStringLiteral("Rose Nummer %1, und der ").arg(i % 400));
+                runs.append({cursor.position(), 5, 1});
+                cursor.insertText(last);
+            }
+            new PendingCharFormats(doc, {strong, emphasis}, runs);
+            box.setDocument(doc);
+        } else {
+            QStringList paragraphs;
+            for (int i = 0; i < Paragraphs; ++i)
+                paragraphs << first + QStringLiteral("Rose Nummer %1, und der ").arg(i % 400) + last;
+            box.setText(paragraphs.join(QStringLiteral("\n\n")));
+        }
+        QVERIFY(box.document()->characterCount() > RichTextBox::LazyLayoutChars);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCoreApplication::processEvents();
+        box.setFocus();
+
+        QWidget *view = box.viewport();
+        auto settled = [&box, view] {
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            const QPoint at = view->mapTo(&box, QPoint(0, 0));
+            const QImage shown = box.screen()
+                                     ->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == fresh;
+        };
+        QScrollBar *bar = box.verticalScrollBar();
+        if (step == QLatin1String("Ctrl+End")) {
+            QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(settled());
+            // The caret stands on the last line, in view.
+            const QTextBlock lastBlock = box.document()->lastBlock();
+            const QRectF lastRect = box.document()->documentLayout()->blockBoundingRect(lastBlock);
+            const QRect caret = box.cursorRect();
+            QCOMPARE(box.textCursor().position(), lastBlock.position() + lastBlock.length() - 1);
+            QVERIFY(view->rect().contains(caret.center()));
+            QVERIFY(qAbs(caret.center().y() + bar->value() - lastRect.center().y()) < lastRect.height() / 2);
+        } else if (step == QLatin1String("bar to the end")) {
+            for (int i = 0; i < 4; ++i) {
+                bar->setSliderDown(true);
+                bar->setSliderPosition(bar->maximum());
+                bar->setSliderDown(false);
+                QVERIFY2(settled(), qPrintable(QStringLiteral("drag %1").arg(i)));
+            }
+        } else {
+            for (int i = 0; i < 40; ++i) {
+                QTest::keyClick(&box, Qt::Key_PageDown);
+                QVERIFY2(settled(), qPrintable(QStringLiteral("page %1").arg(i)));
+            }
+        }
+        // Neighbouring paragraphs in view do not overlap.
+        const QTextDocument *doc = box.document();
+        QTextBlock block = doc->findBlock(box.cursorForPosition(QPoint(0, 0)).position());
+        for (QTextBlock next = block.next(); next.isValid(); block = next, next = next.next()) {
+            const QRectF above = doc->documentLayout()->blockBoundingRect(block);
+            const QRectF below = doc->documentLayout()->blockBoundingRect(next);
+            QVERIFY(below.top() >= above.bottom());
+            if (below.top() > bar->value() + view->height())
+                break;
+        }
     }
 
     // In a long text, a paragraph above the view laid out for the first

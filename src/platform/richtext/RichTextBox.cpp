@@ -344,8 +344,15 @@ void RichTextBox::keepViewAbove(qreal oldBottom, qreal delta)
     // estimate: the view moves with it, so the picture stays. The bar's
     // range follows the document's size a moment later.
     QScrollBar *bar = verticalScrollBar();
-    if (oldBottom > bar->value())
+    if (oldBottom > bar->value()) {
+        // A paragraph in view (laid out as it is painted) moves the lines
+        // below it; what is on screen of them, painted before or moved
+        // there by a scroll, shows them where they stood.
+        const int from = qFloor(std::min(oldBottom, oldBottom + delta)) - bar->value();
+        if (from < viewport()->height())
+            viewport()->update(QRect(0, from, viewport()->width(), viewport()->height() - from));
         return;
+    }
     // Estimates are off by fractions of a pixel too: they add up.
     m_viewShift += delta;
     const int whole = int(std::lround(m_viewShift));
