@@ -503,10 +503,15 @@ bool frmMain::event(QEvent *event)
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (isMinimized())
+    if (isMinimized()) {
         reportShownOnScreen();
-    else if (!m_shownOnScreen)
+    } else if (!m_shownOnScreen) {
+        // Its first tick (the clipboard's text, the store's request flag)
+        // comes once the window is on screen.
+        if (m_clipboardReader)
+            m_clipboardReader->hold();
         QTimer::singleShot(OnScreenDeadlineMs, this, &frmMain::reportShownOnScreen);
+    }
 }
 
 void frmMain::reportShownOnScreen()
@@ -517,6 +522,8 @@ void frmMain::reportShownOnScreen()
     // The engine's libraries, loaded while the window was built, would
     // have held the building up.
     RoutingVoice::startEngines(SettingsTable::piperVoiceFolder());
+    if (m_clipboardReader)
+        m_clipboardReader->release();
     emit shownOnScreen();
 }
 
