@@ -405,8 +405,13 @@ void frmMain::initialiseLastClipboardText()
 // HotKeyRegistered.
 void frmMain::registerHotKeys()
 {
+    // All at once: one round trip to the display for the five.
+    QList<HotKeyBackend::Request> keys;
     for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
-        m_hotKeyRegistered[id] = m_hotKeys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
+        keys.append({id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id)});
+    const QList<bool> granted = m_hotKeys->RegisterHotKeys(keys);
+    for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
+        m_hotKeyRegistered[id] = granted.value(id);
 }
 
 // HotKeyWindowProc in front of the tray's procedure: the chain is
