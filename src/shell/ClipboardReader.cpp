@@ -95,8 +95,35 @@ void ClipboardReader::initialise()
 
 void ClipboardReader::wake()
 {
+    if (m_held) {
+        m_tickDue = true;
+        return;
+    }
     if (!m_timer->isActive())
         m_timer->start();
+}
+
+void ClipboardReader::hold()
+{
+    if (m_held)
+        return;
+    m_held = true;
+    // A tick already started waits as well.
+    if (m_timer->isActive()) {
+        m_timer->stop();
+        m_tickDue = true;
+    }
+}
+
+void ClipboardReader::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_tickDue) {
+        m_tickDue = false;
+        wake();
+    }
 }
 
 void ClipboardReader::adoptOwnCopy(const QString &text)

@@ -53,6 +53,14 @@ public:
     // it reads or saves): it counts as read, so it is not read again.
     void adoptOwnCopy(const QString &text);
 
+    // While held, no tick runs: what would start one is remembered, and
+    // release() starts that tick. The main window holds its reader from
+    // being shown until it is on screen, so that a tick's looks at the
+    // clipboard and the settings store do not hold its first paint back.
+    void hold();
+    void release();
+    bool isHeld() const { return m_held; }
+
 public slots:
     // Something the tick looks at may have changed (the active document
     // window, its Check1): run a tick soon.
@@ -87,5 +95,7 @@ private:
     QFileSystemWatcher *m_storeWatch = nullptr;
     QString m_lastClipboardText;
     bool m_marking = false;
+    bool m_held = false;
+    bool m_tickDue = false;
     std::optional<RefusedWrite> m_refusedWrite;
 };

@@ -405,8 +405,13 @@ void frmMain::initialiseLastClipboardText()
 // HotKeyRegistered.
 void frmMain::registerHotKeys()
 {
+    // All at once: one round trip to the display for the five.
+    QList<HotKeyBackend::Request> keys;
     for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
-        m_hotKeyRegistered[id] = m_hotKeys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
+        keys.append({id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id)});
+    const QList<bool> granted = m_hotKeys->RegisterHotKeys(keys);
+    for (int id = 0; id < int(m_hotKeyRegistered.size()); ++id)
+        m_hotKeyRegistered[id] = granted.value(id);
 }
 
 // HotKeyWindowProc in front of the tray's procedure: the chain is
@@ -503,10 +508,15 @@ bool frmMain::event(QEvent *event)
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (isMinimized())
+    if (isMinimized()) {
         reportShownOnScreen();
-    else if (!m_shownOnScreen)
+    } else if (!m_shownOnScreen) {
+        // Its first tick (the clipboard's text, the store's request flag)
+        // comes once the window is on screen.
+        if (m_clipboardReader)
+            m_clipboardReader->hold();
         QTimer::singleShot(OnScreenDeadlineMs, this, &frmMain::reportShownOnScreen);
+    }
 }
 
 void frmMain::reportShownOnScreen()
@@ -517,6 +527,8 @@ void frmMain::reportShownOnScreen()
     // The engine's libraries, loaded while the window was built, would
     // have held the building up.
     RoutingVoice::startEngines(SettingsTable::piperVoiceFolder());
+    if (m_clipboardReader)
+        m_clipboardReader->release();
     emit shownOnScreen();
 }
 

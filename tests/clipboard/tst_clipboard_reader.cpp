@@ -191,6 +191,40 @@ private slots:
         QCOMPARE(empty.reader.LastClipboardText(), QString());
     }
 
+    // Held, the reader looks at nothing: the tick due at load, a copy and a
+    // request all wait, and the release serves them in one tick.
+    void heldReaderTicksOnlyOnceReleased()
+    {
+        Fixture f;
+        f.clipboard.copyFromOtherProgram(QStringLiteral("Schon da"));
+        f.reader.initialise();
+        f.reader.hold();
+        QVERIFY(f.reader.isHeld());
+        QVERIFY(!f.Timer1.isActive());
+        const int reads = f.clipboard.reads;
+        f.clipboard.copyFromOtherProgram(QStringLiteral("Neu"));
+        writeWebFromOtherProcess(1);
+        f.reader.wake();
+        QTest::qWait(100);
+        QVERIFY(!f.Timer1.isActive());
+        QVERIFY(f.readTexts.isEmpty());
+        QCOMPARE(f.clipboard.reads, reads);
+        QCOMPARE(webFlag(), 1);
+
+        f.reader.release();
+        QVERIFY(!f.reader.isHeld());
+        QVERIFY(f.Timer1.isActive());
+        QTRY_COMPARE(webFlag(), 0);
+        QCOMPARE(f.readTexts, QStringList{QStringLiteral("Neu")});
+
+        // Nothing due while held: the release starts no tick.
+        QTest::qWait(100); // let the store's change notifications settle
+        QVERIFY(!f.Timer1.isActive());
+        f.reader.hold();
+        f.reader.release();
+        QVERIFY(!f.Timer1.isActive());
+    }
+
     void oneCopyIsReadOnceAndCopyingAgainReadsAgain()
     {
         Fixture f;

@@ -29,12 +29,18 @@ struct Window
         keys = std::make_unique<GlobalHotKeys>(chain);
     }
     // Load: ids 0 to 4 = Ctrl+F5 to Ctrl+F9.
-    QList<bool> registerAll()
+    // One by one, or all at once as the main window does.
+    QList<bool> registerAll(bool atOnce = false)
     {
         QList<bool> registered;
-        for (int id = 0; id < 5; ++id)
-            registered << keys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
-        return registered;
+        QList<HotKeyBackend::Request> requests;
+        for (int id = 0; id < 5; ++id) {
+            if (atOnce)
+                requests.append({id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id)});
+            else
+                registered << keys->RegisterHotKey(id, Qt::ControlModifier, Qt::Key(Qt::Key_F5 + id));
+        }
+        return atOnce ? keys->RegisterHotKeys(requests) : registered;
     }
 };
 
@@ -128,7 +134,7 @@ private slots:
         RecordingDocument document;
         HotKeyProcedure procedure(window.chain, [&] { return &document; });
         procedure.install();
-        QCOMPARE(window.registerAll(), (QList<bool>{true, true, true, true, true}));
+        QCOMPARE(window.registerAll(true), (QList<bool>{true, true, true, true, true}));
 
         X11KeyClient typist;
         typist.chord(kF5);
@@ -153,18 +159,22 @@ private slots:
     void keyHeldByAnotherClient_data()
     {
         QTest::addColumn<bool>("onlyWithNumLock");
-        QTest::newRow("plain Ctrl+F6") << false;
-        QTest::newRow("only Ctrl+NumLock+F6") << true;
+        QTest::addColumn<bool>("atOnce");
+        for (bool atOnce : {false, true}) {
+            QTest::addRow("plain Ctrl+F6%s", atOnce ? ", all at once" : "") << false << atOnce;
+            QTest::addRow("only Ctrl+NumLock+F6%s", atOnce ? ", all at once" : "") << true << atOnce;
+        }
     }
     void keyHeldByAnotherClient()
     {
         QFETCH(bool, onlyWithNumLock);
+        QFETCH(bool, atOnce);
         auto holder = std::make_unique<X11KeyClient>();
         const quint16 numLock = XCB_MOD_MASK_2; // Xvfb's default map
         QVERIFY(holder->grab(kF5 + 1, XCB_MOD_MASK_CONTROL | (onlyWithNumLock ? numLock : 0)));
 
         Window window;
-        QCOMPARE(window.registerAll(), (QList<bool>{true, false, true, true, true}));
+        QCOMPARE(window.registerAll(atOnce), (QList<bool>{true, false, true, true, true}));
         QVERIFY(!window.keys->isRegistered(1));
 
         X11KeyClient typist;

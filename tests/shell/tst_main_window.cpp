@@ -6,6 +6,7 @@
 #include "PanelStatusBar.h"
 #include "RegistryPaths.h"
 #include "RichTextBox.h"
+#include "SettingsTable.h"
 #include "WindowCommands.h"
 #include "mdlRegistry.h"
 
@@ -83,6 +84,7 @@ private slots:
     void documentWindowsHaveNoControlBox();
     void documentWindowsWearTheSkin();
     void windowIconComesInEverySize();
+    void clipboardIsFirstLookedAtOnceTheWindowIsOnScreen();
 
 private:
     MainWindowFixture m_fixture;
@@ -697,6 +699,42 @@ void TestMainWindow::windowIconComesInEverySize()
     for (int size : {16, 32, 48, 64})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+}
+
+// The clipboard reader's first tick (the clipboard's text, the store's
+// request flag) would hold the window's first paint back: it waits until
+// the window is on screen, and then reads what was on the clipboard at
+// the start, as before.
+void TestMainWindow::clipboardIsFirstLookedAtOnceTheWindowIsOnScreen()
+{
+    // This test's window alone watches the clipboard.
+    delete m_window;
+    m_window = nullptr;
+    SettingsTable::setAutoReadClipboard(true);
+    m_fixture.clipboard.copyFromOtherProgram(QStringLiteral("Schon da"));
+    m_window = m_fixture.make();
+    frmMain *window = m_window;
+    QCOMPARE(window->LastClipboardText(), QStringLiteral("Schon da "));
+    QVERIFY(window->Timer1()->isActive());
+
+    int readsWhenOnScreen = -1;
+    QString clipboardWhenOnScreen;
+    connect(window, &frmMain::shownOnScreen, this, [&] {
+        readsWhenOnScreen = m_fixture.clipboard.reads;
+        clipboardWhenOnScreen = m_fixture.clipboard.text();
+    });
+    const int readsAtShow = m_fixture.clipboard.reads;
+    window->show();
+    QVERIFY(!window->Timer1()->isActive());
+    QSignalSpy onScreen(window, &frmMain::shownOnScreen);
+    QVERIFY(onScreen.wait());
+    QCOMPARE(readsWhenOnScreen, readsAtShow);
+    QCOMPARE(clipboardWhenOnScreen, QStringLiteral("Schon da"));
+
+    // Read, then marked as read.
+    QTRY_COMPARE(m_fixture.clipboard.text(), QStringLiteral("Schon da "));
+    QVERIFY(MainWindowFixture::voiceOf(window->activeDocument())->calls.join(u'|').contains(QStringLiteral("Schon da")));
+    m_fixture.clipboard.clear();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -61,6 +61,17 @@ bool GlobalHotKeys::RegisterHotKey(int id, Qt::KeyboardModifiers modifiers, Qt::
     return true;
 }
 
+QList<bool> GlobalHotKeys::RegisterHotKeys(const QList<HotKeyBackend::Request> &keys)
+{
+    for (const HotKeyBackend::Request &key : keys)
+        UnregisterHotKey(key.id);
+    const QList<bool> granted = m_backend->grabAll(keys);
+    for (int i = 0; i < keys.size(); ++i)
+        if (granted.value(i))
+            m_registered.insert(keys[i].id);
+    return granted;
+}
+
 bool GlobalHotKeys::UnregisterHotKey(int id)
 {
     if (!m_registered.remove(id))

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "HotKeyBackend.h"
+
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <Qt>
 
-class HotKeyBackend;
 class WindowProcedureChain;
 
 // System-wide hot keys registered on one window: a registered key pressed
@@ -27,6 +29,9 @@ public:
     // False when the key is held by another program or the session offers
     // no global keys. Registering an id again replaces its key.
     bool RegisterHotKey(int id, Qt::KeyboardModifiers modifiers, Qt::Key key);
+    // RegisterHotKey for each, one outcome each in order; the window
+    // system is asked about all of them at once.
+    QList<bool> RegisterHotKeys(const QList<HotKeyBackend::Request> &keys);
     // False when id was not registered.
     bool UnregisterHotKey(int id);
 

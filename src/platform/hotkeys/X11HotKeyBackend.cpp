@@ -122,17 +122,55 @@ bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key
     if (!m_connection || m_grabs.contains(id))
         return false;
     Grab grab;
-    grab.keysym = keysymOf(key);
-    if (!grab.keysym)
-        return false;
-    grab.modifiers = modifierMask(modifiers);
-    if (!grabKeys(grab))
+    if (!prepare(grab, modifiers, key) || !grabKeys(grab))
         return false;
     m_grabs.insert(id, grab);
     return true;
 }
 
+QList<bool> X11HotKeyBackend::grabAll(const QList<Request> &requests)
+{
+    QList<bool> granted(requests.size(), false);
+    QList<Grab> grabs(requests.size());
+    QList<QVector<xcb_void_cookie_t>> cookies(requests.size());
+    QList<int> sent;
+    for (int i = 0; i < requests.size(); ++i) {
+        const Request &request = requests[i];
+        // An id asked for twice is taken once, as one grab() after another would.
+        bool repeated = false;
+        for (int j : std::as_const(sent))
+            repeated = repeated || requests[j].id == request.id;
+        if (!m_connection || m_grabs.contains(request.id) || repeated
+            || !prepare(grabs[i], request.modifiers, request.key))
+            continue;
+        cookies[i] = sendGrab(grabs[i]);
+        if (!cookies[i].isEmpty())
+            sent << i;
+    }
+    for (int i : std::as_const(sent)) {
+        granted[i] = finishGrab(grabs[i], cookies[i]);
+        if (granted[i])
+            m_grabs.insert(requests[i].id, grabs[i]);
+    }
+    return granted;
+}
+
+bool X11HotKeyBackend::prepare(Grab &grab, Qt::KeyboardModifiers modifiers, Qt::Key key) const
+{
+    grab.keysym = keysymOf(key);
+    if (!grab.keysym)
+        return false;
+    grab.modifiers = modifierMask(modifiers);
+    return true;
+}
+
 bool X11HotKeyBackend::grabKeys(Grab &grab)
+{
+    const QVector<xcb_void_cookie_t> cookies = sendGrab(grab);
+    return !cookies.isEmpty() && finishGrab(grab, cookies);
+}
+
+QVector<xcb_void_cookie_t> X11HotKeyBackend::sendGrab(Grab &grab)
 {
     grab.numLock = m_numLock;
     grab.keycodes.clear();
@@ -141,11 +179,11 @@ bool X11HotKeyBackend::grabKeys(Grab &grab)
             grab.keycodes << *code;
         std::free(codes);
     }
+    QVector<xcb_void_cookie_t> cookies;
     if (grab.keycodes.isEmpty())
-        return false;
+        return cookies;
 
     const quint16 locks[] = {0, grab.numLock, XCB_MOD_MASK_LOCK, quint16(grab.numLock | XCB_MOD_MASK_LOCK)};
-    QVector<xcb_void_cookie_t> cookies;
     for (xcb_window_t root : std::as_const(m_roots)) {
         for (xcb_keycode_t code : std::as_const(grab.keycodes)) {
             for (quint16 lock : locks) {
@@ -156,8 +194,13 @@ bool X11HotKeyBackend::grabKeys(Grab &grab)
             }
         }
     }
+    return cookies;
+}
+
+bool X11HotKeyBackend::finishGrab(Grab &grab, const QVector<xcb_void_cookie_t> &cookies)
+{
     bool granted = true;
-    for (const xcb_void_cookie_t &cookie : std::as_const(cookies)) {
+    for (const xcb_void_cookie_t &cookie : cookies) {
         // BadAccess: another client holds this combination.
         if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
             granted = false;

@@ -26,6 +26,9 @@ public:
     ~X11HotKeyBackend() override;
 
     bool grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key) override;
+    // All the requests' grabs go out before the first answer is awaited:
+    // one round trip to the server for all of them.
+    QList<bool> grabAll(const QList<Request> &requests) override;
     void release(int id) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -40,9 +43,14 @@ private:
     };
 
     quint16 numLockMask() const;
+    // The grab for a request; false when no key carries its symbol.
+    bool prepare(Grab &grab, Qt::KeyboardModifiers modifiers, Qt::Key key) const;
     // Grabs the keys that carry grab.keysym now; on failure grab.keycodes
     // is left empty and nothing of it is grabbed.
     bool grabKeys(Grab &grab);
+    // grabKeys in two halves: the requests, then their answers.
+    QVector<xcb_void_cookie_t> sendGrab(Grab &grab);
+    bool finishGrab(Grab &grab, const QVector<xcb_void_cookie_t> &cookies);
     bool isMappingChange(const xcb_generic_event_t *event) const;
     // Reads the mapping again and moves every grab to the keys that now
     // carry its symbol.
