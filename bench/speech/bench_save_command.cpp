@@ -62,10 +62,18 @@ int main(int argc, char **argv)
                 reference = BenchText::raw(QStringLiteral("memory"), text);
             } else {
                 doc.rtfText()->setSelStart(0);
+                // The command returns while the file is still being
+                // written; the save ends with saveFinished.
+                bool finished = false;
+                const auto connection = QObject::connect(doc.waveFiles(), &WaveFileCommands::saveFinished,
+                                                         [&finished] { finished = true; });
                 QElapsedTimer clock;
                 clock.start();
                 doc.SpeaktofileBtn_Click();
+                while (!finished)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
                 ms = clock.nsecsElapsed() / 1e6;
+                QObject::disconnect(connection);
             }
         }
         const double raw = reference.value(0);
