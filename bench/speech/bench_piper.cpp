@@ -181,6 +181,13 @@ int main(int argc, char **argv)
         for (int i = 0; i < 2; ++i) {
             if ((round + i) % 2 == 0) {
                 r = alone.firstSentenceMs();
+                // The model's own run leaves its inference threads spinning
+                // for a while after it; the program's side would share the
+                // cores with them, which no user's reading does.
+                QElapsedTimer idle;
+                idle.start();
+                while (idle.elapsed() < 300)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             } else {
                 monitor.arm();
                 const Clock::time_point start = Clock::now();
