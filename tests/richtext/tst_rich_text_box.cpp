@@ -372,9 +372,19 @@ private slots:
     // A window holding such a line comes up before the line is laid out:
     // the box's first paint goes out unlaid, the layout follows at the wrap
     // width the box has by then (also one set after it was sized).
+    void longParagraphIsLaidOutAfterTheFirstPaint_data()
+    {
+        QTest::addColumn<bool>("documentSetIn");
+        QTest::newRow("the box's own document") << false;
+        // As the document window gives the box its model's document.
+        QTest::newRow("a document set in before") << true;
+    }
     void longParagraphIsLaidOutAfterTheFirstPaint()
     {
+        QFETCH(bool, documentSetIn);
         RichTextBox box;
+        if (documentSetIn)
+            box.setDocument(new QTextDocument(&box));
         box.resize(400, 200);
         box.setRightMargin(150);
         const QString text = QStringLiteral("Anfang") + QString(1 << 20, QLatin1Char('y')) + QStringLiteral("Ende");

@@ -328,7 +328,14 @@ void RichTextBox::setDocument(QTextDocument *document)
         if (document->characterCount() >= LazyLayoutChars && LazyTextLayout::suits(*document))
             useLazyLayout(*document, true);
     }
+    // QTextEdit gives a new document its page at once. An empty one in a
+    // box not laid out yet stays without (as the box's first document
+    // does), so that a text put in before the first paint is laid out once,
+    // at the final width, or after that paint when it is long.
+    const bool keepUnlaid = document && document->isEmpty() && this->document()->pageSize().isNull();
     QTextEdit::setDocument(document);
+    if (keepUnlaid)
+        document->setPageSize(QSizeF(0, 0));
     watchPendingFormats();
 }
 
