@@ -54,11 +54,7 @@ GlobalHotKeys::~GlobalHotKeys()
 
 bool GlobalHotKeys::RegisterHotKey(int id, Qt::KeyboardModifiers modifiers, Qt::Key key)
 {
-    UnregisterHotKey(id);
-    if (!m_backend->grab(id, modifiers, key))
-        return false;
-    m_registered.insert(id);
-    return true;
+    return RegisterHotKeys({{id, modifiers, key}}).value(0);
 }
 
 QList<bool> GlobalHotKeys::RegisterHotKeys(const QList<HotKeyBackend::Request> &keys)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QSet>
 
 
 #include <cstdlib>
@@ -119,13 +120,7 @@ quint16 X11HotKeyBackend::numLockMask() const
 
 bool X11HotKeyBackend::grab(int id, Qt::KeyboardModifiers modifiers, Qt::Key key)
 {
-    if (!m_connection || m_grabs.contains(id))
-        return false;
-    Grab grab;
-    if (!prepare(grab, modifiers, key) || !grabKeys(grab))
-        return false;
-    m_grabs.insert(id, grab);
-    return true;
+    return grabAll({{id, modifiers, key}}).value(0);
 }
 
 QList<bool> X11HotKeyBackend::grabAll(const QList<Request> &requests)
@@ -134,18 +129,18 @@ QList<bool> X11HotKeyBackend::grabAll(const QList<Request> &requests)
     QList<Grab> grabs(requests.size());
     QList<QVector<xcb_void_cookie_t>> cookies(requests.size());
     QList<int> sent;
+    QSet<int> sentIds;
     for (int i = 0; i < requests.size(); ++i) {
         const Request &request = requests[i];
         // An id asked for twice is taken once, as one grab() after another would.
-        bool repeated = false;
-        for (int j : std::as_const(sent))
-            repeated = repeated || requests[j].id == request.id;
-        if (!m_connection || m_grabs.contains(request.id) || repeated
+        if (!m_connection || m_grabs.contains(request.id) || sentIds.contains(request.id)
             || !prepare(grabs[i], request.modifiers, request.key))
             continue;
         cookies[i] = sendGrab(grabs[i]);
-        if (!cookies[i].isEmpty())
+        if (!cookies[i].isEmpty()) {
             sent << i;
+            sentIds.insert(request.id);
+        }
     }
     for (int i : std::as_const(sent)) {
         granted[i] = finishGrab(grabs[i], cookies[i]);
