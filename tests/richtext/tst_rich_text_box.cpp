@@ -66,6 +66,20 @@ void verifyTable(const RichTextBox &box)
 }
 
 const QString Sample = QStringLiteral("Zeile eins\nÄpfel und Öl\n\nStraße \U0001F642 Ende");
+
+// What the screen shows of the box's text area against a fresh paint of
+// the same state: they differ where pixels were moved and not painted again.
+bool screenShowsFreshPaint(RichTextBox &box)
+{
+    QWidget *view = box.viewport();
+    const QPoint at = view->mapTo(&box, QPoint(0, 0));
+    const QImage shown = box.screen()
+                             ->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shown == fresh;
+}
 }
 
 class TestRichTextBox : public QObject
@@ -609,17 +623,10 @@ private slots:
         box.setText(paragraphs.join(QStringLiteral("\n\n")));
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QWidget *view = box.viewport();
-        auto traceLeft = [&box, view] {
+        auto traceLeft = [&box] {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            const QPoint at = view->mapTo(&box, QPoint(0, 0));
-            const QImage shown = box.screen()
-                                     ->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            return shown != fresh;
+            return !screenShowsFreshPaint(box);
         };
         const QString text = box.Text();
         const QRegularExpression word(QStringLiteral("\\S+"));
@@ -814,18 +821,12 @@ private slots:
         box.setFocus();
 
         QWidget *view = box.viewport();
-        auto settled = [&box, view] {
+        auto settled = [&box] {
             for (int i = 0; i < 5; ++i) {
                 QCoreApplication::sendPostedEvents();
                 QCoreApplication::processEvents();
             }
-            const QPoint at = view->mapTo(&box, QPoint(0, 0));
-            const QImage shown = box.screen()
-                                     ->grabWindow(box.winId(), at.x(), at.y(), view->width(), view->height())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            return shown == fresh;
+            return screenShowsFreshPaint(box);
         };
         QScrollBar *bar = box.verticalScrollBar();
         if (step == QLatin1String("Ctrl+End")) {
